@@ -93,8 +93,8 @@ TEST(WriteDelay, AddsMillisecondsAndStaysInTheBuffer)
     const struct {
         double value;
         const char *text;
-    } delays[] = {{40.0, "40 ms"}, {INF, "inf ms"}, {NaN, "nan ms"}, {1e60, "1e+60 ms"},
-                  {1e59, "99999999999999997168788049560464200849936328366177157906432 ms"}};
+    } delays[] = {{40.0, "40 ms"}, {INF, "inf ms"}, {NaN, "nan ms"}, {1e61, "1e+61 ms"},
+                  {1e60, "999999999999999949387135297074018866963645011013410073083904 ms"}};
     for (const auto &w : delays) {
         WriteDelay(w.value, label);
         EXPECT_EQ(label->text, w.text);
