@@ -20,8 +20,16 @@ extern const PresetList &PRESETS_FORMAT;
 extern const PresetList &PRESETS_RATE;
 extern const PresetList &PRESETS_INTERLEAVE;
 
-// Index of the start-up entry of the size presets ("1529947.9    D5/3").
-const int SIZE_PRESET_START = 4;
+// The start-up value of each combo box is one of its list's entries.
+const int START_SIZE = 4;        // "1529947.9    D5/3"
+const int START_MULTIPLIER = 0;  // "1"
+const int START_DIVISOR = 0;     // "1"
+const int START_FPS = 7;         // "25.000"
+const int START_TRACKS_A = 1;    // "1"
+const int START_TRACKS_B = 0;    // "0"
+const int START_FORMAT = 2;      // " AC3"
+const int START_RATE = 7;        // "192"
+const int START_INTERLEAVE = 0;  // "1"
 
 const char *PresetEntry(const PresetList &list, int index);
 

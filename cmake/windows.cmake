@@ -16,13 +16,37 @@ target_compile_options(calc PRIVATE ${CALC_FLOAT_FLAGS} -fno-exceptions -fno-rtt
 function(add_wine_test name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE calc GTest::gtest comctl32 comdlg32 gdi32 user32)
+  target_link_libraries(${name} PRIVATE calc GTest::gtest comdlg32 gdi32 user32)
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   target_link_options(${name} PRIVATE -static -mconsole)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
+
+# The dialog shell, shared by the program and the dialog tests.
+add_library(shell STATIC
+  shell/main_dialog.cpp
+  shell/startup.cpp
+  shell/codec_mode.cpp
+  shell/audio_size_edit.cpp)
+target_link_libraries(shell PUBLIC calc)
+target_compile_options(shell PRIVATE -fno-exceptions -fno-rtti)
+
+add_library(resources OBJECT res/ondrel.rc)
+target_include_directories(resources PRIVATE ${CMAKE_SOURCE_DIR}/res)
+
+# The program: its own entry point and no C runtime start-up code; msvcrt
+# initialises itself, and nothing here needs constructors run.
+add_executable(ondrel WIN32 shell/entry.cpp $<TARGET_OBJECTS:resources>)
+target_compile_options(ondrel PRIVATE -fno-exceptions -fno-rtti)
+target_link_libraries(ondrel PRIVATE shell comdlg32 gdi32 user32 kernel32)
+# Data imports would need the start-up code to patch them, so none are allowed.
+target_link_options(ondrel PRIVATE -nostartfiles -Wl,-e,_WinMainEntry@0 -Wl,--disable-auto-import
+  -static-libgcc -s)
+
 add_wine_test(calc_wine_tests
   tests/recalc_cases.cpp
   tests/wine/calc_wine_test.cpp
+  tests/wine/template_dialog.cpp
   tests/wine/test_main.cpp
-  res/ondrel.rc)
+  $<TARGET_OBJECTS:resources>)

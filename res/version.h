@@ -1,0 +1,11 @@
+/* The program's version: the one place it is written. Used by the resource
+   script for the version record and the manifest. */
+#ifndef ONDREL_VERSION_H
+#define ONDREL_VERSION_H
+
+#define ONDREL_VERSION_BINARY 1,0,0,0
+#define ONDREL_VERSION_TEXT "1.0.0.0"
+#define ONDREL_DESCRIPTION "Ondrel video bit rate calculator"
+#define ONDREL_COMPANY "Ondrel developers"
+
+#endif

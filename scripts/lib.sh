@@ -1,0 +1,82 @@
+# Shared by scripts/run, scripts/test and scripts/bench: installing what the
+# build needs, building, and a private X display with a Wine prefix.
+# shellcheck shell=bash
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
+
+PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
+          wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
+          clang libclang-rt-14-dev)
+
+as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the missing packages; quick when all are there.
+ensure_packages() {
+    local missing=() p
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} = 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build_native / build_win32 [build type]
+build_native() {
+    cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" >/dev/null
+    cmake --build "$BUILD/native" -j"$(nproc)"
+}
+
+build_win32() {
+    cmake -S "$ROOT" -B "$BUILD/win32" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
+    cmake --build "$BUILD/win32" -j"$(nproc)"
+}
+
+XVFB_PID=
+# Starts Xvfb on a free display number and exports DISPLAY.
+start_xvfb() {
+    local fd_file
+    fd_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local deadline=$((SECONDS + 20))
+    while [ ! -s "$fd_file" ]; do
+        kill -0 "$XVFB_PID" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
+        [ $SECONDS -lt $deadline ] || { echo "Xvfb gave no display" >&2; return 1; }
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n1 "$fd_file")"
+    rm -f "$fd_file"
+}
+
+# A fresh win32 prefix in the build tree with Wine's virtual desktop, which
+# draws captions and closes windows without delay.
+new_wine_prefix() {
+    export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    wineserver -k
+    wineserver -w
+    # A persistent server keeps Wine's own processes (services, the desktop)
+    # alive from here on, so no test starts them and they hold no test output.
+    wineserver -p
+    wineboot >/dev/null 2>&1
+}
+
+stop_wine_and_xvfb() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    fi
+    return 0
+}

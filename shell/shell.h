@@ -1,0 +1,41 @@
+// State and messages of the dialog shell.
+#pragma once
+
+#include "calc/platform.h"
+
+// Private messages of the dialog and of the audio size edits.
+const UINT WMU_START = WM_APP + 1;    // to the dialog: place the focus, run the first pass
+const UINT WMU_RECALC = WM_APP + 2;   // to the dialog: wParam is the trigger control or 0
+const UINT WMU_PICKFILE = WM_APP + 3; // to an audio size edit: fill it from a file
+
+// System menu commands of the codec mode.
+const UINT IDM_MODE_SEPARATOR = 40000;
+const UINT IDM_MODE_XVID = 40001;
+const UINT IDM_MODE_DIVX = 40002;
+
+// Labels over the start of the caption; each is eight characters.
+extern const char MODE_LABEL_XVID[];
+extern const char MODE_LABEL_DIVX[];
+const int MODE_LABEL_LENGTH = 8;
+
+extern HINSTANCE g_instance;
+extern HMENU g_sysMenu;
+extern HFONT g_font;
+extern char g_caption[];
+extern WNDPROC g_originalEditProc;
+
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Start-up, on WM_INITDIALOG and on WMU_START.
+void OnInitDialog(HWND dialog);
+void OnStart(HWND dialog);
+
+// Codec mode.
+void SwitchToXvid();
+void SwitchToDivx();
+void ToggleMode();
+
+// The audio size edits and the file pick.
+LRESULT CALLBACK AudioSizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+void PickAudioFile(HWND edit);
+void ShowFileSize(HWND edit, const char *path);

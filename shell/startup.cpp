@@ -1,0 +1,96 @@
+// Preparing the dialog on WM_INITDIALOG, and the focus and first pass after it.
+#include <stddef.h>
+
+#include "calc/control_table.h"
+#include "calc/preset_lists.h"
+#include "shell/shell.h"
+
+HMENU g_sysMenu;
+HFONT g_font;
+
+// The item record in its original 44-byte form, which every system accepts.
+static const UINT MENU_ITEM_RECORD_SIZE = offsetof(MENUITEMINFOA, hbmpItem);
+
+static void InsertModeItem(UINT before, UINT id, UINT type, UINT state, const char *label)
+{
+    MENUITEMINFOA item = {};
+    item.cbSize = MENU_ITEM_RECORD_SIZE;
+    item.fMask = MIIM_STATE | MIIM_ID | MIIM_TYPE;
+    item.fType = type;
+    item.fState = state;
+    item.wID = id;
+    item.dwTypeData = (char *)label;
+    InsertMenuItemA(g_sysMenu, before, FALSE, &item);
+}
+
+static void SetStartText(ControlIndex combo, const PresetList &list, int index)
+{
+    SetWindowTextA(Control(combo), PresetEntry(list, index));
+}
+
+static void LoadPresetLists()
+{
+    FillLists(PRESETS_SIZE, Control(CI_SIZE_PRESET), 0);
+    SetStartText(CI_SIZE_PRESET, PRESETS_SIZE, START_SIZE);
+    FillLists(PRESETS_MULTIPLIER, Control(CI_SIZE_MUL), 0);
+    SetStartText(CI_SIZE_MUL, PRESETS_MULTIPLIER, START_MULTIPLIER);
+    FillLists(PRESETS_DIVISOR, Control(CI_SIZE_DIV), 0);
+    SetStartText(CI_SIZE_DIV, PRESETS_DIVISOR, START_DIVISOR);
+    FillLists(PRESETS_FPS, Control(CI_FPS), 0);
+    SetStartText(CI_FPS, PRESETS_FPS, START_FPS);
+    FillLists(PRESETS_TRACKS, Control(CI_A_TRACKS), Control(CI_B_TRACKS));
+    SetStartText(CI_A_TRACKS, PRESETS_TRACKS, START_TRACKS_A);
+    SetStartText(CI_B_TRACKS, PRESETS_TRACKS, START_TRACKS_B);
+    FillLists(PRESETS_FORMAT, Control(CI_A_FORMAT), Control(CI_B_FORMAT));
+    const char *format = PresetEntry(PRESETS_FORMAT, START_FORMAT);
+    SendMessageA(Control(CI_A_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
+    SendMessageA(Control(CI_B_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
+    FillLists(PRESETS_RATE, Control(CI_A_RATE), Control(CI_B_RATE));
+    SetStartText(CI_A_RATE, PRESETS_RATE, START_RATE);
+    SetStartText(CI_B_RATE, PRESETS_RATE, START_RATE);
+    FillLists(PRESETS_INTERLEAVE, Control(CI_A_IL_FRAMES), Control(CI_B_IL_FRAMES));
+    SetStartText(CI_A_IL_FRAMES, PRESETS_INTERLEAVE, START_INTERLEAVE);
+    SetStartText(CI_B_IL_FRAMES, PRESETS_INTERLEAVE, START_INTERLEAVE);
+}
+
+void OnInitDialog(HWND dialog)
+{
+    g_dialog = dialog;
+    SetClassLongA(dialog, GCL_HICON, (LONG)LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_MAIN)));
+
+    g_sysMenu = GetSystemMenu(dialog, FALSE);
+    InsertModeItem(SC_CLOSE, IDM_MODE_SEPARATOR, MFT_SEPARATOR, 0, 0);
+    InsertModeItem(IDM_MODE_SEPARATOR, IDM_MODE_DIVX, MFT_STRING | MFT_RADIOCHECK, MFS_UNCHECKED,
+                   MODE_LABEL_DIVX);
+    InsertModeItem(IDM_MODE_DIVX, IDM_MODE_XVID, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED,
+                   MODE_LABEL_XVID);
+    DrawMenuBar(dialog);
+
+    for (int i = CI_COUNT - 1; i >= 0; --i)
+        g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);
+
+    g_font = CreateFontA(-11, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
+    for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
+        SendMessageA(g_controls[i].handle, WM_SETFONT, (WPARAM)g_font, FALSE);
+
+    LoadPresetLists();
+
+    CheckRadioButton(dialog, IDC_BY_DURATION, IDC_BY_FRAMES, IDC_BY_FRAMES);
+    CheckRadioButton(dialog, IDC_A_BY_RATE, IDC_A_BY_SIZE, IDC_A_BY_RATE);
+    CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, IDC_B_BY_RATE);
+
+    SetWindowLongA(Control(CI_A_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
+    g_originalEditProc =
+        (WNDPROC)SetWindowLongA(Control(CI_B_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
+
+    PostMessageA(dialog, WMU_START, 0, 0);
+}
+
+void OnStart(HWND dialog)
+{
+    HWND frames = Control(CI_FRAMES);
+    SetFocus(frames);
+    PostMessageA(frames, EM_SETSEL, 6, 6); // after "135000"
+    PostMessageA(dialog, WMU_RECALC, 0, 0);
+}

@@ -1,0 +1,47 @@
+#include "template_dialog.h"
+
+#include <vector>
+
+#include "calc/preset_lists.h"
+
+static INT_PTR CALLBACK InertProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+TemplateDialog::TemplateDialog()
+{
+    dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr,
+                                InertProc, 0);
+    g_dialog = dialog;
+    for (ControlEntry &entry : g_controls)
+        entry.handle = GetDlgItem(dialog, entry.id);
+    FillLists(PRESETS_FORMAT, handle(IDC_A_FORMAT), handle(IDC_B_FORMAT));
+}
+
+TemplateDialog::~TemplateDialog()
+{
+    DestroyWindow(dialog);
+    g_dialog = nullptr;
+}
+
+std::string WindowText(HWND window)
+{
+    std::vector<char> text(GetWindowTextLengthA(window) + 1);
+    GetWindowTextA(window, text.data(), int(text.size()));
+    return text.data();
+}
+
+void TemplateDialog::setText(int id, const char *text) { SetWindowTextA(handle(id), text); }
+
+std::string TemplateDialog::text(int id) { return WindowText(handle(id)); }
+
+void TemplateDialog::setCheck(int id, bool checked)
+{
+    SendMessageA(handle(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TemplateDialog::selectFormat(int id, int index)
+{
+    SendMessageA(handle(id), CB_SETCURSEL, index, 0);
+}
