@@ -50,3 +50,17 @@ add_wine_test(calc_wine_tests
   tests/wine/template_dialog.cpp
   tests/wine/test_main.cpp
   $<TARGET_OBJECTS:resources>)
+
+# Reads the running program's fields from another process, for the tests that
+# drive the shipped executable.
+add_executable(probe tests/wine/probe.cpp)
+target_link_options(probe PRIVATE -static -mconsole)
+
+# Tests of the shipped program with real input; they share the display.
+function(add_e2e_test name script)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/${script})
+  set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180
+    ENVIRONMENT "ONDREL_EXE=$<TARGET_FILE:ondrel>;PROBE_EXE=$<TARGET_FILE:probe>")
+endfunction()
+
+add_e2e_test(e2e_typing_and_colours typing_and_colours.sh)

@@ -55,16 +55,23 @@ start_xvfb() {
     rm -f "$fd_file"
 }
 
-# A fresh win32 prefix in the build tree with Wine's virtual desktop, which
-# draws captions and closes windows without delay.
+# new_wine_prefix <dir> [desktop]: a fresh win32 prefix in the build tree.
+# With "desktop", Wine's virtual desktop, which draws captions, closes windows
+# without delay and keeps the keyboard focus where the program puts it.
 new_wine_prefix() {
     export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    if [ "${2:-}" = desktop ]; then
+        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    fi
     wineserver -k
     wineserver -w
+    start_wine_server
+}
+
+start_wine_server() {
     # A persistent server keeps Wine's own processes (services, the desktop)
     # alive from here on, so no test starts them and they hold no test output.
     wineserver -p
