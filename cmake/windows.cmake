@@ -64,3 +64,7 @@ function(add_e2e_test name script)
 endfunction()
 
 add_e2e_test(e2e_typing_and_colours typing_and_colours.sh)
+
+add_wine_test(resources_tests tests/wine/resources_test.cpp tests/wine/test_main.cpp)
+target_link_libraries(resources_tests PRIVATE version)
+add_dependencies(resources_tests ondrel)
