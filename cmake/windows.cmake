@@ -68,3 +68,11 @@ add_e2e_test(e2e_typing_and_colours typing_and_colours.sh)
 add_wine_test(resources_tests tests/wine/resources_test.cpp tests/wine/test_main.cpp)
 target_link_libraries(resources_tests PRIVATE version)
 add_dependencies(resources_tests ondrel)
+
+add_wine_test(dialog_tests
+  tests/wine/dialog_test.cpp
+  tests/wine/live_dialog.cpp
+  tests/wine/template_dialog.cpp
+  tests/wine/test_main.cpp
+  $<TARGET_OBJECTS:resources>)
+target_link_libraries(dialog_tests PRIVATE shell)

@@ -2,7 +2,6 @@
 #include "calc/control_ids.h"
 #include "shell/shell.h"
 
-HINSTANCE g_instance;
 
 extern "C" void WINAPI WinMainEntry()
 {

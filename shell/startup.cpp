@@ -5,6 +5,7 @@
 #include "calc/preset_lists.h"
 #include "shell/shell.h"
 
+HINSTANCE g_instance;
 HMENU g_sysMenu;
 HFONT g_font;
 

@@ -1,0 +1,70 @@
+#include "live_dialog.h"
+
+#include <vector>
+
+#include "calc/recalculation.h"
+#include "template_dialog.h"
+
+static LiveDialog *g_live;
+static WNDPROC g_dialogProc;
+
+// Counts passes on their way into the dialog.
+static LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WMU_RECALC && g_live)
+        ++g_live->passes;
+    return CallWindowProcA(g_dialogProc, window, message, wParam, lParam);
+}
+
+LiveDialog::LiveDialog()
+{
+    g_instance = GetModuleHandleA(nullptr);
+    g_sizeSource = SIZE_FROM_PRESETS;
+    g_bitrateColour = COLOUR_OK;
+    g_sizeColour = COLOUR_OK;
+    memcpy(g_caption, MODE_LABEL_XVID, MODE_LABEL_LENGTH);
+    dialog = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+    g_live = this;
+    g_dialogProc = (WNDPROC)SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)CountingProc);
+    SetForegroundWindow(dialog);
+    pump();
+}
+
+LiveDialog::~LiveDialog()
+{
+    DestroyWindow(dialog);
+    pump();
+    g_live = nullptr;
+}
+
+std::string LiveDialog::text(int id) { return WindowText(item(id)); }
+
+void LiveDialog::pump()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessageA(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+void LiveDialog::type(HWND target, char c)
+{
+    PostMessageA(target, WM_CHAR, (unsigned char)c, 1);
+    pump();
+}
+
+void LiveDialog::key(HWND target, UINT virtualKey)
+{
+    PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
+    PostMessageA(target, WM_KEYUP, virtualKey, 0xC0000001);
+    pump();
+}
+
+void LiveDialog::focus(int id)
+{
+    SetFocus(item(id));
+    pump();
+}
