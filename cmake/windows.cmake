@@ -76,3 +76,20 @@ add_wine_test(dialog_tests
   tests/wine/test_main.cpp
   $<TARGET_OBJECTS:resources>)
 target_link_libraries(dialog_tests PRIVATE shell)
+
+add_wine_test(codec_mode_tests
+  tests/wine/codec_mode_test.cpp
+  tests/wine/live_dialog.cpp
+  tests/wine/template_dialog.cpp
+  tests/wine/test_main.cpp
+  $<TARGET_OBJECTS:resources>)
+target_link_libraries(codec_mode_tests PRIVATE shell)
+
+add_wine_test(file_pick_tests
+  tests/wine/file_pick_test.cpp
+  tests/wine/live_dialog.cpp
+  tests/wine/template_dialog.cpp
+  tests/wine/test_main.cpp
+  $<TARGET_OBJECTS:resources>)
+target_link_libraries(file_pick_tests PRIVATE shell)
+add_e2e_test(e2e_mode_and_pick mode_and_pick.sh)

@@ -5,6 +5,8 @@
 //   probe rect [<id>]    screen rectangle of the control, or of the dialog:
 //                        left top width height
 //   probe caption        a point on the dialog's caption: x y
+//   probe title          the dialog's caption
+//   probe window <title> exits 0 when a window with that caption exists
 //   probe close          posts WM_CLOSE to the dialog
 // Exits 2 while no dialog is there, so callers can poll.
 #include <windows.h>
@@ -28,6 +30,8 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return 64;
+    if (std::strcmp(argv[1], "window") == 0 && argc > 2)
+        return FindWindowA(nullptr, argv[2]) ? 0 : 1;
     HWND dialog = nullptr;
     EnumWindows(FindDialog, (LPARAM)&dialog);
     if (!dialog)
@@ -49,6 +53,10 @@ int main(int argc, char **argv)
         GetWindowRect(dialog, &r);
         std::printf("%ld %ld\n", (r.left + r.right) / 2,
                     r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2);
+    } else if (std::strcmp(command, "title") == 0) {
+        char text[256] = {};
+        SendMessageA(dialog, WM_GETTEXT, sizeof text, (LPARAM)text);
+        std::printf("%s\n", text);
     } else if (std::strcmp(command, "close") == 0) {
         PostMessageA(dialog, WM_CLOSE, 0, 0);
     } else {

@@ -1,0 +1,222 @@
+// The audio size edits: the file size pick and the subclass that opens it.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "live_dialog.h"
+#include "template_dialog.h"
+
+namespace {
+std::string TempPath(const char *name)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    return std::string(dir) + name;
+}
+
+// A file of the given size; beyond what is written it is sparse.
+std::string MakeFile(const char *name, long long size)
+{
+    std::string path = TempPath(name);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    return path;
+}
+
+// Watches for the open-file dialog, reads what it shows, and cancels it.
+struct OpenDialogWatch {
+    static inline HHOOK hook;
+    static inline int opened;
+    static inline HWND owner;
+    static inline std::string fileName;
+    static inline std::vector<std::string> filters;
+    static inline bool readOnlyShown;
+
+    static inline HWND dialog;
+    static inline UINT_PTR timer;
+
+    // Runs from the open dialog's own message loop, once it is fully set up.
+    static void CALLBACK Inspect(HWND, UINT, UINT_PTR, DWORD)
+    {
+        KillTimer(nullptr, timer);
+        owner = GetWindow(dialog, GW_OWNER);
+        HWND types = GetDlgItem(dialog, 0x470); // file type list
+        filters.clear();
+        for (int i = 0; i < SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
+            char text[64] = {};
+            SendMessageA(types, CB_GETLBTEXT, i, (LPARAM)text);
+            filters.push_back(text);
+        }
+        HWND name = GetDlgItem(dialog, 0x47C); // file name field
+        fileName = WindowText(name ? name : GetDlgItem(dialog, 0x480));
+        readOnlyShown = IsWindowVisible(GetDlgItem(dialog, 0x410)) != 0;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        HWND window = (HWND)wParam;
+        if (code == HCBT_ACTIVATE && WindowText(window) == "Select audio file") {
+            ++opened;
+            dialog = window;
+            timer = SetTimer(nullptr, 0, 1, Inspect);
+        }
+        return CallNextHookEx(hook, code, wParam, lParam);
+    }
+    OpenDialogWatch()
+    {
+        opened = 0;
+        hook = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~OpenDialogWatch() { UnhookWindowsHookEx(hook); }
+};
+
+LiveDialog *PickedDialog(LiveDialog &d, int radio)
+{
+    SendMessageA(d.item(radio), BM_CLICK, 0, 0);
+    d.pump();
+    return &d;
+}
+} // namespace
+
+TEST(FileSize, IsWrittenInKBFromTheDirectoryEntry)
+{
+    LiveDialog d;
+    const struct {
+        const char *name;
+        long long bytes;
+        const char *text;
+    } files[] = {{"ondrel-1m.wav", 1048576, "1024.000"}, {"ondrel-1000.mp3", 1000, "0.977"},
+                 {"ondrel-empty.ac3", 0, "0.000"},
+                 {"ondrel-big.wav", 5LL * 1024 * 1024 * 1024 + 512, "5242880.500"}};
+    HWND edit = d.item(IDC_A_SIZE);
+    for (const auto &f : files) {
+        std::string path = MakeFile(f.name, f.bytes);
+        ShowFileSize(edit, path.c_str());
+        EXPECT_EQ(d.text(IDC_A_SIZE), f.text) << f.name;
+        DeleteFileA(path.c_str());
+    }
+}
+
+TEST(FileSize, VanishedFileChangesNothingAndPostsNothing)
+{
+    LiveDialog d;
+    PickedDialog(d, IDC_A_BY_SIZE);
+    d.focus(IDC_A_SIZE);
+    std::string path = MakeFile("ondrel-gone.wav", 4096);
+    DeleteFileA(path.c_str());
+    d.passes = 0;
+    ShowFileSize(d.item(IDC_A_SIZE), path.c_str());
+    d.pump();
+    EXPECT_EQ(d.text(IDC_A_SIZE), "126562.500");
+    EXPECT_EQ(d.passes, 0);
+}
+
+TEST(FileSize, PickedSizeRecalculatesFromTheFocusedEdit)
+{
+    LiveDialog d;
+    PickedDialog(d, IDC_A_BY_SIZE);
+    d.focus(IDC_A_SIZE);
+    std::string path = MakeFile("ondrel-1m.wav", 1048576);
+    d.passes = 0;
+    ShowFileSize(d.item(IDC_A_SIZE), path.c_str());
+    d.pump();
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(d.passes, 1);
+    EXPECT_EQ(d.text(IDC_A_SIZE), "1024.000");
+    EXPECT_EQ(d.text(IDC_A_RATE), "1.553");
+}
+
+TEST(FilePick, MiddleClickAndCtrlDoubleClickOpenTheDialog)
+{
+    LiveDialog d;
+    PickedDialog(d, IDC_A_BY_SIZE);
+    HWND edit = d.item(IDC_A_SIZE);
+    OpenDialogWatch watch;
+    d.passes = 0;
+    PostMessageA(edit, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(edit, WM_MBUTTONUP, 0, MAKELPARAM(5, 5));
+    d.pump();
+    EXPECT_EQ(OpenDialogWatch::opened, 1);
+    EXPECT_EQ(OpenDialogWatch::owner, d.dialog);
+    const std::vector<std::string> filters = {"Wav file (*.wav)", "MP3 file (*.mp3)",
+                                              "AC3 file (*.ac3)", "Audio file (*.wav *.mp3 *.ac3)",
+                                              "Any file (*.*)"};
+    EXPECT_EQ(OpenDialogWatch::filters, filters);
+    EXPECT_EQ(OpenDialogWatch::fileName, "");
+    EXPECT_TRUE(OpenDialogWatch::readOnlyShown);
+    EXPECT_EQ(GetFocus(), edit);
+    // Cancelled: nothing changes and no pass runs.
+    EXPECT_EQ(d.text(IDC_A_SIZE), "126562.500");
+    EXPECT_EQ(d.passes, 0);
+
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    PostMessageA(edit, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, MAKELPARAM(5, 5));
+    d.pump();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(OpenDialogWatch::opened, 2);
+}
+
+namespace {
+void MiddleClickAt(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_MIDDLEDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_MIDDLEUP;
+    SendInput(2, clicks, sizeof(INPUT));
+}
+
+// Real input arrives through the system's queue; wait until it has been handled.
+void PumpInput(LiveDialog &d)
+{
+    for (int i = 0; i < 50 && GetQueueStatus(QS_ALLINPUT) == 0; ++i)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    d.pump();
+}
+} // namespace
+
+TEST(FilePick, RealMiddleClickWorksOnlyWhileTheSizeIsChosen)
+{
+    LiveDialog d;
+    OpenDialogWatch watch;
+    HWND edit = d.item(IDC_A_SIZE);
+    MiddleClickAt(edit); // disabled: the group is described by its rate
+    PumpInput(d);
+    EXPECT_EQ(OpenDialogWatch::opened, 0);
+
+    PickedDialog(d, IDC_A_BY_SIZE);
+    MiddleClickAt(edit);
+    PumpInput(d);
+    EXPECT_EQ(OpenDialogWatch::opened, 1);
+}
+
+TEST(FilePick, DoubleClickWithoutCtrlOnlySelects)
+{
+    LiveDialog d;
+    PickedDialog(d, IDC_A_BY_SIZE);
+    HWND edit = d.item(IDC_A_SIZE);
+    OpenDialogWatch watch;
+    d.focus(IDC_A_SIZE);
+    PostMessageA(edit, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    d.pump();
+    EXPECT_EQ(OpenDialogWatch::opened, 0);
+    DWORD start = 0, end = 0;
+    SendMessageA(edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    EXPECT_LT(start, end); // a word is selected
+}
