@@ -38,6 +38,12 @@ build_win32() {
     cmake --build "$BUILD/win32" -j"$(nproc)"
 }
 
+build_fuzz() {
+    cmake -S "$ROOT" -B "$BUILD/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DONDREL_FUZZ=ON >/dev/null
+    cmake --build "$BUILD/fuzz" -j"$(nproc)"
+}
+
 XVFB_PID=
 # Starts Xvfb on a free display number and exports DISPLAY.
 start_xvfb() {
