@@ -93,3 +93,14 @@ add_wine_test(file_pick_tests
   $<TARGET_OBJECTS:resources>)
 target_link_libraries(file_pick_tests PRIVATE shell)
 add_e2e_test(e2e_mode_and_pick mode_and_pick.sh)
+
+add_wine_test(soak_tests
+  tests/wine/soak_test.cpp
+  tests/wine/standin_calc.cpp
+  tests/wine/live_dialog.cpp
+  tests/wine/template_dialog.cpp
+  tests/wine/test_main.cpp
+  $<TARGET_OBJECTS:resources>)
+target_include_directories(soak_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
+target_compile_options(soak_tests PRIVATE ${CALC_FLOAT_FLAGS})
+target_link_libraries(soak_tests PRIVATE shell psapi)

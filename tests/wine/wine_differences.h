@@ -11,3 +11,8 @@ inline bool RunningOnWine()
 #define WINE_ENTER_ON_MOUSE_FOCUSED_BUTTON                                                      \
     "Wine 8 sends IDOK for Enter on a push button that got the focus by the mouse; Windows "   \
     "presses the button"
+
+// An edit field that is full (no automatic scrolling) refuses a typed
+// character, and Wine 8 still sends EN_CHANGE (CBN_EDITCHANGE in a combo box)
+// for it; Windows sends nothing. The pass it causes reads unchanged fields.
+#define WINE_FULL_EDIT_NOTIFIES "Wine 8 reports a change for a key a full edit field refused"

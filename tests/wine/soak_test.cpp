@@ -1,0 +1,197 @@
+// Ten thousand random user actions on the real dialog, from a fixed seed.
+#include <windows.h>
+#include <psapi.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calc/recalculation.h"
+#include "live_dialog.h"
+#include "standin_calc.h"
+#include "template_dialog.h"
+#include "wine_differences.h"
+
+namespace {
+const int EDITABLE[] = {IDC_SIZE_PRESET, IDC_SIZE_MUL, IDC_SIZE_DIV, IDC_SIZE_KB, IDC_FPS,
+                        IDC_HOURS, IDC_MINUTES, IDC_SECONDS, IDC_FRAMES, IDC_A_TRACKS, IDC_A_RATE,
+                        IDC_A_SIZE, IDC_A_IL_FRAMES, IDC_B_TRACKS, IDC_B_RATE, IDC_B_SIZE,
+                        IDC_B_IL_FRAMES};
+const int LISTS[] = {IDC_SIZE_PRESET, IDC_SIZE_MUL, IDC_SIZE_DIV, IDC_FPS, IDC_A_TRACKS,
+                     IDC_A_FORMAT, IDC_A_RATE, IDC_A_IL_FRAMES, IDC_B_TRACKS, IDC_B_FORMAT,
+                     IDC_B_RATE, IDC_B_IL_FRAMES};
+const int BUTTONS[] = {IDC_BY_DURATION, IDC_BY_FRAMES, IDC_A_BY_RATE, IDC_A_BY_SIZE,
+                       IDC_B_BY_RATE, IDC_B_BY_SIZE, IDC_FRAME_OVERHEAD};
+const int FIELDS[] = {IDC_SIZE_PRESET, IDC_SIZE_MUL, IDC_SIZE_DIV, IDC_SIZE_KB, IDC_BITRATE,
+                      IDC_FPS, IDC_HOURS, IDC_MINUTES, IDC_SECONDS, IDC_FRAMES, IDC_A_TRACKS,
+                      IDC_A_RATE, IDC_A_SIZE, IDC_A_IL_FRAMES, IDC_A_IL_DELAY, IDC_B_TRACKS,
+                      IDC_B_RATE, IDC_B_SIZE, IDC_B_IL_FRAMES, IDC_B_IL_DELAY};
+const char KEYS[] = "0123456789.e-+ ,x\b\b\b";
+
+HWND Typing(HWND control)
+{
+    HWND inner = FindWindowExA(control, nullptr, "Edit", nullptr);
+    return inner ? inner : control;
+}
+
+struct SoakFigures {
+    SIZE_T memoryAfterWarmUp = 0, memoryAtEnd = 0;
+    DWORD guiAfterWarmUp = 0, guiAtEnd = 0, userAfterWarmUp = 0, userAtEnd = 0;
+    bool ran = false;
+} g_figures;
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS *)&counters, sizeof counters);
+    return counters.PrivateUsage;
+}
+
+HWND g_lastTrigger;
+int g_triggerPasses;
+WNDPROC g_soakProc;
+
+int g_passesPostedByPasses;
+
+bool RecalcQueued()
+{
+    MSG message;
+    return PeekMessageA(&message, nullptr, WMU_RECALC, WMU_RECALC, PM_NOREMOVE) != 0;
+}
+
+// Records each pass's trigger, and whether the pass itself queued another.
+LRESULT CALLBACK RecordTrigger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WMU_RECALC)
+        return CallWindowProcA(g_soakProc, window, message, wParam, lParam);
+    g_lastTrigger = (HWND)wParam;
+    ++g_triggerPasses;
+    bool queuedBefore = RecalcQueued();
+    LRESULT result = CallWindowProcA(g_soakProc, window, message, wParam, lParam);
+    if (!queuedBefore && RecalcQueued())
+        ++g_passesPostedByPasses;
+    return result;
+}
+} // namespace
+
+TEST(Soak, TenThousandActionsMatchTheStandin)
+{
+    LiveDialog d;
+    g_soakProc = (WNDPROC)SetWindowLongPtrA(d.dialog, GWLP_WNDPROC, (LONG_PTR)RecordTrigger);
+    std::mt19937 random(20261222);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const int ACTIONS = 10000, WARM_UP = 1000;
+
+    for (int action = 0; action < ACTIONS; ++action) {
+        SCOPED_TRACE(action);
+        bool typedBefore = g_sizeSource == SIZE_TYPED;
+        std::vector<std::string> before;
+        for (int id : FIELDS)
+            before.push_back(d.text(id));
+        d.passes = 0;
+        g_triggerPasses = 0;
+        int expectedPasses = 0;
+        int changed = 0; // the field whose text the action changed
+        std::string what;
+        int kind = pick(10);
+        if (kind < 6) { // type or delete a character in an enabled field
+            int id = EDITABLE[pick(int(std::size(EDITABLE)))];
+            if (!d.enabled(id))
+                continue;
+            d.focus(id);
+            std::string was = d.text(id);
+            char key = KEYS[pick(int(sizeof KEYS - 1))];
+            what = "typed " + std::to_string(int(key)) + " into " + std::to_string(id) +
+                   " holding \"" + was + "\"";
+            int passesBefore = d.passes;
+            d.type(Typing(d.item(id)), key);
+            ASSERT_EQ(passesBefore, 0) << "focusing ran a pass";
+            expectedPasses = d.text(id) != was;
+            // WINE_FULL_EDIT_NOTIFIES: a refused key still reports a change.
+            if (!expectedPasses && RunningOnWine())
+                expectedPasses = d.passes;
+            changed = id;
+        } else if (kind < 8) { // pick the next or previous entry of a list
+            int id = LISTS[pick(int(std::size(LISTS)))];
+            if (!d.enabled(id))
+                continue;
+            d.focus(id);
+            int was = int(SendMessageA(d.item(id), CB_GETCURSEL, 0, 0));
+            d.key(Typing(d.item(id)), pick(2) ? VK_DOWN : VK_UP);
+            bool moved = SendMessageA(d.item(id), CB_GETCURSEL, 0, 0) != was;
+            // At either end of a list the combo box may still report a change.
+            expectedPasses = moved ? 1 : d.passes;
+            changed = id == IDC_A_FORMAT || id == IDC_B_FORMAT ? 0 : id;
+        } else if (kind < 9) { // a radio button or the check box
+            int id = BUTTONS[pick(int(std::size(BUTTONS)))];
+            SendMessageA(d.item(id), BM_CLICK, 0, 0);
+            d.pump();
+            expectedPasses = id == IDC_BY_DURATION || id == IDC_BY_FRAMES || id == IDC_FRAME_OVERHEAD;
+        } else { // the codec mode, from the menu or the caption
+            if (pick(2))
+                PostMessageA(d.dialog, WM_SYSCOMMAND, pick(2) ? IDM_MODE_XVID : IDM_MODE_DIVX, 0);
+            else
+                PostMessageA(d.dialog, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+            d.pump();
+            expectedPasses = 1;
+        }
+        ASSERT_LE(expectedPasses, 1);
+        ASSERT_EQ(d.passes, expectedPasses) << "kind " << kind << " " << what << " now \""
+                                            << (changed ? d.text(changed) : "") << "\"";
+        ASSERT_EQ(g_triggerPasses, expectedPasses);
+        ASSERT_EQ(g_passesPostedByPasses, 0);
+
+        if (expectedPasses == 1) {
+            // The pass read the fields as they were before it, with the one the
+            // user changed holding its new text.
+            StandinPassInput input;
+            for (size_t i = 0; i < std::size(FIELDS); ++i)
+                input.texts[FIELDS[i]] = before[i];
+            if (changed)
+                input.texts[changed] = d.text(changed);
+            for (int id : {IDC_BY_DURATION, IDC_BY_FRAMES, IDC_A_BY_SIZE, IDC_B_BY_SIZE,
+                           IDC_FRAME_OVERHEAD})
+                input.checks[id] = d.checked(id);
+            input.aFormat = int(SendMessageA(d.item(IDC_A_FORMAT), CB_GETCURSEL, 0, 0));
+            input.bFormat = int(SendMessageA(d.item(IDC_B_FORMAT), CB_GETCURSEL, 0, 0));
+            input.typedSize = typedBefore;
+            input.trigger = g_lastTrigger ? GetDlgCtrlID(g_lastTrigger) : 0;
+            StandinPassResult expected = RunStandinPass(input);
+            for (int id : FIELDS)
+                ASSERT_EQ(d.text(id), expected.texts[id]) << "field " << id;
+            ASSERT_EQ(g_bitrateColour, expected.bitrateColour);
+            ASSERT_EQ(g_sizeColour, expected.sizeColour);
+            ASSERT_EQ(g_sizeSource == SIZE_TYPED, expected.typedSize);
+        }
+        if (action == WARM_UP) {
+            g_figures.memoryAfterWarmUp = PrivateBytes();
+            g_figures.guiAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+            g_figures.userAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+        }
+    }
+    g_figures.memoryAtEnd = PrivateBytes();
+    g_figures.guiAtEnd = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    g_figures.userAtEnd = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    g_figures.ran = true;
+}
+
+TEST(Soak, NoGrowthOfGuiObjects)
+{
+    ASSERT_TRUE(g_figures.ran);
+    if (g_figures.guiAtEnd == 0 && g_figures.userAtEnd == 0)
+        GTEST_SKIP() << "Wine 8 does not implement GetGuiResources (it reports 0); "
+                        "memory use is checked instead";
+    EXPECT_EQ(g_figures.guiAtEnd, g_figures.guiAfterWarmUp);
+    EXPECT_EQ(g_figures.userAtEnd, g_figures.userAfterWarmUp);
+}
+
+TEST(Soak, NoGrowthOfMemory)
+{
+    ASSERT_TRUE(g_figures.ran);
+    const SIZE_T BOUND = 1024 * 1024; // 1 MB over 9000 actions
+    EXPECT_LE(g_figures.memoryAtEnd, g_figures.memoryAfterWarmUp + BOUND)
+        << "after warm-up " << g_figures.memoryAfterWarmUp << ", at the end " << g_figures.memoryAtEnd;
+}
