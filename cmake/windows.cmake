@@ -104,3 +104,14 @@ add_wine_test(soak_tests
 target_include_directories(soak_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
 target_compile_options(soak_tests PRIVATE ${CALC_FLOAT_FLAGS})
 target_link_libraries(soak_tests PRIVATE shell psapi)
+
+add_wine_test(bad_input_tests
+  tests/wine/bad_input_test.cpp
+  tests/wine/standin_calc.cpp
+  tests/wine/live_dialog.cpp
+  tests/wine/template_dialog.cpp
+  tests/wine/test_main.cpp
+  $<TARGET_OBJECTS:resources>)
+target_include_directories(bad_input_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
+target_compile_options(bad_input_tests PRIVATE ${CALC_FLOAT_FLAGS})
+target_link_libraries(bad_input_tests PRIVATE shell)

@@ -16,3 +16,9 @@ inline bool RunningOnWine()
 // character, and Wine 8 still sends EN_CHANGE (CBN_EDITCHANGE in a combo box)
 // for it; Windows sends nothing. The pass it causes reads unchanged fields.
 #define WINE_FULL_EDIT_NOTIFIES "Wine 8 reports a change for a key a full edit field refused"
+
+// Wine 8's edit control fits a paste into a field without automatic scrolling
+// by dropping one character at a time and measuring again: 10,000 characters
+// keep it busy for minutes. Windows cuts the paste at once.
+#define WINE_SLOW_LONG_PASTE                                                                      \
+    "Wine 8 takes minutes to fit a 10,000-character paste into a field without auto-scroll"
