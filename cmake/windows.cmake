@@ -56,8 +56,12 @@ add_wine_test(calc_wine_tests
 add_executable(probe tests/wine/probe.cpp)
 target_link_options(probe PRIVATE -static -mconsole)
 
-# Tests of the shipped program with real input; they share the display.
+# Tests of the shipped program with real input through X (xdotool, ImageMagick);
+# they share the display, so they run one at a time.
 function(add_e2e_test name script)
+  if(NOT CMAKE_CROSSCOMPILING)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/${script})
   set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180
     ENVIRONMENT "ONDREL_EXE=$<TARGET_FILE:ondrel>;PROBE_EXE=$<TARGET_FILE:probe>")
