@@ -99,7 +99,8 @@ static void FormatExponent(char *text, double value, int decimals, const char *u
         memmove(exponent, exponent + 1, strlen(exponent));
 }
 
-void FormatNumber(char *text, double value, int decimals, const char *unit)
+// Fixed point with the given decimals and unit, within the field buffer.
+static void FormatNumber(char *text, double value, int decimals, const char *unit)
 {
     g_numberFormat[2] = (char)('0' + decimals);
     if (IsNonFinite(value)) {

@@ -15,9 +15,6 @@ void WriteNumber(double value, int decimals, HWND control);
 // Writes a millisecond value as "<n> ms" with no decimals.
 void WriteDelay(double milliseconds, HWND control);
 
-// Formats value as WriteNumber would, into text[FIELD_TEXT_SIZE]; unit is appended.
-void FormatNumber(char *text, double value, int decimals, const char *unit);
-
 double TruncateTowardZero(double x);
 bool IsNonFinite(double x);
 
