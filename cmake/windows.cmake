@@ -22,6 +22,13 @@ function(add_wine_test name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
+# A test of the real dialog with the real dialog procedure.
+function(add_dialog_test name)
+  add_wine_test(${name} ${ARGN} tests/wine/live_dialog.cpp tests/wine/template_dialog.cpp
+    tests/wine/test_main.cpp $<TARGET_OBJECTS:resources>)
+  target_link_libraries(${name} PRIVATE shell)
+endfunction()
+
 
 # The dialog shell, shared by the program and the dialog tests.
 add_library(shell STATIC
@@ -73,52 +80,21 @@ add_wine_test(resources_tests tests/wine/resources_test.cpp tests/wine/test_main
 target_link_libraries(resources_tests PRIVATE version)
 add_dependencies(resources_tests ondrel)
 
-add_wine_test(dialog_tests
-  tests/wine/dialog_test.cpp
-  tests/wine/live_dialog.cpp
-  tests/wine/template_dialog.cpp
-  tests/wine/test_main.cpp
-  $<TARGET_OBJECTS:resources>)
-target_link_libraries(dialog_tests PRIVATE shell)
+add_dialog_test(dialog_tests tests/wine/dialog_test.cpp)
 
-add_wine_test(codec_mode_tests
-  tests/wine/codec_mode_test.cpp
-  tests/wine/live_dialog.cpp
-  tests/wine/template_dialog.cpp
-  tests/wine/test_main.cpp
-  $<TARGET_OBJECTS:resources>)
-target_link_libraries(codec_mode_tests PRIVATE shell)
+add_dialog_test(codec_mode_tests tests/wine/codec_mode_test.cpp)
 
-add_wine_test(file_pick_tests
-  tests/wine/file_pick_test.cpp
-  tests/wine/live_dialog.cpp
-  tests/wine/template_dialog.cpp
-  tests/wine/test_main.cpp
-  $<TARGET_OBJECTS:resources>)
-target_link_libraries(file_pick_tests PRIVATE shell)
+add_dialog_test(file_pick_tests tests/wine/file_pick_test.cpp)
 add_e2e_test(e2e_mode_and_pick mode_and_pick.sh)
 
-add_wine_test(soak_tests
-  tests/wine/soak_test.cpp
-  tests/wine/standin_calc.cpp
-  tests/wine/live_dialog.cpp
-  tests/wine/template_dialog.cpp
-  tests/wine/test_main.cpp
-  $<TARGET_OBJECTS:resources>)
+add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/standin_calc.cpp)
 target_include_directories(soak_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
 target_compile_options(soak_tests PRIVATE ${CALC_FLOAT_FLAGS})
-target_link_libraries(soak_tests PRIVATE shell psapi)
+target_link_libraries(soak_tests PRIVATE psapi)
 
-add_wine_test(bad_input_tests
-  tests/wine/bad_input_test.cpp
-  tests/wine/standin_calc.cpp
-  tests/wine/live_dialog.cpp
-  tests/wine/template_dialog.cpp
-  tests/wine/test_main.cpp
-  $<TARGET_OBJECTS:resources>)
+add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/standin_calc.cpp)
 target_include_directories(bad_input_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
 target_compile_options(bad_input_tests PRIVATE ${CALC_FLOAT_FLAGS})
-target_link_libraries(bad_input_tests PRIVATE shell)
 
 # Benchmarks, run by scripts/bench; not tests.
 add_executable(bench_dialog EXCLUDE_FROM_ALL tests/bench/bench_dialog.cpp tests/wine/live_dialog.cpp

@@ -47,6 +47,16 @@ stop_app() {
     fi
 }
 
+# Clicks Close and expects the program to end with exit code 0.
+close_and_expect_exit_zero() {
+    click_control 1242
+    poll 20 eval "! kill -0 $APP_PID 2>/dev/null" || fail "Close did not end the program"
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=
+    [ "$status" = 0 ] || fail "exit code $status"
+}
+
 # center <id>: the screen point at the middle of a control.
 center() {
     local x y w h

@@ -33,10 +33,5 @@ expect_text 1209 "1.553"
 expect_text 1009 "2314.634"
 rm -rf "$dir"
 
-click_control 1242
-poll 20 eval "! kill -0 $APP_PID 2>/dev/null" || fail "Close did not end the program"
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=
-[ "$status" = 0 ] || fail "exit code $status"
+close_and_expect_exit_zero
 echo "PASS"

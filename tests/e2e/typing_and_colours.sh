@@ -39,10 +39,5 @@ xdotool type --delay 40 1
 expect_text 1009 "-198"
 poll 10 has_text_colour 1009 "240 0 0" || fail "bit rate not drawn in red: $(colours_in 1009 | tr '\n' ' ')"
 
-click_control 1242
-poll 20 eval "! kill -0 $APP_PID 2>/dev/null" || fail "Close did not end the program"
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=
-[ "$status" = 0 ] || fail "exit code $status"
+close_and_expect_exit_zero
 echo "PASS"
