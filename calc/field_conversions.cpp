@@ -78,11 +78,19 @@ int ReadCount(HWND control)
     return (int)value;
 }
 
+// Formats into the field buffer; a length below 0 or of FIELD_TEXT_SIZE and over
+// means the text did not fit. Windows uses the system's own msvcrt formatter,
+// whose bounded form leaves the terminator to the caller when the text fills it.
 static int FormatBounded(char *text, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
+#ifdef _WIN32
+    text[FIELD_TEXT_SIZE - 1] = '\0';
+    int length = _vsnprintf(text, FIELD_TEXT_SIZE - 1, format, args);
+#else
     int length = vsnprintf(text, FIELD_TEXT_SIZE, format, args);
+#endif
     va_end(args);
     return length;
 }
@@ -109,8 +117,9 @@ static void FormatNumber(char *text, double value, int decimals, const char *uni
         FormatBounded(text, "%s%s", word, unit);
         return;
     }
-    char format[8];
-    FormatBounded(format, "%s%%s", g_numberFormat);
+    char format[sizeof g_numberFormat + 2];
+    strcpy(format, g_numberFormat);
+    strcat(format, "%s");
     int length = FormatBounded(text, format, value, unit);
     if (length < 0 || length >= FIELD_TEXT_SIZE)
         FormatExponent(text, value, decimals, unit);

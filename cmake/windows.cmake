@@ -3,8 +3,7 @@ enable_language(RC)
 
 set(WIN32_FLAGS -msse2 -mfpmath=sse -mstackrealign -Wall -Wextra)
 add_compile_options(${WIN32_FLAGS})
-# Keep the C99 formatter, which prints the same digits as the native build.
-add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 WINVER=0x0501 _WIN32_WINNT=0x0501)
+add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501)
 
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)

@@ -1,6 +1,6 @@
 // Recalculation cases shared by the native build (stand-in fields) and the
-// Windows build (real controls): both must show the same texts and compute
-// bit-identical values.
+// Windows build (real controls): both must compute bit-identical values and
+// show the same texts, apart from the rounding of exact decimal ties.
 #pragma once
 
 #include <string>

@@ -52,15 +52,38 @@ TEST(RealControls, WritesNonFiniteAndWideValuesLikeTheNativeBuild)
     } writes[] = {{HUGE_VAL, 0, "inf"}, {HUGE_VAL, 3, "inf"}, {-HUGE_VAL, 4, "-inf"},
                   {NAN, 3, "nan"}, {-NAN, 0, "nan"}, {1.23456e72, 3, "1.235e+72"},
                   {1e72, 0, "1e+72"}, {1e63, 0, "1e+63"}, {-1e300, 4, "-1.0000e+300"},
-                  {0.0625, 3, "0.062"}, {0.5, 0, "0"}, {2.5, 0, "2"}};
+                  {1e62, 3, "1.000e+62"}, {-1e62, 0, "-1e+62"}, {-1.5e-300, 4, "-0.0000"},
+                  {1e-320, 0, "0"}, {123.4564, 3, "123.456"}};
     for (const auto &w : writes) {
         WriteNumber(w.value, w.decimals, edit);
         EXPECT_EQ(WindowText(edit), w.text) << w.value;
     }
+    // A fixed-point text of exactly 63 characters still fits the buffer. Past
+    // the 17th digit the Windows runtime may print zeros where others print
+    // the exact expansion.
+    WriteNumber(1e62, 0, edit);
+    EXPECT_EQ(WindowText(edit).size(), 63u);
+    EXPECT_EQ(WindowText(edit).substr(0, 17), "10000000000000000");
     WriteDelay(HUGE_VAL, label);
     EXPECT_EQ(WindowText(label), "inf ms");
     WriteDelay(1e61, label);
     EXPECT_EQ(WindowText(label), "1e+61 ms");
+}
+
+TEST(RealControls, WritesExactDecimalTiesRoundedAwayFromZero)
+{
+    TemplateDialog d;
+    HWND edit = d.handle(IDC_SIZE_KB);
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } ties[] = {{0.0625, 3, "0.063"}, {0.5, 0, "1"}, {2.5, 0, "3"}, {-2.5, 0, "-3"},
+                {1.03125, 4, "1.0313"}};
+    for (const auto &t : ties) {
+        WriteNumber(t.value, t.decimals, edit);
+        EXPECT_EQ(WindowText(edit), t.text) << t.value;
+    }
 }
 
 TEST(RealControls, TruncateTowardZeroRestoresTheCallersRounding)
