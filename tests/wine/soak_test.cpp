@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,21 @@ HWND Typing(HWND control)
 {
     HWND inner = FindWindowExA(control, nullptr, "Edit", nullptr);
     return inner ? inner : control;
+}
+
+// Whether an edit field holds a text wider than its formatting rectangle.
+bool Overfull(HWND edit)
+{
+    std::string text = WindowText(edit);
+    HDC dc = GetDC(edit);
+    HGDIOBJ font = SelectObject(dc, (HGDIOBJ)SendMessageA(edit, WM_GETFONT, 0, 0));
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.data(), int(text.size()), &extent);
+    SelectObject(dc, font);
+    ReleaseDC(edit, dc);
+    RECT format = {};
+    SendMessageA(edit, EM_GETRECT, 0, (LPARAM)&format);
+    return extent.cx > format.right - format.left;
 }
 
 struct SoakFigures {
@@ -84,9 +100,15 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
     std::mt19937 random(20261222);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     const int ACTIONS = 10000, WARM_UP = 1000;
+    int overfullSkips = 0;
 
     for (int action = 0; action < ACTIONS; ++action) {
         SCOPED_TRACE(action);
+        if (action == WARM_UP) {
+            g_figures.memoryAfterWarmUp = PrivateBytes();
+            g_figures.guiAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+            g_figures.userAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+        }
         bool typedBefore = g_sizeSource == SIZE_TYPED;
         std::vector<std::string> before;
         for (int id : FIELDS)
@@ -101,6 +123,11 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             int id = EDITABLE[pick(int(std::size(EDITABLE)))];
             if (!d.enabled(id))
                 continue;
+            // WINE_OVERFULL_EDIT_CORRUPTS: no key goes into an overfull field.
+            if (RunningOnWine() && Overfull(Typing(d.item(id)))) {
+                ++overfullSkips;
+                continue;
+            }
             d.focus(id);
             std::string was = d.text(id);
             char key = KEYS[pick(int(sizeof KEYS - 1))];
@@ -138,6 +165,8 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             d.pump();
             expectedPasses = 1;
         }
+        // A corrupted heap may crash much later, or never; check it at once.
+        ASSERT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << what;
         ASSERT_LE(expectedPasses, 1);
         ASSERT_EQ(d.passes, expectedPasses) << "kind " << kind << " " << what << " now \""
                                             << (changed ? d.text(changed) : "") << "\"";
@@ -166,12 +195,9 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             ASSERT_EQ(g_sizeColour, expected.sizeColour);
             ASSERT_EQ(g_sizeSource == SIZE_TYPED, expected.typedSize);
         }
-        if (action == WARM_UP) {
-            g_figures.memoryAfterWarmUp = PrivateBytes();
-            g_figures.guiAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-            g_figures.userAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-        }
     }
+    if (overfullSkips)
+        std::printf("%d keys not typed: %s\n", overfullSkips, WINE_OVERFULL_EDIT_CORRUPTS);
     g_figures.memoryAtEnd = PrivateBytes();
     g_figures.guiAtEnd = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     g_figures.userAtEnd = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
