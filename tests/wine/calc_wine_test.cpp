@@ -40,7 +40,7 @@ TEST(RealControls, ReadNumberUsesTheSameGrammar)
     EXPECT_EQ(ReadCount(edit), 2147483647);
 }
 
-TEST(RealControls, WritesNonFiniteAndWideValuesLikeTheNativeBuild)
+TEST(RealControls, WritesNonFiniteWideAndTiedValues)
 {
     TemplateDialog d;
     HWND edit = d.handle(IDC_SIZE_KB);
@@ -53,7 +53,10 @@ TEST(RealControls, WritesNonFiniteAndWideValuesLikeTheNativeBuild)
                   {NAN, 3, "nan"}, {-NAN, 0, "nan"}, {1.23456e72, 3, "1.235e+72"},
                   {1e72, 0, "1e+72"}, {1e63, 0, "1e+63"}, {-1e300, 4, "-1.0000e+300"},
                   {1e62, 3, "1.000e+62"}, {-1e62, 0, "-1e+62"}, {-1.5e-300, 4, "-0.0000"},
-                  {1e-320, 0, "0"}, {123.4564, 3, "123.456"}};
+                  {1e-320, 0, "0"}, {123.4564, 3, "123.456"},
+                  // Exact decimal ties: the Windows runtime rounds them away from zero.
+                  {0.0625, 3, "0.063"}, {0.5, 0, "1"}, {2.5, 0, "3"}, {-2.5, 0, "-3"},
+                  {1.03125, 4, "1.0313"}};
     for (const auto &w : writes) {
         WriteNumber(w.value, w.decimals, edit);
         EXPECT_EQ(WindowText(edit), w.text) << w.value;
@@ -68,22 +71,6 @@ TEST(RealControls, WritesNonFiniteAndWideValuesLikeTheNativeBuild)
     EXPECT_EQ(WindowText(label), "inf ms");
     WriteDelay(1e61, label);
     EXPECT_EQ(WindowText(label), "1e+61 ms");
-}
-
-TEST(RealControls, WritesExactDecimalTiesRoundedAwayFromZero)
-{
-    TemplateDialog d;
-    HWND edit = d.handle(IDC_SIZE_KB);
-    const struct {
-        double value;
-        int decimals;
-        const char *text;
-    } ties[] = {{0.0625, 3, "0.063"}, {0.5, 0, "1"}, {2.5, 0, "3"}, {-2.5, 0, "-3"},
-                {1.03125, 4, "1.0313"}};
-    for (const auto &t : ties) {
-        WriteNumber(t.value, t.decimals, edit);
-        EXPECT_EQ(WindowText(edit), t.text) << t.value;
-    }
 }
 
 TEST(RealControls, TruncateTowardZeroRestoresTheCallersRounding)
