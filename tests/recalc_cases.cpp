@@ -24,15 +24,15 @@ const std::vector<FieldText> LENGTH_1H30 = {{IDC_HOURS, "1"}, {IDC_MINUTES, "30"
 
 // An exact decimal tie is the runtime's to round: glibc rounds it to even, the
 // Windows runtime away from zero.
-constexpr const char *Tie(const char *toEven, const char *awayFromZero)
-{
 #ifdef _WIN32
-    (void)toEven;
-    return awayFromZero;
+const bool TIES_AWAY_FROM_ZERO = true;
 #else
-    (void)awayFromZero;
-    return toEven;
+const bool TIES_AWAY_FROM_ZERO = false;
 #endif
+
+const char *Tie(const char *toEven, const char *awayFromZero)
+{
+    return TIES_AWAY_FROM_ZERO ? awayFromZero : toEven;
 }
 
 std::vector<FieldText> Join(std::vector<FieldText> a, const std::vector<FieldText> &b)
