@@ -68,6 +68,7 @@ new_wine_prefix() {
     export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
+    install_wine_fonts
     if [ "${2:-}" = desktop ]; then
         wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
         wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
@@ -75,6 +76,16 @@ new_wine_prefix() {
     wineserver -k
     wineserver -w
     start_wine_server
+}
+
+# Wine does not load the fonts of its own font package from where the package
+# puts them; in the prefix's Fonts folder it does. Without them the dialog
+# draws in a substitute for Tahoma and the caption buttons lack Marlett.
+WINE_FONTS=/usr/share/wine/fonts
+install_wine_fonts() {
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    cp -n "$WINE_FONTS"/*.ttf "$WINE_FONTS"/*.fon "$fonts"/
 }
 
 start_wine_server() {

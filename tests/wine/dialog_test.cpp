@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,52 @@ TEST(DialogStartup, SemiboldFontOnExactlyTheSevenControls)
     LOGFONTA face = {};
     GetObjectA(g_font, sizeof face, &face);
     EXPECT_STREQ(face.lfFaceName, "Tahoma");
+}
+
+static int CALLBACK NoteFontFound(const LOGFONTA *, const TEXTMETRICA *, DWORD, LPARAM found)
+{
+    *(bool *)found = true;
+    return 0;
+}
+
+static bool FontInstalled(const char *face)
+{
+    LOGFONTA wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    strcpy(wanted.lfFaceName, face);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExA(screen, &wanted, NoteFontFound, (LPARAM)&found, 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+// A substitute for Tahoma gives the dialog other base units, and so another
+// size; a missing Marlett draws the caption buttons as letters.
+TEST(DialogStartup, DrawsInTheTemplatesOwnFont)
+{
+    EXPECT_TRUE(FontInstalled("Tahoma"));
+    EXPECT_TRUE(FontInstalled("Marlett"));
+
+    LiveDialog d;
+    HDC dc = GetDC(d.dialog);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(d.dialog, WM_GETFONT, 0, 0));
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    SelectObject(dc, old);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(d.dialog, dc);
+    EXPECT_STREQ(face, "Tahoma");
+
+    RECT client;
+    GetClientRect(d.dialog, &client);
+    RECT units = {0, 0, 236, 276};
+    MapDialogRect(d.dialog, &units);
+    EXPECT_EQ(client.right, units.right);
+    if (dpi == 96) {
+        EXPECT_EQ(client.right, 354);
+        EXPECT_EQ(client.bottom, 449);
+    }
 }
 
 TEST(DialogStartup, ModeItemsStandBeforeTheSystemClose)
