@@ -63,23 +63,26 @@ add_executable(probe tests/wine/probe.cpp)
 target_link_options(probe PRIVATE -static -mconsole)
 
 # Tests of the shipped program with real input through X (xdotool, ImageMagick);
-# they share the display, so they run one at a time.
+# they share the display, so they run one at a time. Further arguments are
+# NAME=VALUE settings for the script's environment.
 function(add_e2e_test name script)
   if(NOT CMAKE_CROSSCOMPILING)
     return()
   endif()
   add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/${script})
   set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180
-    ENVIRONMENT "ONDREL_EXE=$<TARGET_FILE:ondrel>;PROBE_EXE=$<TARGET_FILE:probe>")
+    ENVIRONMENT "ONDREL_EXE=$<TARGET_FILE:ondrel>;PROBE_EXE=$<TARGET_FILE:probe>;${ARGN}")
 endfunction()
 
 add_e2e_test(e2e_typing_and_colours typing_and_colours.sh)
 
 add_wine_test(resources_tests tests/wine/resources_test.cpp tests/wine/test_main.cpp)
-target_link_libraries(resources_tests PRIVATE version)
+target_link_libraries(resources_tests PRIVATE version ole32 oleaut32 uuid)
 add_dependencies(resources_tests ondrel)
 
 add_dialog_test(dialog_tests tests/wine/dialog_test.cpp)
+add_e2e_test(e2e_display_scale display_scale.sh
+  DIALOG_TESTS_EXE=$<TARGET_FILE:dialog_tests> SCREENSHOT_DIR=${CMAKE_BINARY_DIR})
 
 add_dialog_test(codec_mode_tests tests/wine/codec_mode_test.cpp)
 

@@ -24,6 +24,18 @@ static void InsertModeItem(UINT before, UINT id, UINT type, UINT state, const ch
     InsertMenuItemA(g_sysMenu, before, FALSE, &item);
 }
 
+// The semibold texts are as tall as the dialog's own 8-point font at every
+// display scale: 11 pixels at 96 dpi, 16 at 144, 21 at 192.
+static const int SEMIBOLD_POINTS = 8;
+
+static int SemiboldHeight()
+{
+    HDC screen = GetDC(0);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(0, screen);
+    return MulDiv(SEMIBOLD_POINTS, dpi, 72);
+}
+
 static void SetStartText(ControlIndex combo, const PresetList &list, int index)
 {
     SetWindowTextA(Control(combo), PresetEntry(list, index));
@@ -70,7 +82,7 @@ void OnInitDialog(HWND dialog)
     for (int i = CI_COUNT - 1; i >= 0; --i)
         g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);
 
-    g_font = CreateFontA(-11, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+    g_font = CreateFontA(-SemiboldHeight(), 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
     for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
         SendMessageA(g_controls[i].handle, WM_SETFONT, (WPARAM)g_font, FALSE);

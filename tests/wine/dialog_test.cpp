@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,10 +70,27 @@ TEST(DialogStartup, ShowsEveryStartupValueAfterTheFirstPass)
     EXPECT_EQ(end, 6u);
 }
 
+static int ScreenDpi()
+{
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// The semibold texts keep the height of the dialog's 8-point font at every
+// display scale. scripts/test runs this at 96, 144 and 192 dpi.
 TEST(DialogStartup, SemiboldFontOnExactlyTheSevenControls)
 {
     LiveDialog d;
-    const SemiboldFont semibold = {-11, FW_SEMIBOLD, ANSI_CHARSET};
+    const int dpi = ScreenDpi();
+    const LONG height = -MulDiv(8, dpi, 72);
+    const SemiboldFont semibold = {height, FW_SEMIBOLD, ANSI_CHARSET};
+    LOGFONTA dialogFace = {};
+    GetObjectA((HFONT)SendMessageA(d.dialog, WM_GETFONT, 0, 0), sizeof dialogFace, &dialogFace);
+    EXPECT_EQ(dialogFace.lfHeight, height);
+    std::printf("At %d dpi: dialog font %ld, semibold font %ld pixels\n", dpi, dialogFace.lfHeight,
+                FontOf(d.item(IDC_BITRATE)).height);
     const int bold[] = {IDC_BITRATE_LABEL, IDC_BITRATE, IDC_VIDEO_GROUP, IDC_B_GROUP,
                         IDC_A_GROUP, IDC_B_IL_GROUP, IDC_A_IL_GROUP};
     for (int id : bold) {
@@ -125,7 +143,6 @@ TEST(DialogStartup, DrawsInTheTemplatesOwnFont)
     char face[LF_FACESIZE] = {};
     GetTextFaceA(dc, sizeof face, face);
     SelectObject(dc, old);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(d.dialog, dc);
     EXPECT_STREQ(face, "Tahoma");
 
@@ -134,7 +151,7 @@ TEST(DialogStartup, DrawsInTheTemplatesOwnFont)
     RECT units = {0, 0, 236, 276};
     MapDialogRect(d.dialog, &units);
     EXPECT_EQ(client.right, units.right);
-    if (dpi == 96) {
+    if (ScreenDpi() == 96) {
         EXPECT_EQ(client.right, 354);
         EXPECT_EQ(client.bottom, 449);
     }

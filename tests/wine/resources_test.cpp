@@ -1,5 +1,6 @@
 // The resources of the shipped executable, read from the file itself.
 #include <windows.h>
+#include <msxml2.h>
 
 #include <cstring>
 #include <string>
@@ -219,6 +220,98 @@ TEST(Resources, ManifestAsksForCommonControls6AsInvoker)
           "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
           "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"})
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
+}
+
+namespace {
+// One element of the manifest as an XML parser sees it.
+struct XmlElement {
+    std::wstring name, nameSpace, text, parentName, parentNameSpace;
+};
+
+std::wstring Take(BSTR text)
+{
+    std::wstring taken = text ? text : L"";
+    SysFreeString(text);
+    return taken;
+}
+
+std::vector<XmlElement> ElementsNamed(IXMLDOMDocument *document, const wchar_t *name)
+{
+    std::vector<XmlElement> found;
+    BSTR tag = SysAllocString(name);
+    IXMLDOMNodeList *list = nullptr;
+    document->getElementsByTagName(tag, &list);
+    SysFreeString(tag);
+    long count = 0;
+    list->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        IXMLDOMNode *node = nullptr, *parent = nullptr;
+        list->get_item(i, &node);
+        XmlElement e;
+        BSTR text = nullptr;
+        node->get_baseName(&text), e.name = Take(text);
+        node->get_namespaceURI(&text), e.nameSpace = Take(text);
+        node->get_text(&text), e.text = Take(text);
+        node->get_parentNode(&parent);
+        parent->get_baseName(&text), e.parentName = Take(text);
+        parent->get_namespaceURI(&text), e.parentNameSpace = Take(text);
+        parent->Release();
+        node->Release();
+        found.push_back(e);
+    }
+    list->Release();
+    return found;
+}
+} // namespace
+
+// Read by a real XML parser, as the system's loader would read it: a wrong
+// namespace would leave the declaration unseen, or stop the program on Windows.
+TEST(Resources, ManifestDeclaresSystemDpiAwareness)
+{
+    DWORD size = 0;
+    const BYTE *data = Resource(MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), &size);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    CLSID parser;
+    ASSERT_EQ(CLSIDFromProgID(L"Msxml2.DOMDocument.3.0", &parser), S_OK);
+    IXMLDOMDocument *document = nullptr;
+    ASSERT_EQ(CoCreateInstance(parser, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IXMLDOMDocument, (void **)&document),
+              S_OK);
+    document->put_async(VARIANT_FALSE);
+    // Loaded from its bytes, so the parser honours the encoding it declares.
+    VARIANT bytes;
+    VariantInit(&bytes);
+    V_VT(&bytes) = VT_ARRAY | VT_UI1;
+    V_ARRAY(&bytes) = SafeArrayCreateVector(VT_UI1, 0, size);
+    std::memcpy(V_ARRAY(&bytes)->pvData, data, size);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    document->load(bytes, &loaded);
+    VariantClear(&bytes);
+    ASSERT_EQ(loaded, VARIANT_TRUE);
+
+    const wchar_t *V1 = L"urn:schemas-microsoft-com:asm.v1";
+    const wchar_t *V3 = L"urn:schemas-microsoft-com:asm.v3";
+    const wchar_t *SMI2005 = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+    const wchar_t *SMI2016 = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
+    const struct {
+        const wchar_t *name, *nameSpace, *text, *parent, *parentNameSpace;
+    } expected[] = {
+        {L"application", V3, L"truesystem", L"assembly", V1},
+        {L"windowsSettings", V3, L"truesystem", L"application", V3},
+        {L"dpiAware", SMI2005, L"true", L"windowsSettings", V3},
+        {L"dpiAwareness", SMI2016, L"system", L"windowsSettings", V3},
+    };
+    for (const auto &e : expected) {
+        std::vector<XmlElement> found = ElementsNamed(document, e.name);
+        ASSERT_EQ(found.size(), 1u) << "one <" << std::string(e.name, e.name + wcslen(e.name)) << ">";
+        EXPECT_EQ(found[0].nameSpace, e.nameSpace);
+        EXPECT_EQ(found[0].text, e.text);
+        EXPECT_EQ(found[0].parentName, e.parent);
+        EXPECT_EQ(found[0].parentNameSpace, e.parentNameSpace);
+    }
+    document->Release();
+    CoUninitialize();
 }
 
 TEST(Resources, VersionRecord)
