@@ -87,6 +87,9 @@ add_e2e_test(e2e_display_scale display_scale.sh
 add_dialog_test(codec_mode_tests tests/wine/codec_mode_test.cpp)
 
 add_dialog_test(file_pick_tests tests/wine/file_pick_test.cpp)
+# Wine takes its code pages from the locale: pinned to the one every system has,
+# a Western ANSI code page over UTF-8 file names, so a name outside it is tested.
+set_tests_properties(file_pick_tests PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 add_e2e_test(e2e_mode_and_pick mode_and_pick.sh)
 
 add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/standin_calc.cpp)

@@ -10,12 +10,12 @@
 
 WNDPROC g_originalEditProc;
 
-static const char AUDIO_FILTERS[] =
-    "Wav file (*.wav)\0*.wav\0"
-    "MP3 file (*.mp3)\0*.mp3\0"
-    "AC3 file (*.ac3)\0*.ac3\0"
-    "Audio file (*.wav *.mp3 *.ac3)\0*.wav;*.mp3;*.ac3\0"
-    "Any file (*.*)\0*.*\0";
+static const wchar_t AUDIO_FILTERS[] =
+    L"Wav file (*.wav)\0*.wav\0"
+    L"MP3 file (*.mp3)\0*.mp3\0"
+    L"AC3 file (*.ac3)\0*.ac3\0"
+    L"Audio file (*.wav *.mp3 *.ac3)\0*.wav;*.mp3;*.ac3\0"
+    L"Any file (*.*)\0*.*\0";
 
 static const int PATH_CHARS = 512;
 
@@ -39,29 +39,31 @@ LRESULT CALLBACK AudioSizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARA
     return CallWindowProcA(g_originalEditProc, edit, message, wParam, lParam);
 }
 
+// Wide throughout: an ANSI path turns letters outside the code page into "?",
+// which the directory lookup then reads as a wildcard.
 void PickAudioFile(HWND edit)
 {
-    char path[PATH_CHARS];
-    path[0] = '\0';
-    OPENFILENAMEA dialog;
+    wchar_t path[PATH_CHARS];
+    path[0] = L'\0';
+    OPENFILENAMEW dialog;
     memset(&dialog, 0, sizeof dialog);
-    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     dialog.hwndOwner = g_dialog;
     dialog.lpstrFilter = AUDIO_FILTERS;
     dialog.lpstrFile = path;
     dialog.nMaxFile = PATH_CHARS;
-    dialog.lpstrTitle = "Select audio file";
+    dialog.lpstrTitle = L"Select audio file";
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
-    if (!GetOpenFileNameA(&dialog))
+    if (!GetOpenFileNameW(&dialog))
         return;
     ShowFileSize(edit, path);
 }
 
 // Only the directory entry is consulted; the file is never opened.
-void ShowFileSize(HWND edit, const char *path)
+void ShowFileSize(HWND edit, const wchar_t *path)
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(path, &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(path, &entry);
     if (search == INVALID_HANDLE_VALUE)
         return;
     FindClose(search);

@@ -38,4 +38,4 @@ void ToggleMode();
 // The audio size edits and the file pick.
 LRESULT CALLBACK AudioSizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 void PickAudioFile(HWND edit);
-void ShowFileSize(HWND edit, const char *path);
+void ShowFileSize(HWND edit, const wchar_t *path);

@@ -10,18 +10,18 @@
 #include "template_dialog.h"
 
 namespace {
-std::string TempPath(const char *name)
+std::wstring TempPath(const wchar_t *name)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    return std::string(dir) + name;
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    return std::wstring(dir) + name;
 }
 
 // A file of the given size; beyond what is written it is sparse.
-std::string MakeFile(const char *name, long long size)
+std::wstring MakeFile(const wchar_t *name, long long size)
 {
-    std::string path = TempPath(name);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::wstring path = TempPath(name);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     LARGE_INTEGER end;
     end.QuadPart = size;
     SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
@@ -38,6 +38,9 @@ struct OpenDialogWatch {
     static inline std::string fileName;
     static inline std::vector<std::string> filters;
     static inline bool readOnlyShown;
+    // The path typed into the name field and confirmed; none cancels the dialog.
+    static inline std::wstring answer;
+    static inline std::string refused;
 
     static inline HWND dialog;
     static inline UINT_PTR timer;
@@ -57,7 +60,12 @@ struct OpenDialogWatch {
         HWND name = GetDlgItem(dialog, 0x47C); // file name field
         fileName = WindowText(name ? name : GetDlgItem(dialog, 0x480));
         readOnlyShown = IsWindowVisible(GetDlgItem(dialog, 0x410)) != 0;
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (answer.empty()) {
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        SetWindowTextW(name ? name : GetDlgItem(dialog, 0x480), answer.c_str());
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     }
 
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
@@ -67,12 +75,22 @@ struct OpenDialogWatch {
             ++opened;
             dialog = window;
             timer = SetTimer(nullptr, 0, 1, Inspect);
+        } else if (code == HCBT_ACTIVATE && dialog && GetWindow(window, GW_OWNER) == dialog) {
+            // The dialog refused the name with a message box: record it, and
+            // end both rather than wait for a user.
+            refused = WindowText(FindWindowExA(window, nullptr, "Static", nullptr)) + "|" +
+                      WindowText(GetDlgItem(window, 0xFFFF));
+            PostMessageA(window, WM_COMMAND, IDOK, 0);
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         }
         return CallNextHookEx(hook, code, wParam, lParam);
     }
-    OpenDialogWatch()
+    explicit OpenDialogWatch(std::wstring typed = L"")
     {
         opened = 0;
+        dialog = nullptr;
+        answer = typed;
+        refused.clear();
         hook = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
     }
     ~OpenDialogWatch() { UnhookWindowsHookEx(hook); }
@@ -90,18 +108,18 @@ TEST(FileSize, IsWrittenInKBFromTheDirectoryEntry)
 {
     LiveDialog d;
     const struct {
-        const char *name;
+        const wchar_t *name;
         long long bytes;
         const char *text;
-    } files[] = {{"ondrel-1m.wav", 1048576, "1024.000"}, {"ondrel-1000.mp3", 1000, "0.977"},
-                 {"ondrel-empty.ac3", 0, "0.000"},
-                 {"ondrel-big.wav", 5LL * 1024 * 1024 * 1024 + 512, "5242880.500"}};
+    } files[] = {{L"ondrel-1m.wav", 1048576, "1024.000"}, {L"ondrel-1000.mp3", 1000, "0.977"},
+                 {L"ondrel-empty.ac3", 0, "0.000"},
+                 {L"ondrel-big.wav", 5LL * 1024 * 1024 * 1024 + 512, "5242880.500"}};
     HWND edit = d.item(IDC_A_SIZE);
     for (const auto &f : files) {
-        std::string path = MakeFile(f.name, f.bytes);
+        std::wstring path = MakeFile(f.name, f.bytes);
         ShowFileSize(edit, path.c_str());
-        EXPECT_EQ(d.text(IDC_A_SIZE), f.text) << f.name;
-        DeleteFileA(path.c_str());
+        EXPECT_EQ(d.text(IDC_A_SIZE), f.text) << f.text;
+        DeleteFileW(path.c_str());
     }
 }
 
@@ -110,8 +128,8 @@ TEST(FileSize, VanishedFileChangesNothingAndPostsNothing)
     LiveDialog d;
     PickedDialog(d, IDC_A_BY_SIZE);
     d.focus(IDC_A_SIZE);
-    std::string path = MakeFile("ondrel-gone.wav", 4096);
-    DeleteFileA(path.c_str());
+    std::wstring path = MakeFile(L"ondrel-gone.wav", 4096);
+    DeleteFileW(path.c_str());
     d.passes = 0;
     ShowFileSize(d.item(IDC_A_SIZE), path.c_str());
     d.pump();
@@ -124,11 +142,11 @@ TEST(FileSize, PickedSizeRecalculatesFromTheFocusedEdit)
     LiveDialog d;
     PickedDialog(d, IDC_A_BY_SIZE);
     d.focus(IDC_A_SIZE);
-    std::string path = MakeFile("ondrel-1m.wav", 1048576);
+    std::wstring path = MakeFile(L"ondrel-1m.wav", 1048576);
     d.passes = 0;
     ShowFileSize(d.item(IDC_A_SIZE), path.c_str());
     d.pump();
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     EXPECT_EQ(d.passes, 1);
     EXPECT_EQ(d.text(IDC_A_SIZE), "1024.000");
     EXPECT_EQ(d.text(IDC_A_RATE), "1.553");
@@ -166,6 +184,28 @@ TEST(FilePick, MiddleClickAndCtrlDoubleClickOpenTheDialog)
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
     EXPECT_EQ(OpenDialogWatch::opened, 2);
+}
+
+// Cyrillic and Japanese in one name: in an ANSI path both would become "?",
+// which the directory lookup reads as a wildcard matching the decoy.
+TEST(FilePick, PicksAFileNamedOutsideTheCodePage)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the test pins the locale (LC_ALL) to a Western code page";
+    EXPECT_EQ(OPENFILENAME_SIZE_VERSION_400W, 76u); // the record as before Windows 2000
+    std::wstring picked = MakeFile(L"\u0437\u0432\u0443\u043a-\u97f3\u58f0.wav", 1000);
+    std::wstring decoy = MakeFile(L"abcd-ef.wav", 5000);
+    LiveDialog d;
+    PickedDialog(d, IDC_A_BY_SIZE);
+    OpenDialogWatch watch(picked);
+    d.passes = 0;
+    PostMessageA(d.item(IDC_A_SIZE), WM_MBUTTONUP, 0, MAKELPARAM(5, 5));
+    d.pump();
+    EXPECT_EQ(OpenDialogWatch::opened, 1);
+    EXPECT_EQ(OpenDialogWatch::refused, "");
+    EXPECT_EQ(d.text(IDC_A_SIZE), "0.977"); // 1000 bytes, not the decoy's 5000
+    EXPECT_EQ(d.passes, 1);
+    DeleteFileW(picked.c_str());
+    DeleteFileW(decoy.c_str());
 }
 
 namespace {
