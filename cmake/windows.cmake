@@ -47,8 +47,11 @@ add_executable(ondrel WIN32 shell/entry.cpp $<TARGET_OBJECTS:resources>)
 target_compile_options(ondrel PRIVATE -fno-exceptions -fno-rtti)
 target_link_libraries(ondrel PRIVATE shell comdlg32 gdi32 user32 kernel32)
 # Data imports would need the start-up code to patch them, so none are allowed.
+# Stripped by the linker and stamped with no time, so that one commit always
+# links to the same bytes (a separate strip would stamp the time again).
+set(RELEASE_LINK_OPTIONS -s -Wl,--no-insert-timestamp)
 target_link_options(ondrel PRIVATE -nostartfiles -Wl,-e,_WinMainEntry@0 -Wl,--disable-auto-import
-  -static-libgcc -s)
+  -static-libgcc ${RELEASE_LINK_OPTIONS})
 
 add_wine_test(calc_wine_tests
   tests/recalc_cases.cpp
@@ -77,7 +80,7 @@ endfunction()
 add_e2e_test(e2e_typing_and_colours typing_and_colours.sh)
 
 add_wine_test(resources_tests tests/wine/resources_test.cpp tests/wine/test_main.cpp)
-target_link_libraries(resources_tests PRIVATE version ole32 oleaut32 uuid)
+target_link_libraries(resources_tests PRIVATE version ole32 oleaut32 uuid imagehlp)
 add_dependencies(resources_tests ondrel)
 
 add_dialog_test(dialog_tests tests/wine/dialog_test.cpp)

@@ -7,7 +7,7 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev zip nlohmann-json3-dev)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

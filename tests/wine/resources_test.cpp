@@ -1,5 +1,6 @@
 // The resources of the shipped executable, read from the file itself.
 #include <windows.h>
+#include <imagehlp.h>
 #include <msxml2.h>
 
 #include <cstring>
@@ -12,13 +13,18 @@
 #include "res/version.h"
 
 namespace {
+std::string ProgramPath()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::strcpy(std::strrchr(path, '\\') + 1, "ondrel.exe");
+    return path;
+}
+
 HMODULE Program()
 {
     static HMODULE module = [] {
-        char path[MAX_PATH];
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::strcpy(std::strrchr(path, '\\') + 1, "ondrel.exe");
-        return LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        return LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     }();
     return module;
 }
@@ -353,6 +359,22 @@ BOOL CALLBACK CollectType(HMODULE module, LPSTR type, LONG_PTR out)
     return EnumResourceNamesA(module, type, CollectName, out);
 }
 } // namespace
+
+// The linker writes the header's checksum and no time stamp, so the same
+// sources always give the same bytes and the checksum stays correct.
+TEST(Executable, HeaderChecksumIsCorrectAndNoTimeIsStamped)
+{
+    DWORD stored = 0, computed = 0;
+    ASSERT_EQ(MapFileAndCheckSumA(ProgramPath().c_str(), &stored, &computed), CHECKSUM_SUCCESS);
+    EXPECT_NE(stored, 0u);
+    EXPECT_EQ(stored, computed);
+    const BYTE *image = (const BYTE *)((ULONG_PTR)Program() & ~(ULONG_PTR)3);
+    LONG header;
+    std::memcpy(&header, image + 0x3C, sizeof header);
+    IMAGE_NT_HEADERS32 nt;
+    std::memcpy(&nt, image + header, sizeof nt);
+    EXPECT_EQ(nt.FileHeader.TimeDateStamp, 0u);
+}
 
 TEST(Resources, AllAreLanguageNeutral)
 {
