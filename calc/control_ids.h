@@ -59,4 +59,11 @@
 #define IDC_FRAME_OVERHEAD 1241
 #define IDC_CLOSE_BUTTON 1242
 
+/* Texts the template gives the length fields and the delay labels. */
+#define START_TEXT_HOURS "1"
+#define START_TEXT_MINUTES "30"
+#define START_TEXT_SECONDS "0.000"
+#define START_TEXT_FRAMES "135000"
+#define START_TEXT_DELAY "0 ms"
+
 #endif

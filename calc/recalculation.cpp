@@ -114,13 +114,13 @@ PassValues Recalculate(HWND trigger)
     v.A = ComputeAudioGroup(AudioGroupA(), v.T, v.N, F);
     v.B = ComputeAudioGroup(AudioGroupB(), v.T, v.N, F);
 
-    double O = 0.0;
+    v.O = 0.0;
     if (SendMessageA(Control(CI_FRAME_OVERHEAD), BM_GETCHECK, 0, 0) == BST_CHECKED)
-        O = (double)FRAME_OVERHEAD_KB * v.N;
+        v.O = (double)FRAME_OVERHEAD_KB * v.N;
     if (g_sizeSource == SIZE_FROM_PRESETS)
         v.S = (P * M) / D;
 
-    v.V = ((((v.S - v.A) - v.B) - O) * (double)KB_PER_SECOND_TO_KBPS) / v.T;
+    v.V = ((((v.S - v.A) - v.B) - v.O) * (double)KB_PER_SECOND_TO_KBPS) / v.T;
 
     int decimals = 3;
     g_bitrateColour = COLOUR_OK;
@@ -139,4 +139,12 @@ PassValues Recalculate(HWND trigger)
         WriteGuarded(v.S, sizeBad ? 4 : 3, CI_SIZE_KB);
     ClearFloatFlags();
     return v;
+}
+
+double SizeForBitrate(double V, const PassValues &pass)
+{
+    ResetFloatEnvironment();
+    double S = (((V * pass.T) / (double)KB_PER_SECOND_TO_KBPS + pass.A) + pass.B) + pass.O;
+    ClearFloatFlags();
+    return S;
 }

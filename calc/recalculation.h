@@ -17,11 +17,15 @@ extern COLORREF g_bitrateColour;
 extern COLORREF g_sizeColour;
 
 // What one pass computed: length in seconds and frames, audio groups (KB),
-// target size (KB) and video bit rate (kbps).
+// target size (KB), video bit rate (kbps) and frame overhead (KB).
 struct PassValues {
-    double T, N, A, B, S, V;
+    double T, N, A, B, S, V, O;
 };
 
 // trigger: the control whose change caused the pass, or 0.
 PassValues Recalculate(HWND trigger);
 double ComputeAudioGroup(AudioGroup group, double T, double N, double F);
+
+// The target size (KB) at which a pass with the length, audio and overhead of
+// this one would give the bit rate V: the pass's bit rate step, solved for S.
+double SizeForBitrate(double V, const PassValues &pass);

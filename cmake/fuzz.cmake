@@ -4,8 +4,7 @@
 set(FUZZ_RUNS 600000 CACHE STRING "Inputs for the bounded fuzz run in ctest")
 
 add_executable(recalc_fuzz tests/fuzz/recalc_fuzz.cpp)
-target_compile_options(recalc_fuzz PRIVATE ${SANITIZE})
-target_link_libraries(recalc_fuzz PRIVATE calc_standin)
+target_link_libraries(recalc_fuzz PRIVATE standin)
 target_link_options(recalc_fuzz PRIVATE -fsanitize=fuzzer)
 
 # New inputs go to the build tree; the committed seeds are only read.

@@ -1,17 +1,25 @@
-# Native build: the calculation against the field stand-in, under the sanitizers.
-set(SANITIZE -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
-             -fno-omit-frame-pointer)
-add_compile_options(-Wall -Wextra -Werror)
+# Native build: the command line, and the calculation's tests over the fields
+# held in memory. scripts/test builds it with ONDREL_SANITIZE.
+option(ONDREL_SANITIZE "Build everything under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ONDREL_FUZZ "Build the fuzz targets (needs clang) instead of the tests" OFF)
+set(ONDREL_WIN32_CLI "" CACHE FILEPATH "ondrel-cli.exe of a Windows build, tested under Wine")
 
-option(ONDREL_FUZZ "Build the fuzz target (needs clang) instead of the tests" OFF)
+set(SANITIZE)
+if(ONDREL_SANITIZE OR ONDREL_FUZZ)
+  set(SANITIZE -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+               -fno-omit-frame-pointer)
+endif()
 if(ONDREL_FUZZ)
   list(APPEND SANITIZE -fsanitize=fuzzer-no-link)
 endif()
+add_compile_options(-Wall -Wextra -Werror ${SANITIZE})
+add_link_options(${SANITIZE})
 
-add_library(calc_standin STATIC ${CALC_SOURCES} tests/standin/field_standin.cpp)
-target_include_directories(calc_standin PUBLIC ${CMAKE_SOURCE_DIR} tests/standin tests)
-target_compile_options(calc_standin PRIVATE ${CALC_FLOAT_FLAGS} ${SANITIZE})
-target_link_options(calc_standin PUBLIC ${SANITIZE})
+include(cmake/cli.cmake)
+
+add_library(standin STATIC tests/standin/standin_dialog.cpp)
+target_include_directories(standin PUBLIC tests/standin tests)
+target_link_libraries(standin PUBLIC calc_memory)
 
 if(ONDREL_FUZZ)
   include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
@@ -24,6 +32,23 @@ add_executable(calc_native_tests
   tests/recalc_cases.cpp
   tests/native/recalculation_test.cpp
   tests/native/field_conversions_test.cpp)
-target_compile_options(calc_native_tests PRIVATE ${SANITIZE} -Wno-missing-field-initializers)
-target_link_libraries(calc_native_tests PRIVATE calc_standin GTest::gtest_main)
+target_compile_options(calc_native_tests PRIVATE -Wno-missing-field-initializers)
+target_link_libraries(calc_native_tests PRIVATE standin GTest::gtest_main)
 add_test(NAME calc_native_tests COMMAND calc_native_tests)
+
+# The command line as a process: the shared cases, usage errors, the reverse
+# round trip and a file over 4 GiB. The same test runs ondrel-cli.exe under
+# Wine, with the Windows runtime's rounding of exact decimal ties.
+function(add_cli_process_test name)
+  add_executable(${name} tests/cli/cli_process_test.cpp tests/recalc_cases.cpp)
+  target_include_directories(${name} PRIVATE tests)
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  target_link_libraries(${name} PRIVATE calc_memory GTest::gtest_main)
+endfunction()
+add_cli_process_test(cli_process_tests)
+add_test(NAME cli_process_tests COMMAND cli_process_tests $<TARGET_FILE:ondrel-cli>)
+if(ONDREL_WIN32_CLI)
+  add_cli_process_test(cli_process_tests_msvcrt)
+  target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)
+  add_test(NAME cli_exe_under_wine COMMAND cli_process_tests_msvcrt wine ${ONDREL_WIN32_CLI})
+endif()

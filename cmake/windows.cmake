@@ -53,6 +53,8 @@ set(RELEASE_LINK_OPTIONS -s -Wl,--no-insert-timestamp)
 target_link_options(ondrel PRIVATE -nostartfiles -Wl,-e,_WinMainEntry@0 -Wl,--disable-auto-import
   -static-libgcc ${RELEASE_LINK_OPTIONS})
 
+include(cmake/cli.cmake)
+
 add_wine_test(calc_wine_tests
   tests/recalc_cases.cpp
   tests/wine/calc_wine_test.cpp

@@ -36,34 +36,26 @@ static int SemiboldHeight()
     return MulDiv(SEMIBOLD_POINTS, dpi, 72);
 }
 
-static void SetStartText(ControlIndex combo, const PresetList &list, int index)
+static void ApplyStart(HWND combo, const PresetLoad &load, int index)
 {
-    SetWindowTextA(Control(combo), PresetEntry(list, index));
+    const char *entry = PresetEntry(*load.list, index);
+    if (load.selected)
+        SendMessageA(combo, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)entry);
+    else
+        SetWindowTextA(combo, entry);
 }
 
+// Each list, followed at once by its start-up value: the first combo box's,
+// then the second's.
 static void LoadPresetLists()
 {
-    FillLists(PRESETS_SIZE, Control(CI_SIZE_PRESET), 0);
-    SetStartText(CI_SIZE_PRESET, PRESETS_SIZE, START_SIZE);
-    FillLists(PRESETS_MULTIPLIER, Control(CI_SIZE_MUL), 0);
-    SetStartText(CI_SIZE_MUL, PRESETS_MULTIPLIER, START_MULTIPLIER);
-    FillLists(PRESETS_DIVISOR, Control(CI_SIZE_DIV), 0);
-    SetStartText(CI_SIZE_DIV, PRESETS_DIVISOR, START_DIVISOR);
-    FillLists(PRESETS_FPS, Control(CI_FPS), 0);
-    SetStartText(CI_FPS, PRESETS_FPS, START_FPS);
-    FillLists(PRESETS_TRACKS, Control(CI_A_TRACKS), Control(CI_B_TRACKS));
-    SetStartText(CI_A_TRACKS, PRESETS_TRACKS, START_TRACKS_A);
-    SetStartText(CI_B_TRACKS, PRESETS_TRACKS, START_TRACKS_B);
-    FillLists(PRESETS_FORMAT, Control(CI_A_FORMAT), Control(CI_B_FORMAT));
-    const char *format = PresetEntry(PRESETS_FORMAT, START_FORMAT);
-    SendMessageA(Control(CI_A_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
-    SendMessageA(Control(CI_B_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
-    FillLists(PRESETS_RATE, Control(CI_A_RATE), Control(CI_B_RATE));
-    SetStartText(CI_A_RATE, PRESETS_RATE, START_RATE);
-    SetStartText(CI_B_RATE, PRESETS_RATE, START_RATE);
-    FillLists(PRESETS_INTERLEAVE, Control(CI_A_IL_FRAMES), Control(CI_B_IL_FRAMES));
-    SetStartText(CI_A_IL_FRAMES, PRESETS_INTERLEAVE, START_INTERLEAVE);
-    SetStartText(CI_B_IL_FRAMES, PRESETS_INTERLEAVE, START_INTERLEAVE);
+    for (const PresetLoad &load : PRESET_LOADS) {
+        HWND second = load.second == CI_COUNT ? 0 : Control(load.second);
+        FillLists(*load.list, Control(load.first), second);
+        ApplyStart(Control(load.first), load, load.firstStart);
+        if (second)
+            ApplyStart(second, load, load.secondStart);
+    }
 }
 
 void OnInitDialog(HWND dialog)

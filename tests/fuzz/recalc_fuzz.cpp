@@ -146,8 +146,9 @@ void CheckText(const std::string &text, const Expected &e, int id)
     double slack = std::fabs(e.value) * 0x1p-50 + half * 1e-9;
     if (!(std::fabs(read - e.value) <= half + slack))
         Fail("written number differs from its value", detail + " value " + std::to_string(e.value));
-    StandinControl scratch{0, StandinKind::Edit, text};
-    if (ReadNumber(&scratch) != read)
+    HWND scratch = MemoryFieldById(IDC_CLOSE_BUTTON);
+    SetFieldText(scratch, text.c_str());
+    if (ReadNumber(scratch) != read)
         Fail("the program reads its own text differently", detail);
 }
 
@@ -191,9 +192,9 @@ void RunPass(Model &m, const Choices &c)
     Apply(m.d, c);
     // The pass forces the interleave of " MP3-VBR" before reading it.
     if (c.aFormat == 1)
-        m.d.control(IDC_A_IL_FRAMES)->text = "1";
+        m.d.setText(IDC_A_IL_FRAMES, "1");
     if (c.bFormat == 1)
-        m.d.control(IDC_B_IL_FRAMES)->text = "1";
+        m.d.setText(IDC_B_IL_FRAMES, "1");
     m.Predict(c);
     m.d.writes.clear();
     int trigger = TRIGGERS[c.trigger];
@@ -253,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (line[0] == 'T' && line.size() >= 2) {
             unsigned field = (unsigned char)line[1] - 'a';
             if (field < std::size(FIELDS))
-                m.d.control(FIELDS[field])->text = line.c_str() + 2; // a window text ends at NUL
+                SetFieldText(m.d.control(FIELDS[field]), line.c_str() + 2); // a window text ends at NUL
         } else if (line[0] == 'C') {
             auto digit = [&](size_t i, int limit, int absent) {
                 return i < line.size() ? (unsigned char)(line[i] - '0') % limit : absent;

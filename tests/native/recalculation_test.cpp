@@ -51,7 +51,7 @@ TEST(RecalcPass, StartupExampleWritesInOrderWithTheGuardAroundTheResults)
         EXPECT_EQ(writes[i].guardId, order[i].guard);
         // An unguarded edit write must land on a disabled edit, so its change
         // notification cannot pass the dialog's focus test.
-        bool isEdit = fields.dialog.control(writes[i].id)->kind == StandinKind::Edit;
+        bool isEdit = fields.dialog.control(writes[i].id)->kind == FIELD_EDIT;
         if (isEdit && order[i].guard == 0) {
             EXPECT_FALSE(writes[i].enabled);
         }

@@ -1,25 +1,12 @@
-// The test side of the stand-in: a dialog of controls with the real identifiers,
-// and a log of every write the calculation makes.
+// The test side of the fields held in memory: the dialog's fields with a log
+// of every write the calculation makes.
 #pragma once
 
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "field_standin.h"
-
-enum class StandinKind { Dialog, Edit, Combo, DropList, Static, Radio, Check };
-
-struct StandinControl {
-    int id;
-    StandinKind kind;
-    std::string text;
-    bool enabled = true;
-    int check = 0;
-    int selection = -1;
-};
+#include "memory_fields/memory_fields.h"
 
 struct StandinWrite {
     int id;
@@ -31,21 +18,18 @@ struct StandinWrite {
 
 class StandinDialog {
 public:
-    // Builds the dialog's controls with their start-up enable states and fills
-    // g_dialog and g_controls with them.
+    // Builds the dialog's fields with their start-up enable states, fills
+    // g_dialog and g_controls with them, and starts the log.
     StandinDialog();
     ~StandinDialog();
 
-    HWND dialog() { return &dialog_; }
+    HWND dialog() { return g_dialog; }
+    // Throws for an identifier the dialog has no field for.
     HWND control(int id);
+    std::string text(int id) { return FieldText(control(id)); }
+    void setText(int id, const std::string &text) { SetFieldText(control(id), text.c_str()); }
 
     std::vector<StandinWrite> writes;
     // Called for every text set on an edit, as its change notification would be.
     std::function<void(HWND)> onEditChange;
-
-private:
-    StandinControl dialog_{0, StandinKind::Dialog, ""};
-    std::map<int, std::unique_ptr<StandinControl>> controls_;
 };
-
-StandinDialog *CurrentStandin();

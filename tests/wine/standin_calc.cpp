@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#define ONDREL_FIELD_STANDIN
+#define ONDREL_MEMORY_FIELDS
 namespace standin {
 #include "calc/control_table.cpp"
 #include "calc/field_conversions.cpp"
 #include "calc/recalculation.cpp"
-#include "standin/field_standin.cpp"
+#include "memory_fields/memory_fields.cpp"
+#include "standin/standin_dialog.cpp"
 } // namespace standin
 
 #include "standin_calc.h"
@@ -32,7 +33,7 @@ StandinPassResult RunStandinPass(const StandinPassInput &input)
     using namespace standin;
     StandinDialog d;
     for (const auto &[id, text] : input.texts)
-        d.control(id)->text = text;
+        d.setText(id, text);
     for (const auto &[id, state] : input.checks)
         d.control(id)->check = state;
     d.control(IDC_A_FORMAT)->selection = input.aFormat;
@@ -41,6 +42,6 @@ StandinPassResult RunStandinPass(const StandinPassInput &input)
     Recalculate(input.trigger ? d.control(input.trigger) : nullptr);
     StandinPassResult result{{}, g_bitrateColour, g_sizeColour, g_sizeSource == SIZE_TYPED};
     for (const auto &[id, text] : input.texts)
-        result.texts[id] = d.control(id)->text;
+        result.texts[id] = d.text(id);
     return result;
 }

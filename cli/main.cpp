@@ -1,0 +1,41 @@
+// The command line's entry. On Windows the arguments are read as the wide
+// command line and handed on in UTF-8, so a path in any script works.
+#include "cli/cli.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+struct StartupInfo {
+    int newMode;
+};
+
+extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***env, int glob,
+                              StartupInfo *info);
+
+int main()
+{
+    int argc = 0;
+    wchar_t **wideArgv = 0, **environment = 0;
+    StartupInfo info = {0};
+    if (__wgetmainargs(&argc, &wideArgv, &environment, 0, &info) < 0)
+        return EXIT_USAGE;
+    char **argv = (char **)HeapAlloc(GetProcessHeap(), 0, (argc + 1) * sizeof(char *));
+    if (!argv)
+        return EXIT_USAGE;
+    for (int i = 0; i < argc; ++i) {
+        int length = WideCharToMultiByte(CP_UTF8, 0, wideArgv[i], -1, 0, 0, 0, 0);
+        argv[i] = (char *)HeapAlloc(GetProcessHeap(), 0, length > 0 ? length : 1);
+        if (!argv[i])
+            return EXIT_USAGE;
+        argv[i][0] = '\0';
+        WideCharToMultiByte(CP_UTF8, 0, wideArgv[i], -1, argv[i], length, 0, 0);
+    }
+    argv[argc] = 0;
+    return RunCli(argc, argv, stdout, stderr);
+}
+#else
+int main(int argc, char **argv)
+{
+    return RunCli(argc, argv, stdout, stderr);
+}
+#endif

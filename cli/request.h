@@ -1,0 +1,47 @@
+// What one command line asks for, once its options have been checked.
+#pragma once
+
+#include <stdio.h>
+
+// The options, in the order --help lists them.
+enum OptionId {
+    OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
+    OPT_FRAMES, OPT_HOURS, OPT_MINUTES, OPT_SECONDS, OPT_DURATION, OPT_FPS,
+    OPT_A_TRACKS, OPT_A_FORMAT, OPT_A_INTERLEAVE, OPT_A_KBPS, OPT_A_KB, OPT_A_FILE,
+    OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
+    OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE, OPT_JSON, OPT_HELP, OPT_VERSION,
+    OPT_COUNT
+};
+
+// The options of audio group B follow group A's in the same order.
+const int AUDIO_OPTIONS = OPT_B_TRACKS - OPT_A_TRACKS;
+
+// A text as long as a field can read.
+const int VALUE_SIZE = 64;
+
+enum Mode { MODE_XVID, MODE_DIVX };
+
+// The values of --a-format (by format index) and --mode, as typed.
+extern const char *const FORMAT_NAMES[3];
+extern const char *const MODE_NAMES[2];
+
+struct Request {
+    bool given[OPT_COUNT];
+    // The text each given option puts into its field: the value as typed, a
+    // size preset's full text, or a part of --duration ("0" when left out).
+    char text[OPT_COUNT][VALUE_SIZE];
+    char durationText[3][VALUE_SIZE]; // hours, minutes, seconds
+    int format[2];                    // format index of each audio group
+    unsigned long long fileBytes[2];  // of each group's --a-file / --b-file
+    Mode mode;
+};
+
+enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
+
+// Checks the options into request. PARSE_DONE: --help or --version has been
+// printed to out. PARSE_USAGE_ERROR: one line went to err.
+ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err);
+
+// Prints the result of the passes: the bit rate text (the size text for
+// --bitrate), or with --json every field.
+void PrintResult(const Request &request, FILE *out);
