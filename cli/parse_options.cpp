@@ -362,7 +362,9 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         if (c == -1)
             break;
         if (c == ':') {
-            OptionError(err, optopt - 0x100, "missing value", 0);
+            // mingw-w64's runtime also answers so for a value given to a switch.
+            int id = optopt - 0x100;
+            OptionError(err, id, OPTIONS[id].kind == VALUE_NONE ? "takes no value" : "missing value", 0);
             return PARSE_USAGE_ERROR;
         }
         if (c == '?') {

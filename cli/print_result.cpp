@@ -36,7 +36,7 @@ static void PrintMember(const char *name, const char *value, bool isText, FILE *
 
 static void PrintField(const char *name, ControlIndex field, FILE *out)
 {
-    PrintMember(name, FieldText(Control(field)), true, out);
+    PrintMember(name, MemoryFieldText(Control(field)), true, out);
 }
 
 static bool Checked(int id) { return IsDlgButtonChecked(g_dialog, id) == BST_CHECKED; }
@@ -51,7 +51,7 @@ static void PrintGroup(char letter, AudioGroup group, FILE *out)
                   {"interleave", AG_IL_FRAMES}, {"delay", AG_IL_DELAY}};
     for (const auto &f : fields) {
         strcpy(name + 2, f.suffix);
-        PrintMember(name, FieldText(group[f.member].handle), true, out);
+        PrintMember(name, MemoryFieldText(group[f.member].handle), true, out);
     }
 }
 
@@ -59,7 +59,7 @@ void PrintResult(const Request &request, FILE *out)
 {
     if (!request.given[OPT_JSON]) {
         ControlIndex result = request.given[OPT_BITRATE] ? CI_SIZE_KB : CI_BITRATE;
-        fprintf(out, "%s\n", FieldText(Control(result)));
+        fprintf(out, "%s\n", MemoryFieldText(Control(result)));
         return;
     }
     fputc('{', out);

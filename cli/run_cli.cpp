@@ -20,15 +20,15 @@ static void LoadStartup()
             if (load.selected)
                 Control(combos[i])->selection = starts[i];
             else
-                SetFieldText(Control(combos[i]), PresetEntry(*load.list, starts[i]));
+                SetMemoryFieldText(Control(combos[i]), PresetEntry(*load.list, starts[i]));
         }
     }
-    SetFieldText(Control(CI_HOURS), START_TEXT_HOURS);
-    SetFieldText(Control(CI_MINUTES), START_TEXT_MINUTES);
-    SetFieldText(Control(CI_SECONDS), START_TEXT_SECONDS);
-    SetFieldText(Control(CI_FRAMES), START_TEXT_FRAMES);
-    SetFieldText(Control(CI_A_IL_DELAY), START_TEXT_DELAY);
-    SetFieldText(Control(CI_B_IL_DELAY), START_TEXT_DELAY);
+    SetMemoryFieldText(Control(CI_HOURS), START_TEXT_HOURS);
+    SetMemoryFieldText(Control(CI_MINUTES), START_TEXT_MINUTES);
+    SetMemoryFieldText(Control(CI_SECONDS), START_TEXT_SECONDS);
+    SetMemoryFieldText(Control(CI_FRAMES), START_TEXT_FRAMES);
+    SetMemoryFieldText(Control(CI_A_IL_DELAY), START_TEXT_DELAY);
+    SetMemoryFieldText(Control(CI_B_IL_DELAY), START_TEXT_DELAY);
     MemoryFieldById(IDC_BY_FRAMES)->check = BST_CHECKED;
     MemoryFieldById(IDC_A_BY_RATE)->check = BST_CHECKED;
     MemoryFieldById(IDC_B_BY_RATE)->check = BST_CHECKED;
@@ -40,7 +40,7 @@ static void LoadStartup()
 static void Type(const Request &request, int option, ControlIndex field)
 {
     if (request.given[option])
-        SetFieldText(Control(field), request.text[option]);
+        SetMemoryFieldText(Control(field), request.text[option]);
 }
 
 // A choice of radio button, with the fields it enables and disables.
@@ -69,17 +69,17 @@ static void ApplyAudioGroup(const Request &request, int g)
 {
     AudioGroup group = g == 0 ? AudioGroupA() : AudioGroupB();
     if (request.given[ForGroup(g, OPT_A_TRACKS)])
-        SetFieldText(group[AG_TRACKS].handle, request.text[ForGroup(g, OPT_A_TRACKS)]);
+        SetMemoryFieldText(group[AG_TRACKS].handle, request.text[ForGroup(g, OPT_A_TRACKS)]);
     if (request.format[g] >= 0)
         group[AG_FORMAT].handle->selection = request.format[g];
     if (request.given[ForGroup(g, OPT_A_INTERLEAVE)])
-        SetFieldText(group[AG_IL_FRAMES].handle, request.text[ForGroup(g, OPT_A_INTERLEAVE)]);
+        SetMemoryFieldText(group[AG_IL_FRAMES].handle, request.text[ForGroup(g, OPT_A_INTERLEAVE)]);
     if (request.given[ForGroup(g, OPT_A_KBPS)])
-        SetFieldText(group[AG_RATE].handle, request.text[ForGroup(g, OPT_A_KBPS)]);
+        SetMemoryFieldText(group[AG_RATE].handle, request.text[ForGroup(g, OPT_A_KBPS)]);
     int byRate = g == 0 ? IDC_A_BY_RATE : IDC_B_BY_RATE;
     if (request.given[ForGroup(g, OPT_A_KB)]) {
         ChooseBySize(group, byRate);
-        SetFieldText(group[AG_SIZE].handle, request.text[ForGroup(g, OPT_A_KB)]);
+        SetMemoryFieldText(group[AG_SIZE].handle, request.text[ForGroup(g, OPT_A_KB)]);
     } else if (request.given[ForGroup(g, OPT_A_FILE)]) {
         // As the file pick shows a file's size.
         ChooseBySize(group, byRate);
@@ -102,9 +102,9 @@ static HWND ApplyRequest(const Request &request)
     Type(request, OPT_MINUTES, CI_MINUTES);
     Type(request, OPT_SECONDS, CI_SECONDS);
     if (request.given[OPT_DURATION]) {
-        SetFieldText(Control(CI_HOURS), request.durationText[0]);
-        SetFieldText(Control(CI_MINUTES), request.durationText[1]);
-        SetFieldText(Control(CI_SECONDS), request.durationText[2]);
+        SetMemoryFieldText(Control(CI_HOURS), request.durationText[0]);
+        SetMemoryFieldText(Control(CI_MINUTES), request.durationText[1]);
+        SetMemoryFieldText(Control(CI_SECONDS), request.durationText[2]);
     }
     Type(request, OPT_FPS, CI_FPS);
     ApplyAudioGroup(request, 0);

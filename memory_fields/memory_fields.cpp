@@ -76,12 +76,12 @@ HWND MemoryFieldById(int id)
     return 0;
 }
 
-const char *FieldText(HWND field)
+const char *MemoryFieldText(HWND field)
 {
     return field->text ? field->text : "";
 }
 
-BOOL SetFieldText(HWND field, const char *text)
+BOOL SetMemoryFieldText(HWND field, const char *text)
 {
     if (field->kind == FIELD_DROPLIST)
         return 0;
@@ -101,7 +101,7 @@ int GetWindowTextA(HWND field, char *text, int maxCount)
 {
     if (maxCount <= 0)
         return 0;
-    const char *whole = FieldText(field);
+    const char *whole = MemoryFieldText(field);
     size_t length = strlen(whole);
     if (length > (size_t)maxCount - 1)
         length = (size_t)maxCount - 1;
@@ -112,7 +112,7 @@ int GetWindowTextA(HWND field, char *text, int maxCount)
 
 BOOL SetWindowTextA(HWND field, const char *text)
 {
-    if (!SetFieldText(field, text))
+    if (!SetMemoryFieldText(field, text))
         return 0;
     if (g_fieldWriteHook)
         g_fieldWriteHook(field);

@@ -50,9 +50,9 @@ void FreeMemoryFields();
 HWND MemoryFieldById(int id);
 
 // The whole text, as the field holds it ("" when empty).
-const char *FieldText(HWND field);
+const char *MemoryFieldText(HWND field);
 // Sets a text as the user's typing does: without the write hook.
-BOOL SetFieldText(HWND field, const char *text);
+BOOL SetMemoryFieldText(HWND field, const char *text);
 
 // Called after every SetWindowTextA that set a field's text, with that field:
 // where a real edit would notify its dialog.

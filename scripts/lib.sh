@@ -27,8 +27,11 @@ ensure_packages() {
 }
 
 # build_native / build_win32 [build type]
+# The native tree runs under the sanitizers, and tests the Windows tree's
+# ondrel-cli.exe under Wine too.
 build_native() {
-    cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
+        -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" >/dev/null
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
 

@@ -23,8 +23,9 @@ const FieldText STARTUP_TEXTS[] = {
 const std::vector<FieldText> LENGTH_1H30 = {{IDC_HOURS, "1"}, {IDC_MINUTES, "30"}, {IDC_SECONDS, "0.000"}};
 
 // An exact decimal tie is the runtime's to round: glibc rounds it to even, the
-// Windows runtime away from zero.
-#ifdef _WIN32
+// Windows runtime away from zero. A native test of a Windows program says so
+// with ONDREL_TIES_AWAY_FROM_ZERO.
+#if defined(_WIN32) || defined(ONDREL_TIES_AWAY_FROM_ZERO)
 const bool TIES_AWAY_FROM_ZERO = true;
 #else
 const bool TIES_AWAY_FROM_ZERO = false;

@@ -1,1 +1,377 @@
+// ondrel-cli as a process, as a script runs it: the shared recalculation cases,
+// every usage error, the reverse round trip and files of any size and name.
+// The command to test follows the test's own arguments: a native ondrel-cli,
+// or "wine ondrel-cli.exe".
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "calc/control_ids.h"
+#include "recalc_cases.h"
+#include "res/version.h"
+
+extern char **environ;
+
+namespace {
+std::vector<std::string> g_command;
+
+bool UnderWine() { return g_command.size() > 1 && g_command[0] == "wine"; }
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun RunCli(const std::vector<std::string> &args)
+{
+    std::vector<std::string> all = g_command;
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2], err[2];
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid;
+    EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+
+    CliRun run{};
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string *texts[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Lines end in \r\n on Windows; the tests read them without.
+    for (std::string *text : texts)
+        std::erase(*text, '\r');
+    return run;
+}
+
+// The JSON key of each field the cases look at.
+const std::map<int, const char *> KEYS = {
+    {IDC_SIZE_PRESET, "size"}, {IDC_SIZE_MUL, "multiplier"}, {IDC_SIZE_DIV, "divisor"},
+    {IDC_SIZE_KB, "size_kb"}, {IDC_BITRATE, "bitrate"}, {IDC_FPS, "fps"},
+    {IDC_HOURS, "hours"}, {IDC_MINUTES, "minutes"}, {IDC_SECONDS, "seconds"},
+    {IDC_FRAMES, "frames"}, {IDC_A_TRACKS, "a_tracks"}, {IDC_A_RATE, "a_kbps"},
+    {IDC_A_SIZE, "a_kb"}, {IDC_A_IL_FRAMES, "a_interleave"}, {IDC_A_IL_DELAY, "a_delay"},
+    {IDC_B_TRACKS, "b_tracks"}, {IDC_B_RATE, "b_kbps"}, {IDC_B_SIZE, "b_kb"},
+    {IDC_B_IL_FRAMES, "b_interleave"}, {IDC_B_IL_DELAY, "b_delay"},
+};
+
+const std::map<int, const char *> OPTIONS = {
+    {IDC_SIZE_PRESET, "--size"}, {IDC_SIZE_KB, "--size-kb"}, {IDC_FPS, "--fps"},
+    {IDC_FRAMES, "--frames"}, {IDC_A_TRACKS, "--a-tracks"}, {IDC_A_IL_FRAMES, "--a-interleave"},
+    {IDC_A_SIZE, "--a-kb"},
+};
+
+const char *const FORMATS[] = {"mp3-cbr", "mp3-vbr", "ac3"};
+
+// What one command line cannot say, and the cases that need it.
+const std::map<std::string, std::string> NOT_EXPRESSIBLE = {
+    {"InterleaveEmpty", "an empty field"},
+    {"AnotherFormatAfterMp3VbrKeepsOne", "several passes"},
+};
+
+// The options that give the case's inputs and choices, or nothing when one
+// command line cannot express them.
+std::optional<std::vector<std::string>> OptionsFor(const RecalcCase &c)
+{
+    if (c.aFormatThen >= 0)
+        return std::nullopt;
+    std::vector<std::string> args = {"--json"};
+    for (const FieldText &t : c.inputs) {
+        if (t.text[0] == '\0' || !OPTIONS.count(t.id))
+            return std::nullopt;
+        args.push_back(std::string(OPTIONS.at(t.id)) + "=" + t.text);
+    }
+    if (c.byDuration)
+        args.push_back("--duration=" START_TEXT_HOURS ":" START_TEXT_MINUTES ":" START_TEXT_SECONDS);
+    if (c.frameOverhead)
+        args.push_back("--frame-overhead");
+    if (c.aFormat != 2)
+        args.push_back(std::string("--a-format=") + FORMATS[c.aFormat]);
+    if (c.trigger != 0 && c.trigger != IDC_SIZE_KB)
+        return std::nullopt;
+    return args;
+}
+
+class SharedCase : public ::testing::TestWithParam<RecalcCase> {};
+
+TEST_P(SharedCase, ShowsWhatTheDialogShows)
+{
+    const RecalcCase &c = GetParam();
+    auto args = OptionsFor(c);
+    if (!args) {
+        ASSERT_TRUE(NOT_EXPRESSIBLE.count(c.name)) << "a case no option expresses: " << c.name;
+        GTEST_SKIP() << "one command line cannot express " << NOT_EXPRESSIBLE.at(c.name);
+    }
+    ASSERT_FALSE(NOT_EXPRESSIBLE.count(c.name)) << c.name << " is expressible after all";
+    CliRun run = RunCli(*args);
+    ASSERT_EQ(run.err, "");
+    EXPECT_EQ(run.status, c.bitrateColour == COLOUR_OK ? 0 : 1);
+    ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line";
+    auto json = nlohmann::json::parse(run.out);
+    for (const FieldText &t : c.expected)
+        EXPECT_EQ(json.at(KEYS.at(t.id)), t.text) << KEYS.at(t.id);
+    EXPECT_EQ(json.at("bitrate_ok"), c.bitrateColour == COLOUR_OK);
+    EXPECT_EQ(json.at("size_ok"), c.sizeColour == COLOUR_OK);
+    EXPECT_EQ(json.at("size_source"), c.trigger == IDC_SIZE_KB ? "typed" : "presets");
+    EXPECT_EQ(json.at("length"), c.byDuration ? "duration" : "frames");
+    EXPECT_EQ(json.at("a_by"), c.aBySize ? "kb" : "kbps");
+    EXPECT_EQ(json.at("frame_overhead"), c.frameOverhead);
+
+    args->erase(args->begin()); // without --json: the bit rate alone
+    CliRun plain = RunCli(*args);
+    EXPECT_EQ(plain.out, json.at("bitrate").get<std::string>() + "\n");
+    EXPECT_EQ(plain.status, run.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedCase, ::testing::ValuesIn(RECALC_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cli, EveryKeyOfTheJsonObject)
+{
+    CliRun run = RunCli({"--json", "--mode", "divx", "--b-kb", "700", "--duration", "5:00"});
+    EXPECT_EQ(run.status, 0);
+    auto json = nlohmann::json::parse(run.out);
+    std::vector<std::string> keys;
+    for (auto &item : json.items())
+        keys.push_back(item.key());
+    const std::vector<std::string> expected = {
+        "size", "multiplier", "divisor", "size_kb", "bitrate", "fps", "hours", "minutes",
+        "seconds", "frames", "a_tracks", "a_kbps", "a_kb", "a_interleave", "a_delay",
+        "b_tracks", "b_kbps", "b_kb", "b_interleave", "b_delay", "a_format", "b_format",
+        "bitrate_ok", "size_ok", "size_source", "length", "a_by", "b_by", "frame_overhead",
+        "mode"};
+    std::vector<std::string> sorted = expected;
+    std::sort(keys.begin(), keys.end());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(keys, sorted);
+    EXPECT_EQ(json.at("mode"), "divx");
+    EXPECT_EQ(json.at("frame_overhead"), true);
+    EXPECT_EQ(json.at("b_by"), "kb");
+    EXPECT_EQ(json.at("b_kb"), "700");
+    EXPECT_EQ(json.at("hours"), "0");
+    EXPECT_EQ(json.at("minutes"), "5");
+    EXPECT_EQ(json.at("seconds"), "00");
+    EXPECT_EQ(json.at("frames"), "7500");
+}
+
+// Each line: the arguments, then what the single line on standard error begins with.
+TEST(Cli, UsageErrors)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } errors[] = {
+        {{"--fpss", "25"}, "ondrel-cli: --fpss: unknown option"},
+        {{"-x"}, "ondrel-cli: -x: unknown option"},
+        {{"--a-k", "1"}, "ondrel-cli: --a-k: ambiguous option"},
+        {{"--fps"}, "ondrel-cli: --fps: missing value"},
+        {{"--json=yes"}, "ondrel-cli: --json: takes no value"},
+        {{"25"}, "ondrel-cli: --: operand not allowed: '25'"},
+        {{"--fps", "25", "--fps", "30"}, "ondrel-cli: --fps: given twice"},
+        {{"--fps", "25x"}, "ondrel-cli: --fps: not a number: '25x'"},
+        {{"--fps="}, "ondrel-cli: --fps: not a number: ''"},
+        {{"--fps", "inf"}, "ondrel-cli: --fps: not a number: 'inf'"},
+        {{"--fps", "0x10"}, "ondrel-cli: --fps: not a number: '0x10'"},
+        {{"--fps", std::string(64, '1')}, "ondrel-cli: --fps: not a number"},
+        {{"--frames", "1.5"}, "ondrel-cli: --frames: not 1 to 63 decimal digits: '1.5'"},
+        {{"--a-tracks", "-1"}, "ondrel-cli: --a-tracks: not 1 to 63 decimal digits: '-1'"},
+        {{"--size", "D9"}, "ondrel-cli: --size: not a number or a size preset: 'D9'"},
+        {{"--duration", "1:2:3:4"}, "ondrel-cli: --duration: not a duration [[H:]M:]S: '1:2:3:4'"},
+        {{"--a-format", "aac"}, "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr or ac3: 'aac'"},
+        {{"--mode", "h264"}, "ondrel-cli: --mode: not xvid or divx: 'h264'"},
+        {{"--a-file", "*.wav"}, "ondrel-cli: --a-file: a path may not contain * or ?: '*.wav'"},
+        {{"--b-file", "no-such-file.wav"}, "ondrel-cli: --b-file: no such regular file"},
+        {{"--a-file", "."}, "ondrel-cli: --a-file: no such regular file: '.'"},
+        {{"--frames", "1", "--hours", "1"}, "ondrel-cli: --hours: conflicts with --frames"},
+        {{"--seconds", "5", "--frames", "1"}, "ondrel-cli: --frames: conflicts with --seconds"},
+        {{"--duration", "5", "--minutes", "1"}, "ondrel-cli: --minutes: conflicts with --duration"},
+        {{"--divisor", "2", "--size-kb", "1"}, "ondrel-cli: --size-kb: conflicts with --divisor"},
+        {{"--bitrate", "1000", "--size", "1 CD"}, "ondrel-cli: --size: conflicts with --bitrate"},
+        {{"--size-kb", "1", "--bitrate", "1"}, "ondrel-cli: --bitrate: conflicts with --size-kb"},
+        {{"--b-kbps", "1", "--b-kb", "1"}, "ondrel-cli: --b-kb: conflicts with --b-kbps"},
+        {{"--frame-overhead", "--no-frame-overhead"},
+         "ondrel-cli: --no-frame-overhead: conflicts with --frame-overhead"},
+    };
+    for (const auto &e : errors) {
+        CliRun run = RunCli(e.args);
+        SCOPED_TRACE(e.message);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(e.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST(Cli, AcceptsWhatTheDialogAccepts)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } runs[] = {
+        {{}, "2124.188\n"},
+        {{"--a-format", "mp3-vbr", "--a-interleave", "24"}, "2121.788\n"}, // the pass forces 1
+        {{"--mode", "divx"}, "2119.388\n"},
+        {{"--mode=divx", "--no-frame-overhead"}, "2124.188\n"},
+        {{"--no-frame", "--mode", "divx"}, "2124.188\n"}, // the mode first, whatever the order
+        {{"--mul", "1", "--fp", "25"}, "2124.188\n"},  // abbreviations
+        {{"--size", "1529947.9    D5/3"}, "2124.188\n"},
+        {{"--size", "  716800       1 CD", "--fps", "23.976"}, "846.268\n"},
+        {{"--size", "1 CD", "--fps", "23.976"}, "846.268\n"},
+        {{"--hours", "2"}, "1195.793\n"}, // 2, 30 and 0.000
+        {{"--duration", "2:30:0.000"}, "1195.793\n"},
+        {{"--seconds", "-5", "--"}, "2126.339\n"},
+        {{"--fps", "0"}, "nan\n"}, // infinities come from arithmetic only
+    };
+    for (const auto &r : runs) {
+        CliRun run = RunCli(r.args);
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        EXPECT_EQ(run.out, r.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, r.out == "nan\n" ? 1 : 0);
+    }
+}
+
+TEST(Cli, HelpAndVersion)
+{
+    CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "ondrel-cli " ONDREL_VERSION_TEXT "\n");
+    CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char *option : {"--size TEXT", "--b-file PATH", "--no-frame-overhead", "--json",
+                               "[25.000]", "ffmpeg"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// --bitrate V prints the size S that gives V; the pass with S typed then gives
+// V back, to within the rounding of the two printed texts.
+TEST(Cli, ReverseRoundTrip)
+{
+    EXPECT_EQ(RunCli({"--bitrate", "2124.188"}).out, "1529948.078\n");
+    const struct {
+        std::vector<std::string> args;
+        double seconds;
+    } inputs[] = {
+        {{}, 5400},
+        {{"--fps", "23.976", "--duration", "1:35:12", "--mode", "divx"}, 5712},
+        {{"--frames", "1", "--fps", "16", "--a-tracks", "2", "--b-tracks", "1", "--b-kb", "1e5"},
+         0.0625},
+    };
+    for (const auto &in : inputs) {
+        for (const char *V : {"0.5", "800.5", "2124.188", "63999", "70000"}) {
+            std::vector<std::string> args = in.args;
+            args.insert(args.end(), {"--bitrate", V});
+            CliRun size = RunCli(args);
+            args.push_back("--json");
+            CliRun forward = RunCli(args);
+            SCOPED_TRACE(::testing::PrintToString(args));
+            auto json = nlohmann::json::parse(forward.out);
+            EXPECT_EQ(json.at("size_kb").get<std::string>() + "\n", size.out);
+            EXPECT_EQ(json.at("size_source"), "typed");
+            double rate = std::atof(json.at("bitrate").get<std::string>().c_str());
+            double tolerance = 0.0005 * 8.192 / in.seconds + 0.0005;
+            EXPECT_LE(std::fabs(rate - std::atof(V)), tolerance) << json.at("bitrate");
+            EXPECT_EQ(forward.status, std::atof(V) <= 64000 ? 0 : 1);
+            EXPECT_EQ(size.status, forward.status);
+        }
+    }
+}
+
+// A path as the command's runtime spells it.
+std::string PathFor(const std::string &path)
+{
+    if (!UnderWine())
+        return path;
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+TEST(Cli, FileSizesOfAnySizeAndName)
+{
+    char dir[] = "/tmp/ondrel-cli-test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const struct {
+        std::string name;
+        off_t bytes;
+        const char *kb;
+    } files[] = {
+        {"big.wav", 5LL * 1024 * 1024 * 1024 + 512, "5242880.500"}, // sparse
+        {"\u0437\u0432\u0443\u043a-\u97f3\u58f0.wav", 1000, "0.977"},
+        {"abcd-ef.wav", 5000, "4.883"},
+        {"with space.ac3", 1048576, "1024.000"},
+    };
+    for (const auto &f : files) {
+        std::string path = std::string(dir) + "/" + f.name;
+        int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, f.bytes), 0);
+        close(fd);
+        CliRun run = RunCli({"--json", "--b-tracks", "1", "--b-file", PathFor(path)});
+        EXPECT_EQ(run.err, "") << f.name;
+        auto json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(json.at("b_kb"), f.kb) << f.name;
+        EXPECT_EQ(json.at("b_by"), "kb");
+        unlink(path.c_str());
+    }
+    rmdir(dir);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        g_command.push_back(argv[i]);
+    if (g_command.empty()) {
+        std::fprintf(stderr, "usage: %s [gtest options] COMMAND...\n", argv[0]);
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -147,7 +147,7 @@ void CheckText(const std::string &text, const Expected &e, int id)
     if (!(std::fabs(read - e.value) <= half + slack))
         Fail("written number differs from its value", detail + " value " + std::to_string(e.value));
     HWND scratch = MemoryFieldById(IDC_CLOSE_BUTTON);
-    SetFieldText(scratch, text.c_str());
+    SetMemoryFieldText(scratch, text.c_str());
     if (ReadNumber(scratch) != read)
         Fail("the program reads its own text differently", detail);
 }
@@ -254,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (line[0] == 'T' && line.size() >= 2) {
             unsigned field = (unsigned char)line[1] - 'a';
             if (field < std::size(FIELDS))
-                SetFieldText(m.d.control(FIELDS[field]), line.c_str() + 2); // a window text ends at NUL
+                SetMemoryFieldText(m.d.control(FIELDS[field]), line.c_str() + 2); // a window text ends at NUL
         } else if (line[0] == 'C') {
             auto digit = [&](size_t i, int limit, int absent) {
                 return i < line.size() ? (unsigned char)(line[i] - '0') % limit : absent;

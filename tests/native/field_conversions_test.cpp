@@ -1,5 +1,6 @@
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -32,7 +33,7 @@ TEST(ReadNumber, TakesTheLeadingDecimalNumber)
     StandinDialog d;
     HWND edit = d.control(IDC_SIZE_KB);
     for (const ReadCase &r : READS) {
-        SetFieldText(edit, r.text);
+        SetMemoryFieldText(edit, r.text);
         double got = ReadNumber(edit);
         EXPECT_EQ(got, r.value) << '"' << r.text << '"';
         EXPECT_EQ(std::signbit(got), std::signbit(r.value)) << '"' << r.text << '"';
@@ -43,7 +44,7 @@ TEST(ReadNumber, ReadsOnlyTheFirst63Characters)
 {
     StandinDialog d;
     HWND edit = d.control(IDC_SIZE_KB);
-    SetFieldText(edit, (std::string(63, '1') + "9999").c_str());
+    SetMemoryFieldText(edit, (std::string(63, '1') + "9999").c_str());
     EXPECT_EQ(ReadNumber(edit), std::stod(std::string(63, '1')));
 }
 
@@ -57,7 +58,7 @@ TEST(ReadCount, ConvertsLikeAtoiAndSaturates)
     } counts[] = {{"", 0}, {"2", 2}, {" 24 frames", 24}, {"-3", -3}, {"x1", 0},
                   {"0x10", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
     for (const auto &c : counts) {
-        SetFieldText(combo, c.text);
+        SetMemoryFieldText(combo, c.text);
         EXPECT_EQ(ReadCount(combo), c.value) << '"' << c.text << '"';
     }
 }
@@ -80,7 +81,7 @@ TEST(WriteNumber, FormatsFixedPointAndKeepsTheLastPrecision)
     };
     for (const auto &w : writes) {
         WriteNumber(w.value, w.decimals, edit);
-        EXPECT_STREQ(FieldText(edit), w.text) << w.value;
+        EXPECT_STREQ(MemoryFieldText(edit), w.text) << w.value;
         EXPECT_EQ(g_numberFormat[2], '0' + w.decimals);
     }
     EXPECT_STREQ(g_numberFormat, "%.3f");
@@ -97,8 +98,8 @@ TEST(WriteDelay, AddsMillisecondsAndStaysInTheBuffer)
                   {1e60, "999999999999999949387135297074018866963645011013410073083904 ms"}};
     for (const auto &w : delays) {
         WriteDelay(w.value, label);
-        EXPECT_STREQ(FieldText(label), w.text);
-        EXPECT_LE(std::strlen(FieldText(label)), 63u);
+        EXPECT_STREQ(MemoryFieldText(label), w.text);
+        EXPECT_LE(std::strlen(MemoryFieldText(label)), 63u);
     }
 }
 

@@ -10,7 +10,7 @@ static StandinDialog *g_current;
 static void LogWrite(HWND field)
 {
     int guard = g_writeGuard ? g_writeGuard->id : 0;
-    g_current->writes.push_back({field->id, FieldText(field), guard, g_bitrateColour, field->enabled});
+    g_current->writes.push_back({field->id, MemoryFieldText(field), guard, g_bitrateColour, field->enabled});
     if (field->kind == FIELD_EDIT && g_current->onEditChange)
         g_current->onEditChange(field);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_fields/memory_fields.h"
+#include "calc/control_table.h"
 
 struct StandinWrite {
     int id;
@@ -26,8 +26,8 @@ public:
     HWND dialog() { return g_dialog; }
     // Throws for an identifier the dialog has no field for.
     HWND control(int id);
-    std::string text(int id) { return FieldText(control(id)); }
-    void setText(int id, const std::string &text) { SetFieldText(control(id), text.c_str()); }
+    std::string text(int id) { return MemoryFieldText(control(id)); }
+    void setText(int id, const std::string &text) { SetMemoryFieldText(control(id), text.c_str()); }
 
     std::vector<StandinWrite> writes;
     // Called for every text set on an edit, as its change notification would be.

@@ -1,0 +1,77 @@
+// Fuzz target: ondrel-cli's option parser and everything after it, over
+// random argument vectors, one argument per line of input. A run must end
+// with status 0, 1 or 2; a usage error is one line on standard error and
+// nothing on standard output; a run asked for --json prints one valid object.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli.h"
+
+namespace {
+[[noreturn]] void Fail(const char *what, const std::string &detail)
+{
+    std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+// Whether getopt_long reads this argument as --json: the name or an
+// unambiguous abbreviation of it.
+bool AsksForJson(const std::string &arg) { return arg.size() >= 3 && std::string("--json").rfind(arg, 0) == 0; }
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::vector<std::string> args = {"ondrel-cli"};
+    std::string input(reinterpret_cast<const char *>(data), size);
+    for (size_t at = 0; at <= input.size() && args.size() < 40;) {
+        size_t end = input.find('\n', at);
+        if (end == std::string::npos)
+            end = input.size();
+        args.push_back(input.substr(at, end - at).c_str()); // an argument ends at NUL
+        at = end + 1;
+    }
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    bool json = false;
+    for (size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+        json = json || AsksForJson(args[i]);
+
+    char *out = nullptr, *err = nullptr;
+    size_t outSize = 0, errSize = 0;
+    FILE *outFile = open_memstream(&out, &outSize);
+    FILE *errFile = open_memstream(&err, &errSize);
+    int status = RunCli(int(args.size()), argv.data(), outFile, errFile);
+    std::fclose(outFile);
+    std::fclose(errFile);
+    std::string printed(out, outSize), error(err, errSize);
+    std::free(out);
+    std::free(err);
+
+    if (status == 2) {
+        if (!printed.empty() || error.rfind("ondrel-cli: ", 0) != 0 ||
+            error.find('\n') != error.size() - 1)
+            Fail("usage error not one line on standard error alone", error + printed);
+        return 0;
+    }
+    if (status != 0 && status != 1)
+        Fail("exit status", std::to_string(status));
+    if (!error.empty())
+        Fail("standard error after a run", error);
+    bool informational = printed.rfind("Usage: ", 0) == 0 || printed.rfind("ondrel-cli ", 0) == 0;
+    if (json && !informational) {
+        if (printed.find('\n') != printed.size() - 1 || !nlohmann::json::accept(printed) ||
+            !nlohmann::json::parse(printed).is_object())
+            Fail("not one JSON object on one line", printed);
+    } else if (!informational && printed.find('\n') != printed.size() - 1) {
+        Fail("not one line", printed);
+    }
+    return 0;
+}
