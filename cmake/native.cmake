@@ -26,6 +26,10 @@ if(ONDREL_FUZZ)
   return()
 endif()
 
+# Benchmarks, run by scripts/bench; not tests.
+add_executable(bare_print EXCLUDE_FROM_ALL tests/bench/bare_print.c)
+add_executable(bench_run EXCLUDE_FROM_ALL tests/bench/bench_run.cpp)
+
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
 
 add_executable(calc_native_tests

@@ -13,10 +13,15 @@ as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs the missing packages; quick when all are there.
+# The command line builds with these alone.
+CLI_PACKAGES=(cmake make g++ googletest)
+
+# Installs the missing packages (all of PACKAGES, or those named); quick when
+# all are there.
 ensure_packages() {
-    local missing=() p
-    for p in "${PACKAGES[@]}"; do
+    local missing=() p wanted=("$@")
+    [ ${#wanted[@]} -gt 0 ] || wanted=("${PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} = 0 ] && return 0

@@ -6,11 +6,15 @@
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/../../scripts/lib.sh"
 
+# Wine's own processes, started again here, must not hold the test's output,
+# or ctest would wait for them.
 set_dpi() {
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    wineserver -k
-    wineserver -w
-    start_wine_server
+    {
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f
+        wineserver -k
+        wineserver -w
+        start_wine_server
+    } </dev/null >/dev/null 2>&1
 }
 
 restore() {
@@ -28,6 +32,7 @@ for dpi in 144 192; do
 
     if [ "$dpi" = 144 ]; then
         start_app
+        trap restore EXIT # start_app set its own
         shot="$SCREENSHOT_DIR/screenshot-144dpi.png"
         read -r x y w h < <(probe rect)
         import -window root -crop "${w}x${h}+${x}+${y}" +repage "$shot"
