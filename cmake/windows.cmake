@@ -34,7 +34,8 @@ add_library(shell STATIC
   shell/main_dialog.cpp
   shell/startup.cpp
   shell/codec_mode.cpp
-  shell/audio_size_edit.cpp)
+  shell/audio_size_edit.cpp
+  shell/overfull_edit.cpp)
 target_link_libraries(shell PUBLIC calc)
 target_compile_options(shell PRIVATE -fno-exceptions -fno-rtti)
 
@@ -90,6 +91,9 @@ add_e2e_test(e2e_display_scale display_scale.sh
   DIALOG_TESTS_EXE=$<TARGET_FILE:dialog_tests> SCREENSHOT_DIR=${CMAKE_BINARY_DIR})
 
 add_dialog_test(codec_mode_tests tests/wine/codec_mode_test.cpp)
+
+add_dialog_test(overfull_edit_tests tests/wine/overfull_edit_test.cpp)
+add_e2e_test(e2e_overfull_fields overfull_fields.sh)
 
 add_dialog_test(file_pick_tests tests/wine/file_pick_test.cpp)
 # Wine takes its code pages from the locale: pinned to the one every system has,

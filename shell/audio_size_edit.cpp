@@ -22,6 +22,11 @@ static const int PATH_CHARS = 512;
 LRESULT CALLBACK AudioSizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_MBUTTONDOWN:
+        // Wine's edit pastes on a middle click, which here picks a file instead.
+        if (RunningOnWine())
+            return 0;
+        break;
     case WM_MBUTTONUP:
         SetFocus(edit);
         PostMessageA(edit, WMU_PICKFILE, 0, 0);

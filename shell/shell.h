@@ -35,6 +35,11 @@ void SwitchToXvid();
 void SwitchToDivx();
 void ToggleMode();
 
+// Under Wine, the fields whose text is wider than the field.
+bool RunningOnWine();
+void GuardOverfullEdits();
+LRESULT CALLBACK OverfullEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The audio size edits and the file pick.
 LRESULT CALLBACK AudioSizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 void PickAudioFile(HWND edit);

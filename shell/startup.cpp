@@ -88,6 +88,7 @@ void OnInitDialog(HWND dialog)
     SetWindowLongA(Control(CI_A_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
     g_originalEditProc =
         (WNDPROC)SetWindowLongA(Control(CI_B_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
+    GuardOverfullEdits();
 
     PostMessageA(dialog, WMU_START, 0, 0);
 }
