@@ -3,6 +3,8 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +54,51 @@ bool Overfull(HWND edit)
     return extent.cx > format.right - format.left;
 }
 
+// An enabled field whose text is wider than the field, or 0.
+int OverfullField(LiveDialog &d)
+{
+    for (int id : EDITABLE)
+        if (d.enabled(id) && Overfull(Typing(d.item(id))))
+            return id;
+    return 0;
+}
+
+void PressWith(LiveDialog &d, HWND edit, UINT key, BYTE modifier)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[modifier] = 0x80;
+    SetKeyboardState(keys);
+    d.key(edit, key);
+    keys[modifier] = 0;
+    SetKeyboardState(keys);
+}
+
+// What a user may press in a field whose text is too wide for it.
+const struct {
+    const char *name;
+    void (*press)(LiveDialog &, HWND);
+} OVERFULL_KEYS[] = {
+    {"a digit", [](LiveDialog &d, HWND e) { d.type(e, '7'); }},
+    {"Backspace", [](LiveDialog &d, HWND e) { d.type(e, '\b'); }},
+    {"Delete", [](LiveDialog &d, HWND e) { d.key(e, VK_DELETE); }},
+    {"Shift+Delete", [](LiveDialog &d, HWND e) { PressWith(d, e, VK_DELETE, VK_SHIFT); }},
+    {"Ctrl+V", [](LiveDialog &d, HWND e) { d.type(e, 0x16); }},
+    {"Shift+Insert", [](LiveDialog &d, HWND e) { PressWith(d, e, VK_INSERT, VK_SHIFT); }},
+    {"Ctrl+X", [](LiveDialog &d, HWND e) { d.type(e, 0x18); }},
+};
+
+void PutTextOnClipboard(const char *text)
+{
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+    strcpy((char *)GlobalLock(memory), text);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+}
+
 struct SoakFigures {
     SIZE_T memoryAfterWarmUp = 0, memoryAtEnd = 0;
     DWORD guiAfterWarmUp = 0, guiAtEnd = 0, userAfterWarmUp = 0, userAtEnd = 0;
@@ -99,8 +146,11 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
     g_soakProc = (WNDPROC)SetWindowLongPtrA(d.dialog, GWLP_WNDPROC, (LONG_PTR)RecordTrigger);
     std::mt19937 random(20261222);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const int ACTIONS = 10000, WARM_UP = 1000;
-    int overfullSkips = 0;
+    // ONDREL_SOAK_ACTIONS sets another number of actions, for a long run.
+    const char *actions = std::getenv("ONDREL_SOAK_ACTIONS");
+    const int ACTIONS = actions ? std::atoi(actions) : 10000, WARM_UP = 1000;
+    int overfullKeys = 0;
+    PutTextOnClipboard("42");
 
     for (int action = 0; action < ACTIONS; ++action) {
         SCOPED_TRACE(action);
@@ -121,20 +171,31 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
         int kind = pick(10);
         if (kind < 6) { // type or delete a character in an enabled field
             int id = EDITABLE[pick(int(std::size(EDITABLE)))];
+            // Part of the keys go to a field whose text is wider than it, when
+            // there is one, at any position, Delete and pastes among them.
+            int overfull = pick(3) == 0 ? OverfullField(d) : 0;
+            if (overfull)
+                id = overfull;
             if (!d.enabled(id))
                 continue;
-            // WINE_OVERFULL_EDIT_CORRUPTS: no key goes into an overfull field.
-            if (RunningOnWine() && Overfull(Typing(d.item(id)))) {
-                ++overfullSkips;
-                continue;
-            }
             d.focus(id);
             std::string was = d.text(id);
-            char key = KEYS[pick(int(sizeof KEYS - 1))];
-            what = "typed " + std::to_string(int(key)) + " into " + std::to_string(id) +
-                   " holding \"" + was + "\"";
+            HWND edit = Typing(d.item(id));
             int passesBefore = d.passes;
-            d.type(Typing(d.item(id)), key);
+            if (overfull) {
+                ++overfullKeys;
+                DWORD at = DWORD(pick(int(was.size()) + 1));
+                SendMessageA(edit, EM_SETSEL, at, at + (pick(4) == 0 ? 2 : 0));
+                int key = pick(int(std::size(OVERFULL_KEYS)));
+                what = std::string(OVERFULL_KEYS[key].name) + " at " + std::to_string(at) +
+                       " in " + std::to_string(id) + " holding \"" + was + "\"";
+                OVERFULL_KEYS[key].press(d, edit);
+            } else {
+                char key = KEYS[pick(int(sizeof KEYS - 1))];
+                what = "typed " + std::to_string(int(key)) + " into " + std::to_string(id) +
+                       " holding \"" + was + "\"";
+                d.type(edit, key);
+            }
             ASSERT_EQ(passesBefore, 0) << "focusing ran a pass";
             expectedPasses = d.text(id) != was;
             // WINE_FULL_EDIT_NOTIFIES: a refused key still reports a change.
@@ -196,8 +257,8 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             ASSERT_EQ(g_sizeSource == SIZE_TYPED, expected.typedSize);
         }
     }
-    if (overfullSkips)
-        std::printf("%d keys not typed: %s\n", overfullSkips, WINE_OVERFULL_EDIT_CORRUPTS);
+    std::printf("%d of the keys went to a field whose text is wider than the field\n", overfullKeys);
+    EXPECT_GT(overfullKeys, 0);
     g_figures.memoryAtEnd = PrivateBytes();
     g_figures.guiAtEnd = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     g_figures.userAtEnd = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
@@ -217,7 +278,9 @@ TEST(Soak, NoGrowthOfGuiObjects)
 TEST(Soak, NoGrowthOfMemory)
 {
     ASSERT_TRUE(g_figures.ran);
-    const SIZE_T BOUND = 1024 * 1024; // 1 MB over 9000 actions
+    const SIZE_T BOUND = 1024 * 1024; // 1 MB after the warm-up
+    std::printf("Private bytes after the warm-up %lu, at the end %lu\n",
+                (unsigned long)g_figures.memoryAfterWarmUp, (unsigned long)g_figures.memoryAtEnd);
     EXPECT_LE(g_figures.memoryAtEnd, g_figures.memoryAfterWarmUp + BOUND)
         << "after warm-up " << g_figures.memoryAfterWarmUp << ", at the end " << g_figures.memoryAtEnd;
 }

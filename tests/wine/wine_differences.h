@@ -22,12 +22,3 @@ inline bool RunningOnWine()
 // keep it busy for minutes. Windows cuts the paste at once.
 #define WINE_SLOW_LONG_PASTE                                                                      \
     "Wine 8 takes minutes to fit a 10,000-character paste into a field without auto-scroll"
-
-// The program may write a text wider than a field without automatic scrolling
-// (a result, or a length written while the field was disabled). Windows
-// refuses a character typed into such a field and keeps its text; Wine 8
-// removes the wrong characters and overruns the edit's buffer, which corrupts
-// the heap of the process.
-#define WINE_OVERFULL_EDIT_CORRUPTS                                                             \
-    "Wine 8 corrupts its heap when a key is typed into an edit field holding a text wider "    \
-    "than the field"
