@@ -1,5 +1,6 @@
 #include "live_dialog.h"
 
+#include <cstring>
 #include <vector>
 
 #include "calc/recalculation.h"
@@ -67,4 +68,33 @@ void LiveDialog::focus(int id)
 {
     SetFocus(item(id));
     pump();
+}
+
+void PutOnClipboard(const char *text)
+{
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+    strcpy((char *)GlobalLock(memory), text);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+}
+
+int TextWidth(HWND edit, const std::string &text)
+{
+    HDC dc = GetDC(edit);
+    HGDIOBJ font = SelectObject(dc, (HGDIOBJ)SendMessageA(edit, WM_GETFONT, 0, 0));
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.data(), int(text.size()), &extent);
+    SelectObject(dc, font);
+    ReleaseDC(edit, dc);
+    return extent.cx;
+}
+
+int FieldWidth(HWND edit)
+{
+    RECT format = {};
+    SendMessageA(edit, EM_GETRECT, 0, (LPARAM)&format);
+    return format.right - format.left;
 }

@@ -30,3 +30,10 @@ public:
     // Puts the focus into a control and runs what that queues.
     void focus(int id);
 };
+
+// Puts a text on the clipboard, for pastes.
+void PutOnClipboard(const char *text);
+
+// The width of a text in an edit's font, and of the edit's formatting rectangle.
+int TextWidth(HWND edit, const std::string &text);
+int FieldWidth(HWND edit);

@@ -20,24 +20,6 @@ HWND EditOf(LiveDialog &d, int id)
     return inner ? inner : d.item(id);
 }
 
-int TextWidth(HWND edit, const std::string &text)
-{
-    HDC dc = GetDC(edit);
-    HGDIOBJ font = SelectObject(dc, (HGDIOBJ)SendMessageA(edit, WM_GETFONT, 0, 0));
-    SIZE extent = {};
-    GetTextExtentPoint32A(dc, text.data(), int(text.size()), &extent);
-    SelectObject(dc, font);
-    ReleaseDC(edit, dc);
-    return extent.cx;
-}
-
-int FieldWidth(HWND edit)
-{
-    RECT format = {};
-    SendMessageA(edit, EM_GETRECT, 0, (LPARAM)&format);
-    return format.right - format.left;
-}
-
 // Digits, as many as make the text wider than the field, and six more: the
 // text outside any selection of the table stays wider than the field.
 std::string OverfullDigits(HWND edit)
@@ -66,17 +48,6 @@ void SetKeys(bool shift, bool control)
     keys[VK_SHIFT] = shift ? 0x80 : 0;
     keys[VK_CONTROL] = control ? 0x80 : 0;
     SetKeyboardState(keys);
-}
-
-void PutOnClipboard(const char *text)
-{
-    OpenClipboard(nullptr);
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
-    strcpy((char *)GlobalLock(memory), text);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_TEXT, memory);
-    CloseClipboard();
 }
 
 std::string Clipboard()

@@ -40,19 +40,7 @@ HWND Typing(HWND control)
 }
 
 // Whether an edit field holds a text wider than its formatting rectangle.
-bool Overfull(HWND edit)
-{
-    std::string text = WindowText(edit);
-    HDC dc = GetDC(edit);
-    HGDIOBJ font = SelectObject(dc, (HGDIOBJ)SendMessageA(edit, WM_GETFONT, 0, 0));
-    SIZE extent = {};
-    GetTextExtentPoint32A(dc, text.data(), int(text.size()), &extent);
-    SelectObject(dc, font);
-    ReleaseDC(edit, dc);
-    RECT format = {};
-    SendMessageA(edit, EM_GETRECT, 0, (LPARAM)&format);
-    return extent.cx > format.right - format.left;
-}
+bool Overfull(HWND edit) { return TextWidth(edit, WindowText(edit)) > FieldWidth(edit); }
 
 // An enabled field whose text is wider than the field, or 0.
 int OverfullField(LiveDialog &d)
@@ -87,17 +75,6 @@ const struct {
     {"Shift+Insert", [](LiveDialog &d, HWND e) { PressWith(d, e, VK_INSERT, VK_SHIFT); }},
     {"Ctrl+X", [](LiveDialog &d, HWND e) { d.type(e, 0x18); }},
 };
-
-void PutTextOnClipboard(const char *text)
-{
-    OpenClipboard(nullptr);
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
-    strcpy((char *)GlobalLock(memory), text);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_TEXT, memory);
-    CloseClipboard();
-}
 
 struct SoakFigures {
     SIZE_T memoryAfterWarmUp = 0, memoryAtEnd = 0;
@@ -150,7 +127,7 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
     const char *actions = std::getenv("ONDREL_SOAK_ACTIONS");
     const int ACTIONS = actions ? std::atoi(actions) : 10000, WARM_UP = 1000;
     int overfullKeys = 0;
-    PutTextOnClipboard("42");
+    PutOnClipboard("42");
 
     for (int action = 0; action < ACTIONS; ++action) {
         SCOPED_TRACE(action);
