@@ -137,7 +137,10 @@ void WriteDelay(double milliseconds, HWND control)
     SetWindowTextA(control, g_fieldText);
 }
 
-double TruncateTowardZero(double x)
+// Never inlined: the compiler may move the caller's arithmetic past
+// fesetround, -frounding-math notwithstanding, and compute the argument
+// rounding toward zero. A call computes it first, in the caller's mode.
+__attribute__((noinline)) double TruncateTowardZero(double x)
 {
     int callerRounding = fegetround();
     fesetround(FE_TOWARDZERO);

@@ -180,6 +180,15 @@ const std::vector<RecalcCase> RECALC_CASES = {
      .bitrateColour = COLOUR_BAD,
      .bits = "40b5180000000000 41007ac000000000 40ffabe900000000 0000000000000000 "
              "4e772ebad6ddc73d 4de201a4236c40cc"},
+    // T / 3600 rounds to nearest before it is truncated; rounded toward zero,
+    // the hours would end in ...081711189206303427562307584.
+    {.name = "HugeHoursFromADivisionRoundedToNearest",
+     .inputs = {{IDC_FRAMES, "3525599999999999624319587561513698298208607797248"}, {IDC_FPS, "8814"}},
+     .expected = {{IDC_HOURS, "111111111111111101054002320137494357606400"}, {IDC_MINUTES, "0"},
+                  {IDC_SECONDS, "0.000"}, {IDC_BITRATE, "-1884"}},
+     .bitrateColour = COLOUR_BAD,
+     .bits = "4931efc659cf7d4b 4a034c6af9412e5e 49b01db3f3c9d1cf 0000000000000000 "
+             "4137585be6666666 c09d712700eeffff"},
     // 0.0625 s and 62.5 ms are exact ties.
     {.name = "DecimalTiesAreTheRuntimes",
      .inputs = {{IDC_FRAMES, "1"}, {IDC_FPS, "16"}},

@@ -228,7 +228,7 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             input.trigger = g_lastTrigger ? GetDlgCtrlID(g_lastTrigger) : 0;
             StandinPassResult expected = RunStandinPass(input);
             for (int id : FIELDS)
-                ASSERT_EQ(d.text(id), expected.texts[id]) << "field " << id;
+                ASSERT_EQ(d.text(id), expected.texts[id]) << "field " << id << " after " << what;
             ASSERT_EQ(g_bitrateColour, expected.bitrateColour);
             ASSERT_EQ(g_sizeColour, expected.sizeColour);
             ASSERT_EQ(g_sizeSource == SIZE_TYPED, expected.typedSize);
