@@ -82,12 +82,14 @@ struct SoakFigures {
     bool ran = false;
 } g_figures;
 
+// The process's private committed memory. Wine reports PrivateUsage as 0;
+// PagefileUsage is the same figure on Windows and is filled in by Wine.
 SIZE_T PrivateBytes()
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS *)&counters, sizeof counters);
-    return counters.PrivateUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
 }
 
 HWND g_lastTrigger;
@@ -258,6 +260,7 @@ TEST(Soak, NoGrowthOfMemory)
     const SIZE_T BOUND = 1024 * 1024; // 1 MB after the warm-up
     std::printf("Private bytes after the warm-up %lu, at the end %lu\n",
                 (unsigned long)g_figures.memoryAfterWarmUp, (unsigned long)g_figures.memoryAtEnd);
+    ASSERT_GT(g_figures.memoryAfterWarmUp, 0u) << "no memory figure to compare";
     EXPECT_LE(g_figures.memoryAtEnd, g_figures.memoryAfterWarmUp + BOUND)
         << "after warm-up " << g_figures.memoryAfterWarmUp << ", at the end " << g_figures.memoryAtEnd;
 }
