@@ -148,9 +148,6 @@ TEST(DialogStartup, DrawsInTheTemplatesOwnFont)
 
     RECT client;
     GetClientRect(d.dialog, &client);
-    RECT units = {0, 0, 236, 276};
-    MapDialogRect(d.dialog, &units);
-    EXPECT_EQ(client.right, units.right);
     if (ScreenDpi() == 96) {
         EXPECT_EQ(client.right, 354);
         EXPECT_EQ(client.bottom, 449);

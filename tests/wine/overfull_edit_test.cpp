@@ -186,8 +186,9 @@ TEST(OverfullEdit, ExactlyTheFieldsWidthAndAPixelMore)
             Char(edit, '5');
             d.pump();
             EXPECT_EQ(WindowText(edit), text);
-            // WINE_FULL_EDIT_NOTIFIES: the edit reports the key it refused.
-            EXPECT_EQ(d.passes, extra == 0 && RunningOnWine() ? d.passes : 0);
+            // WINE_FULL_EDIT_NOTIFIES: the edit reports the key it refused,
+            // which runs one pass over unchanged fields.
+            EXPECT_LE(d.passes, extra == 0 && RunningOnWine() ? 1 : 0);
             EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
         }
     }
