@@ -30,12 +30,13 @@ endfunction()
 
 
 # The dialog shell, shared by the program and the dialog tests.
-add_library(shell STATIC
+set(SHELL_SOURCES
   shell/main_dialog.cpp
   shell/startup.cpp
   shell/codec_mode.cpp
   shell/audio_size_edit.cpp
   shell/overfull_edit.cpp)
+add_library(shell STATIC ${SHELL_SOURCES})
 target_link_libraries(shell PUBLIC calc)
 target_compile_options(shell PRIVATE -fno-exceptions -fno-rtti)
 
@@ -44,15 +45,18 @@ target_include_directories(resources PRIVATE ${CMAKE_SOURCE_DIR}/res)
 
 # The program: its own entry point and no C runtime start-up code; msvcrt
 # initialises itself, and nothing here needs constructors run.
-add_executable(ondrel WIN32 shell/entry.cpp $<TARGET_OBJECTS:resources>)
-target_compile_options(ondrel PRIVATE -fno-exceptions -fno-rtti)
-target_link_libraries(ondrel PRIVATE shell comdlg32 gdi32 user32 kernel32)
 # Data imports would need the start-up code to patch them, so none are allowed.
 # Stripped by the linker and stamped with no time, so that one commit always
 # links to the same bytes (a separate strip would stamp the time again).
 set(RELEASE_LINK_OPTIONS -s -Wl,--no-insert-timestamp)
-target_link_options(ondrel PRIVATE -nostartfiles -Wl,-e,_WinMainEntry@0 -Wl,--disable-auto-import
-  -static-libgcc ${RELEASE_LINK_OPTIONS})
+function(add_dialog_program name shell_library)
+  add_executable(${name} WIN32 shell/entry.cpp $<TARGET_OBJECTS:resources> ${ARGN})
+  target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
+  target_link_libraries(${name} PRIVATE ${shell_library} comdlg32 gdi32 user32 kernel32)
+  target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,_WinMainEntry@0
+    -Wl,--disable-auto-import -static-libgcc ${RELEASE_LINK_OPTIONS})
+endfunction()
+add_dialog_program(ondrel shell)
 
 include(cmake/cli.cmake)
 
@@ -123,4 +127,13 @@ target_include_directories(bare_dialog PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(bare_dialog PRIVATE user32 kernel32)
 
 add_executable(bench_launch EXCLUDE_FROM_ALL tests/bench/bench_launch.cpp)
+target_include_directories(bench_launch PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(bench_launch PRIVATE -static -mconsole)
+
+# The program with time stamps around its start-up steps, for bench_launch steps.
+add_library(shell_traced STATIC EXCLUDE_FROM_ALL ${SHELL_SOURCES} tests/bench/startup_stamps.cpp)
+target_link_libraries(shell_traced PUBLIC calc)
+target_compile_options(shell_traced PRIVATE -fno-exceptions -fno-rtti)
+target_compile_definitions(shell_traced PUBLIC ONDREL_STARTUP_TRACE)
+add_dialog_program(ondrel_traced shell_traced)
+set_target_properties(ondrel_traced PROPERTIES EXCLUDE_FROM_ALL TRUE)

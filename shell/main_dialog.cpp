@@ -2,6 +2,7 @@
 #include "calc/control_table.h"
 #include "calc/recalculation.h"
 #include "shell/shell.h"
+#include "shell/startup_trace.h"
 
 char g_caption[] = "X V I D  Ondrel";
 
@@ -67,9 +68,12 @@ static void OnCommand(HWND dialog, WPARAM wParam, HWND sender)
 
 static void OnRecalc(HWND dialog, HWND trigger)
 {
+    STARTUP_STAMP(STAMP_PASS);
     SetWindowTextA(dialog, g_caption);
+    STARTUP_STAMP(STAMP_CAPTION);
     COLORREF sizeColour = g_sizeColour;
     Recalculate(trigger);
+    STARTUP_STAMP(STAMP_PASS_DONE);
     // A typed size is not rewritten, so a new colour needs a redraw of its own.
     if (g_sizeColour != sizeColour)
         InvalidateRect(Control(CI_SIZE_KB), 0, TRUE);
@@ -105,6 +109,9 @@ static void OnSysCommand(WPARAM command)
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SHOWWINDOW:
+        STARTUP_STAMP(STAMP_SHOWN);
+        return 0;
     case WM_INITDIALOG:
         OnInitDialog(dialog);
         return 0;

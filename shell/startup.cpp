@@ -4,6 +4,7 @@
 #include "calc/control_table.h"
 #include "calc/preset_lists.h"
 #include "shell/shell.h"
+#include "shell/startup_trace.h"
 
 HINSTANCE g_instance;
 HMENU g_sysMenu;
@@ -60,8 +61,10 @@ static void LoadPresetLists()
 
 void OnInitDialog(HWND dialog)
 {
+    STARTUP_STAMP(STAMP_INIT_DIALOG);
     g_dialog = dialog;
     SetClassLongA(dialog, GCL_HICON, (LONG)LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_MAIN)));
+    STARTUP_STAMP(STAMP_ICON);
 
     g_sysMenu = GetSystemMenu(dialog, FALSE);
     InsertModeItem(SC_CLOSE, IDM_MODE_SEPARATOR, MFT_SEPARATOR, 0, 0);
@@ -70,33 +73,46 @@ void OnInitDialog(HWND dialog)
     InsertModeItem(IDM_MODE_DIVX, IDM_MODE_XVID, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED,
                    MODE_LABEL_XVID);
     DrawMenuBar(dialog);
+    STARTUP_STAMP(STAMP_SYSTEM_MENU);
 
     for (int i = CI_COUNT - 1; i >= 0; --i)
         g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);
+    STARTUP_STAMP(STAMP_CONTROL_TABLE);
 
-    g_font = CreateFontA(-SemiboldHeight(), 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+    int height = SemiboldHeight();
+    STARTUP_STAMP(STAMP_FONT_HEIGHT);
+    g_font = CreateFontA(-height, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
+    STARTUP_STAMP(STAMP_FONT_CREATED);
     for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
         SendMessageA(g_controls[i].handle, WM_SETFONT, (WPARAM)g_font, FALSE);
+    STARTUP_STAMP(STAMP_FONT_SET);
 
     LoadPresetLists();
+    STARTUP_STAMP(STAMP_LISTS);
 
     CheckRadioButton(dialog, IDC_BY_DURATION, IDC_BY_FRAMES, IDC_BY_FRAMES);
     CheckRadioButton(dialog, IDC_A_BY_RATE, IDC_A_BY_SIZE, IDC_A_BY_RATE);
     CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, IDC_B_BY_RATE);
+    STARTUP_STAMP(STAMP_RADIOS);
 
     SetWindowLongA(Control(CI_A_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
     g_originalEditProc =
         (WNDPROC)SetWindowLongA(Control(CI_B_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
+    STARTUP_STAMP(STAMP_SIZE_EDITS);
     GuardOverfullEdits();
+    STARTUP_STAMP(STAMP_GUARD);
 
     PostMessageA(dialog, WMU_START, 0, 0);
+    STARTUP_STAMP(STAMP_START_POSTED);
 }
 
 void OnStart(HWND dialog)
 {
+    STARTUP_STAMP(STAMP_START);
     HWND frames = Control(CI_FRAMES);
     SetFocus(frames);
     PostMessageA(frames, EM_SETSEL, 6, 6); // after "135000"
     PostMessageA(dialog, WMU_RECALC, 0, 0);
+    STARTUP_STAMP(STAMP_START_DONE);
 }
