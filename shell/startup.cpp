@@ -25,16 +25,14 @@ static void InsertModeItem(UINT before, UINT id, UINT type, UINT state, const ch
     InsertMenuItemA(g_sysMenu, before, FALSE, &item);
 }
 
-// The semibold texts are as tall as the dialog's own 8-point font at every
-// display scale: 11 pixels at 96 dpi, 16 at 144, 21 at 192.
-static const int SEMIBOLD_POINTS = 8;
-
-static int SemiboldHeight()
+// The semibold texts are as tall as the dialog's own 8-point font, which the
+// dialog manager made for the display scale: 11 pixels at 96 dpi, 16 at 144,
+// 21 at 192.
+static int SemiboldHeight(HWND dialog)
 {
-    HDC screen = GetDC(0);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(0, screen);
-    return MulDiv(SEMIBOLD_POINTS, dpi, 72);
+    LOGFONTA dialogFont = {};
+    GetObjectA((HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0), sizeof dialogFont, &dialogFont);
+    return dialogFont.lfHeight;
 }
 
 static void ApplyStart(HWND combo, const PresetLoad &load, int index)
@@ -79,9 +77,9 @@ void OnInitDialog(HWND dialog)
         g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);
     STARTUP_STAMP(STAMP_CONTROL_TABLE);
 
-    int height = SemiboldHeight();
+    int height = SemiboldHeight(dialog);
     STARTUP_STAMP(STAMP_FONT_HEIGHT);
-    g_font = CreateFontA(-height, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+    g_font = CreateFontA(height, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
     STARTUP_STAMP(STAMP_FONT_CREATED);
     for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
