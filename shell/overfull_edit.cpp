@@ -55,8 +55,13 @@ void GuardOverfullEdits()
     g_guardedCount = 0;
     for (ControlIndex edit : GUARDED_EDITS)
         Guard(Control(edit));
-    for (ControlIndex combo : GUARDED_COMBOS)
-        Guard(FindWindowExA(Control(combo), 0, "Edit", 0));
+    // The combo box names its own edit, so no window list is searched for it.
+    for (ControlIndex combo : GUARDED_COMBOS) {
+        COMBOBOXINFO parts = {};
+        parts.cbSize = sizeof parts;
+        if (GetComboBoxInfo(Control(combo), &parts))
+            Guard(parts.hwndItem);
+    }
 }
 
 static WNDPROC NextProc(HWND edit)
