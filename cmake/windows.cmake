@@ -52,7 +52,7 @@ set(RELEASE_LINK_OPTIONS -s -Wl,--no-insert-timestamp)
 function(add_dialog_program name shell_library)
   add_executable(${name} WIN32 shell/entry.cpp $<TARGET_OBJECTS:resources> ${ARGN})
   target_compile_options(${name} PRIVATE -fno-exceptions -fno-rtti)
-  target_link_libraries(${name} PRIVATE ${shell_library} comdlg32 gdi32 user32 kernel32)
+  target_link_libraries(${name} PRIVATE ${shell_library} gdi32 user32 kernel32)
   target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,_WinMainEntry@0
     -Wl,--disable-auto-import -static-libgcc ${RELEASE_LINK_OPTIONS})
 endfunction()

@@ -44,6 +44,20 @@ LRESULT CALLBACK AudioSizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARA
     return CallWindowProcA(g_originalEditProc, edit, message, wParam, lParam);
 }
 
+// The open-file dialog's library, and the many it loads, come at the first
+// pick rather than with the program, whose start-up they would slow.
+static BOOL OpenFileDialog(OPENFILENAMEW *dialog)
+{
+    typedef BOOL(WINAPI * OpenFunction)(OPENFILENAMEW *);
+    static OpenFunction open;
+    if (!open) {
+        HMODULE library = LoadLibraryA("comdlg32.dll");
+        if (library)
+            open = (OpenFunction)(void (*)())GetProcAddress(library, "GetOpenFileNameW");
+    }
+    return open && open(dialog);
+}
+
 // Wide throughout: an ANSI path turns letters outside the code page into "?",
 // which the directory lookup then reads as a wildcard.
 void PickAudioFile(HWND edit)
@@ -59,7 +73,7 @@ void PickAudioFile(HWND edit)
     dialog.nMaxFile = PATH_CHARS;
     dialog.lpstrTitle = L"Select audio file";
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
-    if (!GetOpenFileNameW(&dialog))
+    if (!OpenFileDialog(&dialog))
         return;
     ShowFileSize(edit, path);
 }
