@@ -115,8 +115,8 @@ target_include_directories(bad_input_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/sta
 target_compile_options(bad_input_tests PRIVATE ${CALC_FLOAT_FLAGS})
 
 # Benchmarks, run by scripts/bench; not tests.
-add_executable(bench_dialog EXCLUDE_FROM_ALL tests/bench/bench_dialog.cpp tests/wine/live_dialog.cpp
-  tests/wine/template_dialog.cpp $<TARGET_OBJECTS:resources>)
+add_executable(bench_dialog EXCLUDE_FROM_ALL tests/bench/bench_dialog.cpp tests/bench/pass_io.cpp
+  tests/wine/live_dialog.cpp tests/wine/template_dialog.cpp $<TARGET_OBJECTS:resources>)
 target_include_directories(bench_dialog PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/wine)
 target_link_libraries(bench_dialog PRIVATE shell)
 target_link_options(bench_dialog PRIVATE -static -mconsole)
@@ -125,6 +125,13 @@ add_executable(bare_dialog EXCLUDE_FROM_ALL WIN32 tests/bench/bare_dialog.cpp $<
 target_link_options(bare_dialog PRIVATE -nostartfiles -Wl,-e,_BareEntry@0 -static-libgcc -s)
 target_include_directories(bare_dialog PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(bare_dialog PRIVATE user32 kernel32)
+
+add_executable(described_startup EXCLUDE_FROM_ALL WIN32 tests/bench/described_startup.cpp
+  tests/bench/pass_io.cpp $<TARGET_OBJECTS:resources>)
+target_link_options(described_startup PRIVATE -nostartfiles -Wl,-e,_DescribedStartupEntry@0
+  -static-libgcc -s)
+target_include_directories(described_startup PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(described_startup PRIVATE calc gdi32 user32 kernel32)
 
 add_executable(bench_launch EXCLUDE_FROM_ALL tests/bench/bench_launch.cpp)
 target_include_directories(bench_launch PRIVATE ${CMAKE_SOURCE_DIR})

@@ -11,6 +11,7 @@
 
 #include "calc/recalculation.h"
 #include "live_dialog.h"
+#include "pass_io.h"
 
 namespace {
 double Now()
@@ -29,51 +30,6 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void Read(HWND control, char *buffer) { GetWindowTextA(control, buffer, 64); }
-
-void Write(HWND control, const char *text, bool guarded)
-{
-    if (guarded)
-        g_writeGuard = control;
-    SetWindowTextA(control, text);
-    g_writeGuard = 0;
-}
-
-void GroupIo(LiveDialog &d, int format, int interleave, int delay, int tracks, int bySize,
-             int rate, int size, char *buffer)
-{
-    SendMessageA(d.item(format), CB_GETCURSEL, 0, 0);
-    EnableWindow(d.item(interleave), TRUE);
-    Read(d.item(interleave), buffer);
-    Write(d.item(delay), "40 ms", false);
-    Read(d.item(tracks), buffer);
-    IsDlgButtonChecked(d.dialog, bySize);
-    Read(d.item(rate), buffer);
-    Write(d.item(size), "126562.500", false);
-}
-
-// The calls of one pass at the start-up values, in the pass's order, with the
-// texts it writes, and no arithmetic.
-void FieldIoAlone(LiveDialog &d)
-{
-    char buffer[64];
-    SetWindowTextA(d.dialog, g_caption);
-    for (int id : {IDC_SIZE_PRESET, IDC_SIZE_MUL, IDC_SIZE_DIV, IDC_FPS})
-        Read(d.item(id), buffer);
-    IsDlgButtonChecked(d.dialog, IDC_BY_FRAMES);
-    Read(d.item(IDC_FRAMES), buffer);
-    Write(d.item(IDC_HOURS), "1", false);
-    Write(d.item(IDC_MINUTES), "30", false);
-    Write(d.item(IDC_SECONDS), "0.000", false);
-    GroupIo(d, IDC_A_FORMAT, IDC_A_IL_FRAMES, IDC_A_IL_DELAY, IDC_A_TRACKS, IDC_A_BY_SIZE,
-            IDC_A_RATE, IDC_A_SIZE, buffer);
-    GroupIo(d, IDC_B_FORMAT, IDC_B_IL_FRAMES, IDC_B_IL_DELAY, IDC_B_TRACKS, IDC_B_BY_SIZE,
-            IDC_B_RATE, IDC_B_SIZE, buffer);
-    SendMessageA(d.item(IDC_FRAME_OVERHEAD), BM_GETCHECK, 0, 0);
-    Write(d.item(IDC_BITRATE), "2124.188", true);
-    Write(d.item(IDC_SIZE_KB), "1529947.900", true);
-}
-
 int BenchPass()
 {
     LiveDialog d;
@@ -85,7 +41,7 @@ int BenchPass()
         d.pump();
         pass.push_back(Now() - start);
         start = Now();
-        FieldIoAlone(d);
+        PassFieldIo(g_caption, &g_writeGuard);
         d.pump();
         io.push_back(Now() - start);
     }

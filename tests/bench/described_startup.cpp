@@ -1,0 +1,114 @@
+// The second floor for start-up: the same dialog template, and the start-up
+// calls the program is meant to make, in their order, with their own
+// parameters, followed by one pass's field reads and writes. Nothing else:
+// no arithmetic, no guard of overfull fields, no display-scale code.
+#include <stddef.h>
+
+#include "calc/control_table.h"
+#include "calc/preset_lists.h"
+#include "pass_io.h"
+
+namespace {
+const UINT WMU_START = WM_APP + 1;
+const UINT WMU_RECALC = WM_APP + 2;
+
+HINSTANCE g_instance;
+HMENU g_sysMenu;
+HFONT g_font;
+WNDPROC g_originalEditProc;
+HWND g_writeGuard;
+
+LRESULT CALLBACK SizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcA(g_originalEditProc, edit, message, wParam, lParam);
+}
+
+void InsertItem(UINT before, UINT id, UINT type, UINT state, const char *label)
+{
+    MENUITEMINFOA item = {};
+    item.cbSize = offsetof(MENUITEMINFOA, hbmpItem);
+    item.fMask = MIIM_STATE | MIIM_ID | MIIM_TYPE;
+    item.fType = type;
+    item.fState = state;
+    item.wID = id;
+    item.dwTypeData = (char *)label;
+    InsertMenuItemA(g_sysMenu, before, FALSE, &item);
+}
+
+void Fill(const PresetList &list, ControlIndex first, int start)
+{
+    FillLists(list, Control(first), 0);
+    SetWindowTextA(Control(first), PresetEntry(list, start));
+}
+
+void FillPair(const PresetList &list, ControlIndex a, ControlIndex b, int startA, int startB)
+{
+    FillLists(list, Control(a), Control(b));
+    SetWindowTextA(Control(a), PresetEntry(list, startA));
+    SetWindowTextA(Control(b), PresetEntry(list, startB));
+}
+
+void InitDialog(HWND dialog)
+{
+    g_dialog = dialog;
+    SetClassLongA(dialog, GCL_HICON, (LONG)LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_MAIN)));
+    g_sysMenu = GetSystemMenu(dialog, FALSE);
+    InsertItem(SC_CLOSE, 40000, MFT_SEPARATOR, 0, 0);
+    InsertItem(40000, 40002, MFT_STRING | MFT_RADIOCHECK, MFS_UNCHECKED, "D I V X ");
+    InsertItem(40002, 40001, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED, "X V I D ");
+    DrawMenuBar(dialog);
+    for (int i = CI_COUNT - 1; i >= 0; --i)
+        g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);
+    g_font = CreateFontA(-11, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
+    for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
+        SendMessageA(g_controls[i].handle, WM_SETFONT, (WPARAM)g_font, FALSE);
+    Fill(PRESETS_SIZE, CI_SIZE_PRESET, START_SIZE);
+    Fill(PRESETS_MULTIPLIER, CI_SIZE_MUL, START_MULTIPLIER);
+    Fill(PRESETS_DIVISOR, CI_SIZE_DIV, START_DIVISOR);
+    Fill(PRESETS_FPS, CI_FPS, START_FPS);
+    FillPair(PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS, START_TRACKS_A, START_TRACKS_B);
+    FillLists(PRESETS_FORMAT, Control(CI_A_FORMAT), Control(CI_B_FORMAT));
+    const char *format = PresetEntry(PRESETS_FORMAT, START_FORMAT);
+    SendMessageA(Control(CI_A_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
+    SendMessageA(Control(CI_B_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
+    FillPair(PRESETS_RATE, CI_A_RATE, CI_B_RATE, START_RATE, START_RATE);
+    FillPair(PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES, START_INTERLEAVE,
+             START_INTERLEAVE);
+    CheckRadioButton(dialog, IDC_BY_DURATION, IDC_BY_FRAMES, IDC_BY_FRAMES);
+    CheckRadioButton(dialog, IDC_A_BY_RATE, IDC_A_BY_SIZE, IDC_A_BY_RATE);
+    CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, IDC_B_BY_RATE);
+    SetWindowLongA(Control(CI_A_SIZE), GWL_WNDPROC, (LONG)SizeEditProc);
+    g_originalEditProc =
+        (WNDPROC)SetWindowLongA(Control(CI_B_SIZE), GWL_WNDPROC, (LONG)SizeEditProc);
+    PostMessageA(dialog, WMU_START, 0, 0);
+}
+
+INT_PTR CALLBACK FloorProc(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        InitDialog(dialog);
+        return FALSE;
+    case WM_CLOSE:
+        EndDialog(dialog, 0);
+        return FALSE;
+    case WMU_START:
+        SetFocus(Control(CI_FRAMES));
+        PostMessageA(Control(CI_FRAMES), EM_SETSEL, 6, 6);
+        PostMessageA(dialog, WMU_RECALC, 0, 0);
+        return FALSE;
+    case WMU_RECALC:
+        PassFieldIo("X V I D  Ondrel", &g_writeGuard);
+        return FALSE;
+    }
+    return FALSE;
+}
+} // namespace
+
+extern "C" void WINAPI DescribedStartupEntry()
+{
+    g_instance = GetModuleHandleA(0);
+    DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), 0, FloorProc, 0);
+    ExitProcess(0);
+}
