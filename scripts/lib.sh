@@ -15,7 +15,7 @@ as_root() {
 }
 
 # The command line builds with these alone.
-CLI_PACKAGES=(cmake make g++ googletest)
+CLI_PACKAGES=(cmake make g++)
 
 # Installs the missing packages (all of PACKAGES, or those named); quick when
 # all are there.
