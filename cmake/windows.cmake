@@ -1,43 +1,30 @@
 # Windows build: the program itself and the test programs that run under Wine.
 enable_language(RC)
 
-set(WIN32_FLAGS -msse2 -mfpmath=sse -mstackrealign -Wall -Wextra)
-add_compile_options(${WIN32_FLAGS})
-add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501)
+add_compile_options(-msse2 -mfpmath=sse -mstackrealign ${ONDREL_WARNINGS})
+add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501
+  # The system's own printf (msvcrt) formats everything; mingw-w64's would add 20 KB.
+  __USE_MINGW_ANSI_STDIO=0)
 
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+add_core()
 
-add_library(calc STATIC ${CALC_SOURCES} calc/preset_lists.cpp)
-target_include_directories(calc PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(calc PRIVATE ${CALC_FLOAT_FLAGS} -fno-exceptions -fno-rtti)
-
-function(add_wine_test name)
-  add_executable(${name} ${ARGN})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE calc GTest::gtest comdlg32 gdi32 user32)
-  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
-  target_link_options(${name} PRIVATE -static -mconsole)
-  add_test(NAME ${name} COMMAND ${name})
-endfunction()
-
-# A test of the real dialog with the real dialog procedure.
-function(add_dialog_test name)
-  add_wine_test(${name} ${ARGN} tests/wine/live_dialog.cpp tests/wine/template_dialog.cpp
-    tests/wine/test_main.cpp $<TARGET_OBJECTS:resources>)
-  target_link_libraries(${name} PRIVATE shell)
-endfunction()
-
+# What both Windows programs share: the float environment, Wine detection and
+# the directory lookup of a file's size.
+add_library(platform STATIC platform/file_size.cpp)
+target_include_directories(platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(platform PRIVATE -fno-exceptions -fno-rtti)
 
 # The dialog shell, shared by the program and the dialog tests.
 set(SHELL_SOURCES
+  shell/control_table.cpp
+  shell/recalculation.cpp
   shell/main_dialog.cpp
   shell/startup.cpp
   shell/codec_mode.cpp
   shell/audio_size_edit.cpp
   shell/overfull_edit.cpp)
 add_library(shell STATIC ${SHELL_SOURCES})
-target_link_libraries(shell PUBLIC calc)
+target_link_libraries(shell PUBLIC core platform)
 target_compile_options(shell PRIVATE -fno-exceptions -fno-rtti)
 
 add_library(resources OBJECT res/ondrel.rc)
@@ -59,13 +46,42 @@ endfunction()
 add_dialog_program(ondrel shell)
 
 include(cmake/cli.cmake)
+add_ondrel_cli(LIBRARIES core platform
+  LINK_OPTIONS -mconsole -static-libgcc ${RELEASE_LINK_OPTIONS})
 
-add_wine_test(calc_wine_tests
+if(NOT ONDREL_BUILD_TESTS)
+  return()
+endif()
+
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+
+function(add_wine_test name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE core platform GTest::gtest comdlg32 gdi32 user32)
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  target_link_options(${name} PRIVATE -static -mconsole)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# A test of the real dialog with the real dialog procedure.
+function(add_dialog_test name)
+  add_wine_test(${name} ${ARGN} tests/wine/live_dialog.cpp tests/wine/template_dialog.cpp
+    tests/wine/test_main.cpp $<TARGET_OBJECTS:resources>)
+  target_link_libraries(${name} PRIVATE shell)
+endfunction()
+
+# The core's field texts through the system's msvcrt, and the dialog's pass
+# over the real controls of the real template.
+add_wine_test(recalculation_tests
   tests/recalc_cases.cpp
-  tests/wine/calc_wine_test.cpp
+  tests/core/field_text_test.cpp
+  tests/wine/recalculation_test.cpp
   tests/wine/template_dialog.cpp
   tests/wine/test_main.cpp
   $<TARGET_OBJECTS:resources>)
+target_link_libraries(recalculation_tests PRIVATE shell)
 
 # Reads the running program's fields from another process, for the tests that
 # drive the shipped executable.
@@ -105,14 +121,13 @@ add_dialog_test(file_pick_tests tests/wine/file_pick_test.cpp)
 set_tests_properties(file_pick_tests PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 add_e2e_test(e2e_mode_and_pick mode_and_pick.sh)
 
-add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/standin_calc.cpp)
-target_include_directories(soak_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
-target_compile_options(soak_tests PRIVATE ${CALC_FLOAT_FLAGS})
+# The real dialog against the core over the same field texts.
+add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/expected_pass.cpp
+  tests/core/text_fields.cpp)
 target_link_libraries(soak_tests PRIVATE psapi)
 
-add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/standin_calc.cpp)
-target_include_directories(bad_input_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
-target_compile_options(bad_input_tests PRIVATE ${CALC_FLOAT_FLAGS})
+add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/expected_pass.cpp
+  tests/core/text_fields.cpp)
 
 # Benchmarks, run by scripts/bench; not tests.
 add_executable(bench_dialog EXCLUDE_FROM_ALL tests/bench/bench_dialog.cpp tests/bench/pass_io.cpp
@@ -127,11 +142,11 @@ target_include_directories(bare_dialog PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(bare_dialog PRIVATE user32 kernel32)
 
 add_executable(described_startup EXCLUDE_FROM_ALL WIN32 tests/bench/described_startup.cpp
-  tests/bench/pass_io.cpp $<TARGET_OBJECTS:resources>)
+  tests/bench/pass_io.cpp shell/control_table.cpp $<TARGET_OBJECTS:resources>)
 target_link_options(described_startup PRIVATE -nostartfiles -Wl,-e,_DescribedStartupEntry@0
   -static-libgcc -s)
 target_include_directories(described_startup PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(described_startup PRIVATE calc gdi32 user32 kernel32)
+target_link_libraries(described_startup PRIVATE core gdi32 user32 kernel32)
 
 add_executable(bench_launch EXCLUDE_FROM_ALL tests/bench/bench_launch.cpp)
 target_include_directories(bench_launch PRIVATE ${CMAKE_SOURCE_DIR})
@@ -139,7 +154,7 @@ target_link_options(bench_launch PRIVATE -static -mconsole)
 
 # The program with time stamps around its start-up steps, for bench_launch steps.
 add_library(shell_traced STATIC EXCLUDE_FROM_ALL ${SHELL_SOURCES} tests/bench/startup_stamps.cpp)
-target_link_libraries(shell_traced PUBLIC calc)
+target_link_libraries(shell_traced PUBLIC core platform)
 target_compile_options(shell_traced PRIVATE -fno-exceptions -fno-rtti)
 target_compile_definitions(shell_traced PUBLIC ONDREL_STARTUP_TRACE)
 add_dialog_program(ondrel_traced shell_traced)

@@ -4,8 +4,10 @@
 // no arithmetic, no guard of overfull fields, no display-scale code.
 #include <stddef.h>
 
-#include "calc/control_table.h"
-#include "calc/preset_lists.h"
+#include <initializer_list>
+
+#include "core/preset_lists.h"
+#include "core/start_state.h"
 #include "pass_io.h"
 
 namespace {
@@ -35,17 +37,24 @@ void InsertItem(UINT before, UINT id, UINT type, UINT state, const char *label)
     InsertMenuItemA(g_sysMenu, before, FALSE, &item);
 }
 
-void Fill(const PresetList &list, ControlIndex first, int start)
+// Adds the entries to one combo box, or to two in turn, and sets or selects
+// each one's start-up entry.
+void Load(const PresetList &list, ControlIndex first, ControlIndex second = CI_COUNT)
 {
-    FillLists(list, Control(first), 0);
-    SetWindowTextA(Control(first), PresetEntry(list, start));
-}
-
-void FillPair(const PresetList &list, ControlIndex a, ControlIndex b, int startA, int startB)
-{
-    FillLists(list, Control(a), Control(b));
-    SetWindowTextA(Control(a), PresetEntry(list, startA));
-    SetWindowTextA(Control(b), PresetEntry(list, startB));
+    for (int i = 0; i < list.count; ++i) {
+        SendMessageA(Control(first), CB_ADDSTRING, 0, (LPARAM)PresetEntry(list, i));
+        if (second != CI_COUNT)
+            SendMessageA(Control(second), CB_ADDSTRING, 0, (LPARAM)PresetEntry(list, i));
+    }
+    for (ControlIndex combo : {first, second}) {
+        if (combo == CI_COUNT)
+            continue;
+        const char *start = StartText(g_controls[combo].id);
+        if (&list == &PRESETS_FORMAT)
+            SendMessageA(Control(combo), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)start);
+        else
+            SetWindowTextA(Control(combo), start);
+    }
 }
 
 void InitDialog(HWND dialog)
@@ -63,18 +72,14 @@ void InitDialog(HWND dialog)
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
     for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
         SendMessageA(g_controls[i].handle, WM_SETFONT, (WPARAM)g_font, FALSE);
-    Fill(PRESETS_SIZE, CI_SIZE_PRESET, START_SIZE);
-    Fill(PRESETS_MULTIPLIER, CI_SIZE_MUL, START_MULTIPLIER);
-    Fill(PRESETS_DIVISOR, CI_SIZE_DIV, START_DIVISOR);
-    Fill(PRESETS_FPS, CI_FPS, START_FPS);
-    FillPair(PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS, START_TRACKS_A, START_TRACKS_B);
-    FillLists(PRESETS_FORMAT, Control(CI_A_FORMAT), Control(CI_B_FORMAT));
-    const char *format = PresetEntry(PRESETS_FORMAT, START_FORMAT);
-    SendMessageA(Control(CI_A_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
-    SendMessageA(Control(CI_B_FORMAT), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)format);
-    FillPair(PRESETS_RATE, CI_A_RATE, CI_B_RATE, START_RATE, START_RATE);
-    FillPair(PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES, START_INTERLEAVE,
-             START_INTERLEAVE);
+    Load(PRESETS_SIZE, CI_SIZE_PRESET);
+    Load(PRESETS_MULTIPLIER, CI_SIZE_MUL);
+    Load(PRESETS_DIVISOR, CI_SIZE_DIV);
+    Load(PRESETS_FPS, CI_FPS);
+    Load(PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS);
+    Load(PRESETS_FORMAT, CI_A_FORMAT, CI_B_FORMAT);
+    Load(PRESETS_RATE, CI_A_RATE, CI_B_RATE);
+    Load(PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES);
     CheckRadioButton(dialog, IDC_BY_DURATION, IDC_BY_FRAMES, IDC_BY_FRAMES);
     CheckRadioButton(dialog, IDC_A_BY_RATE, IDC_A_BY_SIZE, IDC_A_BY_RATE);
     CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, IDC_B_BY_RATE);

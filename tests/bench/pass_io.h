@@ -3,7 +3,7 @@
 // control table's handles, as the pass reaches the fields.
 #pragma once
 
-#include "calc/control_table.h"
+#include "shell/control_table.h"
 
 // writeGuard is set around the two writes the pass guards.
 void PassFieldIo(const char *caption, HWND *writeGuard);
