@@ -39,9 +39,10 @@ struct Launch {
 };
 
 // Launches the program once, waits until it is ready and then until it has
-// ended; false when it could not be started.
+// ended; false when it could not be started or was not ready within 30 s.
 bool LaunchOnce(const char *exe, bool result, Launch *launch)
 {
+    const DWORD DEADLINE_MS = 30000;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -52,12 +53,25 @@ bool LaunchOnce(const char *exe, bool result, Launch *launch)
                         &process))
         return false;
     Search s = {process.dwProcessId, nullptr};
+    DWORD started = GetTickCount();
     for (;;) {
+        if (GetTickCount() - started > DEADLINE_MS) {
+            std::fprintf(stderr, "%s was not ready within %lu ms\n", exe, DEADLINE_MS);
+            TerminateProcess(process.hProcess, 1);
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+            return false;
+        }
         EnumWindows(FindDialog, (LPARAM)&s);
         if (s.dialog && IsWindowVisible(s.dialog)) {
             char text[64] = {};
-            if (!result || SendMessageA(GetDlgItem(s.dialog, 1009), WM_GETTEXT, sizeof text,
-                                        (LPARAM)text) > 0)
+            DWORD_PTR length = 0;
+            // A program that stops answering fails the deadline instead of
+            // holding this one.
+            if (!result || (SendMessageTimeoutA(GetDlgItem(s.dialog, 1009), WM_GETTEXT,
+                                                sizeof text, (LPARAM)text, SMTO_NORMAL,
+                                                DEADLINE_MS, &length) &&
+                            length > 0))
                 break;
         }
         Sleep(0);
