@@ -141,12 +141,12 @@ target_link_options(bare_dialog PRIVATE -nostartfiles -Wl,-e,_BareEntry@0 -stati
 target_include_directories(bare_dialog PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(bare_dialog PRIVATE user32 kernel32)
 
-add_executable(described_startup EXCLUDE_FROM_ALL WIN32 tests/bench/described_startup.cpp
+add_executable(startup_calls EXCLUDE_FROM_ALL WIN32 tests/bench/startup_calls.cpp
   tests/bench/pass_io.cpp shell/control_table.cpp $<TARGET_OBJECTS:resources>)
-target_link_options(described_startup PRIVATE -nostartfiles -Wl,-e,_DescribedStartupEntry@0
+target_link_options(startup_calls PRIVATE -nostartfiles -Wl,-e,_StartupCallsEntry@0
   -static-libgcc -s)
-target_include_directories(described_startup PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(described_startup PRIVATE core gdi32 user32 kernel32)
+target_include_directories(startup_calls PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(startup_calls PRIVATE core gdi32 user32 kernel32)
 
 add_executable(bench_launch EXCLUDE_FROM_ALL tests/bench/bench_launch.cpp)
 target_include_directories(bench_launch PRIVATE ${CMAKE_SOURCE_DIR})

@@ -111,7 +111,7 @@ INT_PTR CALLBACK FloorProc(HWND dialog, UINT message, WPARAM, LPARAM)
 }
 } // namespace
 
-extern "C" void WINAPI DescribedStartupEntry()
+extern "C" void WINAPI StartupCallsEntry()
 {
     g_instance = GetModuleHandleA(0);
     DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), 0, FloorProc, 0);
