@@ -15,6 +15,7 @@ endif()
 add_compile_options(-Wall -Wextra -Werror ${SANITIZE})
 add_link_options(${SANITIZE})
 
+include(cmake/core.cmake)
 include(cmake/cli.cmake)
 
 add_library(standin STATIC tests/standin/standin_dialog.cpp)

@@ -1,0 +1,20 @@
+# The web page: the core and the page's binding as one WebAssembly module, and
+# the site (the page, its script and stylesheet, the module) assembled in
+# ONDREL_WEB_SITE.
+set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is assembled in")
+
+add_compile_options(-Wall -Wextra -Werror -fno-exceptions -fno-rtti)
+include(cmake/core.cmake)
+
+add_executable(ondrel-web web/page_state.cpp web/module.cpp)
+target_link_libraries(ondrel-web PRIVATE core)
+set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
+# A module of exported functions: no start routine, no C++ runtime, no names.
+target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all)
+
+set(WEB_FILES index.html ondrel.js ondrel.css)
+foreach(file ${WEB_FILES})
+  configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
+endforeach()
+add_custom_command(TARGET ondrel-web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ondrel-web> ${ONDREL_WEB_SITE}/ondrel.wasm)
