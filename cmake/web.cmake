@@ -3,8 +3,8 @@
 # ONDREL_WEB_SITE.
 set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is assembled in")
 
-add_compile_options(-Wall -Wextra -Werror -fno-exceptions -fno-rtti)
-include(cmake/core.cmake)
+add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti)
+add_core()
 
 add_executable(ondrel-web web/page_state.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)

@@ -36,19 +36,21 @@ ensure_packages() {
 # ondrel-cli.exe under Wine too.
 build_native() {
     cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
+        -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
         -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" >/dev/null
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
 
 build_win32() {
     cmake -S "$ROOT" -B "$BUILD/win32" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
+        -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
     cmake --build "$BUILD/win32" -j"$(nproc)"
 }
 
 build_fuzz() {
     cmake -S "$ROOT" -B "$BUILD/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DONDREL_FUZZ=ON >/dev/null
+        -DONDREL_FUZZ=ON -DONDREL_WERROR=ON >/dev/null
     cmake --build "$BUILD/fuzz" -j"$(nproc)"
 }
 
