@@ -84,12 +84,8 @@ EXPORT(address) int Address()
     return (int)strlen(g_io);
 }
 
-EXPORT(restore) bool Restore()
-{
-    static char text[PAGE_ADDRESS_SIZE];
-    memcpy(text, g_io, sizeof text);
-    return ReadPageAddress(&g_page, text);
-}
+EXPORT(load) bool Load() { return ReadPageAddress(&g_page, g_io); }
+EXPORT(pass) void Pass(int trigger) { PagePass(&g_page, trigger); }
 
 // Value i of the last pass (PAGE_VALUE_NAMES); its name into the buffer.
 EXPORT(value) double Value(int i)

@@ -70,7 +70,8 @@ function page(m) {
   // shows the state again.
   function restore() {
     const address = location.hash.slice(1);
-    if (address) { put(address); m.restore(); }
+    put(address);
+    if (address && m.load()) m.pass(0);
     update(true);
   }
 

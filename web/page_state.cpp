@@ -82,7 +82,7 @@ static int ReadSelection(void *context, int id)
     return PageSelection(*(const PageState *)context, id);
 }
 
-static void Pass(PageState *page, int trigger)
+void PagePass(PageState *page, int trigger)
 {
     page->source = SizeSourceAfter(page->source, trigger);
     FieldReader reader = {page, ReadText, ReadChecked, ReadSelection};
@@ -101,7 +101,7 @@ static void AfterChange(PageState *page, int id, bool carriesTrigger)
 {
     page->writtenCount = 0;
     if (ChangeRecalculates(id))
-        Pass(page, carriesTrigger ? id : 0);
+        PagePass(page, carriesTrigger ? id : 0);
 }
 
 void StartPage(PageState *page)
@@ -121,7 +121,7 @@ void StartPage(PageState *page)
     Field(page, IDC_FRAME_OVERHEAD).checked = ModeCountsFrameOverhead(START_MODE);
     page->source = SIZE_FROM_PRESETS;
     page->inputs = DefaultInputs();
-    Pass(page, 0);
+    PagePass(page, 0);
 }
 
 void ChangeText(PageState *page, int id, const char *text)
@@ -423,6 +423,5 @@ bool ReadPageAddress(PageState *page, const char *text)
             read.fields[i].checked == PageChecked(read, RadioPartner(PAGE_FIELDS[i].id)))
             return false;
     *page = read;
-    Pass(page, 0);
     return true;
 }

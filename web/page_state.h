@@ -98,6 +98,10 @@ void PageValues(const Results &results, double values[PAGE_VALUE_COUNT]);
 // change, every choice, the size source and the codec mode.
 const int PAGE_ADDRESS_SIZE = 8192;
 void WritePageAddress(const PageState &page, char *text, int size);
-// Takes the state from such a fragment and runs a pass. False, changing
-// nothing, when it does not parse.
+// Takes the state from such a fragment. False, changing nothing, when it does
+// not parse.
 bool ReadPageAddress(PageState *page, const char *text);
+
+// One pass, as a change of the trigger's field (0 for none) runs it: a loaded
+// address is shown by a pass with no trigger.
+void PagePass(PageState *page, int trigger);
