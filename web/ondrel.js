@@ -42,7 +42,7 @@ function page(m) {
       if (get()) f.el.style.color = get();
     }
     m.caption();
-    document.title = get();
+    document.title = $('caption').textContent = get();
     const bar = $('bar');
     bar.hidden = !m.bar();
     if (!bar.hidden) {
