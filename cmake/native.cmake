@@ -89,4 +89,13 @@ if(ONDREL_WEB_SITE)
   set_tests_properties(web_module_cases PROPERTIES FIXTURES_REQUIRED web_cases)
 
   add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
+
+  add_test(NAME web_random_scripts
+    COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/random_scripts.py ${ONDREL_WEB_SITE}
+            web_scripts.json)
+  set_tests_properties(web_random_scripts PROPERTIES FIXTURES_SETUP web_scripts)
+  add_executable(web_replay_test tests/web/replay_test.cpp)
+  target_link_libraries(web_replay_test PRIVATE page_state GTest::gtest)
+  add_test(NAME web_replay COMMAND web_replay_test web_scripts.json $<TARGET_FILE:ondrel-cli>)
+  set_tests_properties(web_replay PROPERTIES FIXTURES_REQUIRED web_scripts)
 endif()
