@@ -16,5 +16,6 @@ set(WEB_FILES index.html ondrel.js ondrel.css)
 foreach(file ${WEB_FILES})
   configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
 endforeach()
-add_custom_command(TARGET ondrel-web POST_BUILD
+add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/ondrel.wasm DEPENDS ondrel-web
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ondrel-web> ${ONDREL_WEB_SITE}/ondrel.wasm)
+add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm)

@@ -4,6 +4,7 @@ by the browser from file descriptor 3 and written to 4). Standard library only.
 
     chromium.py serve SITE            serve on port 8000 or the next free one
     chromium.py screenshot SITE PNG   the page's first result, as a picture
+    chromium.py bench SITE [LOADS]    load to first result beside a blank page's load
 """
 
 import base64
@@ -13,6 +14,7 @@ import json
 import os
 import select
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -171,6 +173,40 @@ class Chromium:
             f.write(base64.b64decode(data))
 
 
+def bench(site, loads):
+    """Median milliseconds from navigation to the page's first result, and to
+    a blank page's load event, loads of each taken in turn; then the bytes of
+    the files the page fetched."""
+    blank = tempfile.mkdtemp(prefix="ondrel-blank-")
+    with open(os.path.join(blank, "index.html"), "w") as f:
+        f.write("<!doctype html><title>blank</title>\n")
+    page_server, page_url = serve(site)
+    blank_server, blank_url = serve(blank)
+    times = {"page": [], "blank": []}
+    with Chromium() as browser:
+        for i in range(loads):
+            browser.open_page(f"{page_url}?{i}")
+            times["page"].append(browser.evaluate(
+                "performance.getEntriesByName('ondrel-result')[0].startTime"))
+            browser.navigate(f"{blank_url}?{i}")
+            times["blank"].append(browser.evaluate(
+                "new Promise(done => setTimeout(() => done("
+                "performance.getEntriesByType('navigation')[0].loadEventEnd)))"))
+        browser.open_page(f"{page_url}?sizes")
+        fetched = browser.evaluate("[location.pathname, ...performance.getEntriesByType('resource')"
+                                   ".map(e => new URL(e.name).pathname)]")
+    page_server.shutdown()
+    blank_server.shutdown()
+    shutil.rmtree(blank)
+    files = [(name, os.path.getsize(os.path.join(site, name.lstrip("/") or "index.html")))
+             for name in fetched]
+    page, empty = statistics.median(times["page"]), statistics.median(times["blank"])
+    print(f"   load to first result {page:.1f} ms, a blank page's load {empty:.1f} ms,"
+          f" ratio {page / empty:.3f}")
+    listed = ", ".join(f"{(n.lstrip('/') or 'index.html')} {size}" for n, size in files)
+    print(f"   the page's files: {sum(s for _, s in files)} bytes uncompressed ({listed})")
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "serve":
         server, url = serve(argv[2], 8000, quiet=False)
@@ -190,6 +226,9 @@ def main(argv):
         server.shutdown()
         print(f"Bit rate shown: {shown[0]} in {shown[1]}")
         print(f"Screenshot of the page: {argv[3]}")
+        return 0
+    if len(argv) in (3, 4) and argv[1] == "bench":
+        bench(argv[2], int(argv[3]) if len(argv) == 4 else 25)
         return 0
     print(__doc__, file=sys.stderr)
     return 2

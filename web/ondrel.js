@@ -108,6 +108,7 @@ function page(m) {
 
   m.start();
   restore();
+  performance.mark('ondrel-result');
   window.addEventListener('hashchange', restore);
 }
 

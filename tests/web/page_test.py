@@ -199,6 +199,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual([n for n in named if not n[1].strip()], [])
         self.browser.call("Accessibility.disable")
 
+    def test_the_page_fetches_its_four_files_under_100_kb(self):
+        fetched = self.page.js("performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
+        self.assertEqual(sorted(fetched), ["/ondrel.css", "/ondrel.js", "/ondrel.wasm"])
+        sizes = [os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE)]
+        self.assertEqual(len(sizes), 4)
+        self.assertLess(sum(sizes), 102400)
+
     def test_phone_width(self):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=360, height=740,
                           deviceScaleFactor=2, mobile=True)
