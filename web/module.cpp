@@ -47,7 +47,7 @@ EXPORT(selection) int Selection(int id) { return PageSelection(g_page, id); }
 EXPORT(enabled) bool Enabled(int id) { return PageEnabled(g_page, id); }
 EXPORT(change) void Change(int id) { ChangeText(&g_page, id, g_io); }
 EXPORT(choose) void ChooseField(int id, int value) { Choose(&g_page, id, value); }
-EXPORT(pick) bool Pick(int id, double bytes) { return PickFileSize(&g_page, id, bytes); }
+EXPORT(pick) void Pick(int id, double bytes) { PickFileSize(&g_page, id, bytes); }
 
 // The identifier of the i-th field the last change wrote; 0 past the last.
 EXPORT(written) int Written(int i)

@@ -61,7 +61,8 @@ function page(m) {
   }
 
   function pick(f, file) {
-    if (!file || !m.pick(f.id, file.size)) return;
+    if (!file) return;
+    m.pick(f.id, file.size);
     f.el.focus();
     update(false, [f.id]);
   }

@@ -155,14 +155,11 @@ void Choose(PageState *page, int id, int value)
     AfterChange(page, id, false);
 }
 
-bool PickFileSize(PageState *page, int id, double bytes)
+void PickFileSize(PageState *page, int id, double bytes)
 {
-    if (!PageEnabled(*page, id))
-        return false;
     char text[FIELD_TEXT_SIZE];
     WriteFileSizeKb((unsigned long long)bytes, text, sizeof text);
     ChangeText(page, id, text);
-    return true;
 }
 
 const char *PageText(const PageState &page, int id) { return Field(page, id).text; }

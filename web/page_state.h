@@ -64,9 +64,9 @@ void ChangeText(PageState *page, int id, const char *text);
 // selected a list entry (value: its index) or pressed a mode button.
 void Choose(PageState *page, int id, int value);
 // The size in bytes of a file picked or dropped onto an audio size field, as
-// a double (exact up to 2^53 bytes). False, changing nothing, while the field
-// is disabled.
-bool PickFileSize(PageState *page, int id, double bytes);
+// a double (exact up to 2^53 bytes): the field shows it in KB, and the change
+// recalculates as typing does. The page offers it while the field is enabled.
+void PickFileSize(PageState *page, int id, double bytes);
 
 const char *PageText(const PageState &page, int id);
 bool PageChecked(const PageState &page, int id);

@@ -149,7 +149,8 @@ class PageTest(unittest.TestCase):
 
     def test_an_address_that_does_not_parse_is_ignored(self):
         start = self.page.snapshot()
-        address = start["address"]
+        # Each would show an infinite rate, if it were taken.
+        address = start["address"].replace("frames=135000", "frames=0")
         pairs = address.split("&")
         bad = ["nonsense", address + "&extra=1", "&".join(pairs[1:]), address + "&" + pairs[0],
                address.replace("by-frames=1", "by-frames=2"),
@@ -158,12 +159,12 @@ class PageTest(unittest.TestCase):
                address.replace("mode=xvid", "mode=divy"),
                address.replace("size-mul=1", "size-mul=%2"),
                address.replace("size-mul=1", "size-mul=" + "1" * 64),
-               address.replace("frames=135000", "frames=1%00")]
+               address.replace("frames=0", "frames=0%00")]
         for fragment in bad:
             with self.subTest(fragment=fragment[:60]):
                 self.page.open(fragment)
                 self.assertEqual(self.page.snapshot(), start)
-        self.page.open(address.replace("frames=135000", "frames=0"))
+        self.page.open(address)
         self.assertShows({"bitrate": "inf"}, RED)
 
     def test_keyboard_alone(self):
