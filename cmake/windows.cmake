@@ -68,14 +68,16 @@ function(add_dialog_test name)
   target_link_libraries(${name} PRIVATE shell)
 endfunction()
 
-
-
-add_wine_test(calc_wine_tests
+# The core's field texts through the system's msvcrt, and the dialog's pass
+# over the real controls of the real template.
+add_wine_test(recalculation_tests
   tests/recalc_cases.cpp
-  tests/wine/calc_wine_test.cpp
+  tests/core/field_text_test.cpp
+  tests/wine/recalculation_test.cpp
   tests/wine/template_dialog.cpp
   tests/wine/test_main.cpp
   $<TARGET_OBJECTS:resources>)
+target_link_libraries(recalculation_tests PRIVATE shell)
 
 # Reads the running program's fields from another process, for the tests that
 # drive the shipped executable.
@@ -115,14 +117,13 @@ add_dialog_test(file_pick_tests tests/wine/file_pick_test.cpp)
 set_tests_properties(file_pick_tests PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 add_e2e_test(e2e_mode_and_pick mode_and_pick.sh)
 
-add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/standin_calc.cpp)
-target_include_directories(soak_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
-target_compile_options(soak_tests PRIVATE ${CALC_FLOAT_FLAGS})
+# The real dialog against the core over the same field texts.
+add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/expected_pass.cpp
+  tests/core/text_fields.cpp)
 target_link_libraries(soak_tests PRIVATE psapi)
 
-add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/standin_calc.cpp)
-target_include_directories(bad_input_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
-target_compile_options(bad_input_tests PRIVATE ${CALC_FLOAT_FLAGS})
+add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/expected_pass.cpp
+  tests/core/text_fields.cpp)
 
 # Benchmarks, run by scripts/bench; not tests.
 add_executable(bench_dialog EXCLUDE_FROM_ALL tests/bench/bench_dialog.cpp tests/wine/live_dialog.cpp

@@ -8,14 +8,14 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
           clang libclang-rt-14-dev zip nlohmann-json3-dev
-          lld wasi-libc libclang-rt-14-dev-wasm32 nodejs chromium python3)
+          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 nodejs chromium python3)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
 # The command line builds with these alone.
-CLI_PACKAGES=(cmake make g++ googletest)
+CLI_PACKAGES=(cmake make g++)
 # The web page: its module for WASI, and the browser that shows it headless.
 WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 chromium python3)
 
@@ -64,6 +64,21 @@ build_fuzz() {
     cmake -S "$ROOT" -B "$BUILD/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DONDREL_FUZZ=ON -DONDREL_WERROR=ON >/dev/null
     cmake --build "$BUILD/fuzz" -j"$(nproc)"
+}
+
+# Each source of the core compiles alone for WebAssembly and for 64-bit ARM:
+# no assembly, no rounding modes, nothing of one platform.
+check_core_portability() {
+    local source target
+    for source in "$ROOT"/core/*.cpp; do
+        for target in "--target=wasm32-wasi" \
+                      "--target=aarch64-linux-gnu -isystem /usr/aarch64-linux-gnu/include"; do
+            # shellcheck disable=SC2086
+            clang++ $target -std=c++17 -fno-exceptions -ffp-contract=off -Wall -Wextra -Werror \
+                -I"$ROOT" -c "$source" -o /dev/null ||
+                { echo "core does not compile with $target: $source" >&2; return 1; }
+        done
+    done
 }
 
 XVFB_PID=
