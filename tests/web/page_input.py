@@ -122,14 +122,24 @@ class Page:
                 return
         raise AssertionError(f"Tab from {start} does not reach {id}")
 
-    def drop_file(self, id, path):
+    def shows(self, id, text):
+        """Waits until the field shows the text: a file's size arrives from an
+        event of its own."""
+        self.browser.wait_for(f"document.getElementById({json.dumps(id)}).value === {json.dumps(text)}",
+                              timeout=20)
+
+    def drop_file(self, id, path, shows=None):
         x, y = self.centre(id)
         data = {"items": [], "files": [path], "dragOperationsMask": 1}
         for kind in ("dragEnter", "dragOver", "drop"):
             self.browser.call("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
+        if shows:
+            self.shows(id, shows)
 
-    def choose_file(self, id, path):
+    def choose_file(self, id, path, shows):
+        """Chooses the file in the size field's chooser; waits for its size."""
         node = self.browser.call("Runtime.evaluate",
-                                 expression=f"document.getElementById({json.dumps(id)})")
+                                 expression=f"document.getElementById('{id}-file-input')")
         self.browser.call("DOM.setFileInputFiles", files=[path],
                           objectId=node["result"]["objectId"])
+        self.shows(id, shows)

@@ -120,15 +120,15 @@ class PageTest(unittest.TestCase):
         page.drop_file("a-size", self.file_of(1048576))
         self.assertShows({"a-size": "126562.500", "bitrate": "2124.188"})  # disabled: no pick
         page.click("a-by-size")
-        page.drop_file("a-size", self.file_of(1048576))
+        page.drop_file("a-size", self.file_of(1048576), shows="1024.000")
         self.assertShows({"a-size": "1024.000", "a-rate": "1.553"})
         self.assertEqual(page.focused(), "a-size")
-        page.choose_file("a-size-file-input", self.file_of(1000))
+        page.choose_file("a-size", self.file_of(1000), shows="0.977")
         self.assertShows({"a-size": "0.977", "a-rate": "0.001"})
-        page.choose_file("a-size-file-input", self.file_of(5 * 2**30 + 1))
+        page.choose_file("a-size", self.file_of(5 * 2**30 + 1), shows="5242880.001")
         self.assertShows({"a-size": "5242880.001", "a-rate": "7953.644"})
         page.click("b-by-size")
-        page.drop_file("b-size", self.file_of(2**32))
+        page.drop_file("b-size", self.file_of(2**32), shows="4194304.000")
         self.assertShows({"b-size": "4194304.000", "b-rate": "6362.915"})
 
     def test_address_round_trip(self):

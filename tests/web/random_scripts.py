@@ -99,7 +99,7 @@ class Runner:
         path = os.path.join(self.files, f"{size}.mp3")
         with open(path, "wb") as f:
             f.truncate(size)
-        self.page.choose_file(f"{field}-file-input", path)
+        self.page.choose_file(field, path, shows=f"{size / 1024:.3f}")
         return f"choose a file of {size} bytes for {field}", [{"pick": field, "bytes": size}]
 
     def step(self, state):
@@ -108,7 +108,7 @@ class Runner:
         return kind(state)
 
 
-def main(site, out, scripts=20, steps=12, seed=19):
+def main(site, out, scripts=30, steps=15, seed=19):
     server, url = serve(site)
     rng = random.Random(seed)
     result = {"seed": seed, "scripts": []}
