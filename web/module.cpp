@@ -18,6 +18,7 @@ static int Out(const char *text)
 }
 
 EXPORT(io) char *Io() { return g_io; }
+EXPORT(io_size) int IoSize() { return sizeof g_io; }
 EXPORT(start) void Start() { StartPage(&g_page); }
 
 // The field at this index in the page's order: its name into the buffer, its

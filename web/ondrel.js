@@ -14,8 +14,8 @@ async function load() {
 
 function page(m) {
   const $ = id => document.getElementById(id);
-  const io = () => new Uint8Array(m.memory.buffer, m.io(), 8192);
-  const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, 8191)).written; b[n] = 0; };
+  const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
+  const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, b.length - 1)).written; b[n] = 0; };
   const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
   const fields = new Map();
 

@@ -11,8 +11,8 @@ const stubs = {};
 for (const i of WebAssembly.Module.imports(module)) (stubs[i.module] ??= {})[i.name] = () => 52;
 const m = (await WebAssembly.instantiate(module, stubs)).exports;
 
-const io = () => new Uint8Array(m.memory.buffer, m.io(), 8192);
-const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b).written; b[n] = 0; };
+const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
+const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, b.length - 1)).written; b[n] = 0; };
 const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
 
 // A NaN's sign bit is left out: a wasm NaN's is the host's.
