@@ -36,7 +36,7 @@ EXPORT(kind) int Kind(int id) { return PAGE_FIELDS[PageFieldIndex(id)].kind; }
 // Entry i of the field's preset list into the buffer; -1 past the last.
 EXPORT(preset) int Preset(int id, int i)
 {
-    const PresetList *list = PAGE_FIELDS[PageFieldIndex(id)].presets;
+    const PresetList *list = PagePresets(id);
     if (!list || i < 0 || i >= list->count)
         return -1;
     return Out(PresetEntry(*list, i));

@@ -8,40 +8,69 @@
 
 // In the dialog's tab order.
 const PageFieldInfo PAGE_FIELDS[PAGE_FIELD_COUNT] = {
-    {IDC_SIZE_PRESET, "size-preset", PAGE_COMBO, &PRESETS_SIZE},
-    {IDC_SIZE_MUL, "size-mul", PAGE_COMBO, &PRESETS_MULTIPLIER},
-    {IDC_SIZE_DIV, "size-div", PAGE_COMBO, &PRESETS_DIVISOR},
-    {IDC_BITRATE, "bitrate", PAGE_OUTPUT, 0},
-    {IDC_SIZE_KB, "size-kb", PAGE_EDIT, 0},
-    {IDC_BY_DURATION, "by-duration", PAGE_RADIO, 0},
-    {IDC_BY_FRAMES, "by-frames", PAGE_RADIO, 0},
-    {IDC_HOURS, "hours", PAGE_EDIT, 0},
-    {IDC_MINUTES, "minutes", PAGE_EDIT, 0},
-    {IDC_SECONDS, "seconds", PAGE_EDIT, 0},
-    {IDC_FRAMES, "frames", PAGE_EDIT, 0},
-    {IDC_FPS, "fps", PAGE_COMBO, &PRESETS_FPS},
-    {IDC_A_TRACKS, "a-tracks", PAGE_COMBO, &PRESETS_TRACKS},
-    {IDC_A_FORMAT, "a-format", PAGE_LIST, &PRESETS_FORMAT},
-    {IDC_A_BY_RATE, "a-by-rate", PAGE_RADIO, 0},
-    {IDC_A_BY_SIZE, "a-by-size", PAGE_RADIO, 0},
-    {IDC_A_RATE, "a-rate", PAGE_COMBO, &PRESETS_RATE},
-    {IDC_A_SIZE, "a-size", PAGE_EDIT, 0},
-    {IDC_A_IL_FRAMES, "a-il-frames", PAGE_COMBO, &PRESETS_INTERLEAVE},
-    {IDC_A_IL_DELAY, "a-il-delay", PAGE_OUTPUT, 0},
-    {IDC_B_TRACKS, "b-tracks", PAGE_COMBO, &PRESETS_TRACKS},
-    {IDC_B_FORMAT, "b-format", PAGE_LIST, &PRESETS_FORMAT},
-    {IDC_B_BY_RATE, "b-by-rate", PAGE_RADIO, 0},
-    {IDC_B_BY_SIZE, "b-by-size", PAGE_RADIO, 0},
-    {IDC_B_RATE, "b-rate", PAGE_COMBO, &PRESETS_RATE},
-    {IDC_B_SIZE, "b-size", PAGE_EDIT, 0},
-    {IDC_B_IL_FRAMES, "b-il-frames", PAGE_COMBO, &PRESETS_INTERLEAVE},
-    {IDC_B_IL_DELAY, "b-il-delay", PAGE_OUTPUT, 0},
-    {IDC_FRAME_OVERHEAD, "frame-overhead", PAGE_CHECK, 0},
-    {PAGE_MODE_XVID, "mode-xvid", PAGE_MODE, 0},
-    {PAGE_MODE_DIVX, "mode-divx", PAGE_MODE, 0},
+    {IDC_SIZE_PRESET, "size-preset", PAGE_COMBO},
+    {IDC_SIZE_MUL, "size-mul", PAGE_COMBO},
+    {IDC_SIZE_DIV, "size-div", PAGE_COMBO},
+    {IDC_BITRATE, "bitrate", PAGE_OUTPUT},
+    {IDC_SIZE_KB, "size-kb", PAGE_EDIT},
+    {IDC_BY_DURATION, "by-duration", PAGE_RADIO},
+    {IDC_BY_FRAMES, "by-frames", PAGE_RADIO},
+    {IDC_HOURS, "hours", PAGE_EDIT},
+    {IDC_MINUTES, "minutes", PAGE_EDIT},
+    {IDC_SECONDS, "seconds", PAGE_EDIT},
+    {IDC_FRAMES, "frames", PAGE_EDIT},
+    {IDC_FPS, "fps", PAGE_COMBO},
+    {IDC_A_TRACKS, "a-tracks", PAGE_COMBO},
+    {IDC_A_FORMAT, "a-format", PAGE_LIST},
+    {IDC_A_BY_RATE, "a-by-rate", PAGE_RADIO},
+    {IDC_A_BY_SIZE, "a-by-size", PAGE_RADIO},
+    {IDC_A_RATE, "a-rate", PAGE_COMBO},
+    {IDC_A_SIZE, "a-size", PAGE_EDIT},
+    {IDC_A_IL_FRAMES, "a-il-frames", PAGE_COMBO},
+    {IDC_A_IL_DELAY, "a-il-delay", PAGE_OUTPUT},
+    {IDC_B_TRACKS, "b-tracks", PAGE_COMBO},
+    {IDC_B_FORMAT, "b-format", PAGE_LIST},
+    {IDC_B_BY_RATE, "b-by-rate", PAGE_RADIO},
+    {IDC_B_BY_SIZE, "b-by-size", PAGE_RADIO},
+    {IDC_B_RATE, "b-rate", PAGE_COMBO},
+    {IDC_B_SIZE, "b-size", PAGE_EDIT},
+    {IDC_B_IL_FRAMES, "b-il-frames", PAGE_COMBO},
+    {IDC_B_IL_DELAY, "b-il-delay", PAGE_OUTPUT},
+    {IDC_FRAME_OVERHEAD, "frame-overhead", PAGE_CHECK},
+    {PAGE_MODE_XVID, "mode-xvid", PAGE_MODE},
+    {PAGE_MODE_DIVX, "mode-divx", PAGE_MODE},
 };
 
 static const int BY_SIZE_IDS[2] = {IDC_A_BY_SIZE, IDC_B_BY_SIZE};
+
+// A function, not a column of the table: the lists are references into the
+// core, and the module runs no constructors.
+const PresetList *PagePresets(int id)
+{
+    switch (id) {
+    case IDC_SIZE_PRESET:
+        return &PRESETS_SIZE;
+    case IDC_SIZE_MUL:
+        return &PRESETS_MULTIPLIER;
+    case IDC_SIZE_DIV:
+        return &PRESETS_DIVISOR;
+    case IDC_FPS:
+        return &PRESETS_FPS;
+    case IDC_A_TRACKS:
+    case IDC_B_TRACKS:
+        return &PRESETS_TRACKS;
+    case IDC_A_FORMAT:
+    case IDC_B_FORMAT:
+        return &PRESETS_FORMAT;
+    case IDC_A_RATE:
+    case IDC_B_RATE:
+        return &PRESETS_RATE;
+    case IDC_A_IL_FRAMES:
+    case IDC_B_IL_FRAMES:
+        return &PRESETS_INTERLEAVE;
+    }
+    return 0;
+}
 
 static const char *const SOURCE_NAMES[2] = {"presets", "typed"};
 static const char *const MODE_NAMES[2] = {"xvid", "divx"};
@@ -386,7 +415,7 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], const char *key,
     }
     if (info.kind == PAGE_LIST) {
         field.selection = value[0] - '0';
-        return value[0] >= '0' && value[0] < '0' + info.presets->count && value[1] == '\0';
+        return value[0] >= '0' && value[0] < '0' + PagePresets(info.id)->count && value[1] == '\0';
     }
     SetText(&field, value);
     return true;

@@ -28,7 +28,6 @@ struct PageFieldInfo {
     int id;           // the dialog's control identifier
     const char *name; // the page element's id, and the field's key in the address
     PageFieldKind kind;
-    const PresetList *presets; // combos and lists
 };
 
 const int PAGE_FIELD_COUNT = 31;
@@ -53,6 +52,8 @@ struct PageState {
 
 // The index of the field with this id in PAGE_FIELDS, or -1.
 int PageFieldIndex(int id);
+// The preset list of a combo or a list; 0 for other fields.
+const PresetList *PagePresets(int id);
 
 // Start-up: every field's start-up text and choice, then the first pass.
 void StartPage(PageState *page);
