@@ -146,6 +146,10 @@ class PageTest(unittest.TestCase):
         self.assertNotEqual(before["fields"]["bitrate"]["text"], "2124.188")
         page.open(before["address"])
         self.assertEqual(page.snapshot(), before)
+        # An address edited in place shows its state too.
+        page.js(f"location.hash = {before['address'].replace('mode=divx', 'mode=xvid')!r}")
+        self.browser.wait_for("document.getElementById('caption').textContent.startsWith('X V I D')")
+        self.assertEqual(page.snapshot()["fields"]["bitrate"], before["fields"]["bitrate"])
 
     def test_an_address_that_does_not_parse_is_ignored(self):
         start = self.page.snapshot()
