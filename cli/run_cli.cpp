@@ -101,11 +101,6 @@ static HWND ApplyRequest(const Request &request)
     Type(request, OPT_HOURS, CI_HOURS);
     Type(request, OPT_MINUTES, CI_MINUTES);
     Type(request, OPT_SECONDS, CI_SECONDS);
-    if (request.given[OPT_DURATION]) {
-        SetMemoryFieldText(Control(CI_HOURS), request.durationText[0]);
-        SetMemoryFieldText(Control(CI_MINUTES), request.durationText[1]);
-        SetMemoryFieldText(Control(CI_SECONDS), request.durationText[2]);
-    }
     Type(request, OPT_FPS, CI_FPS);
     ApplyAudioGroup(request, 0);
     ApplyAudioGroup(request, 1);

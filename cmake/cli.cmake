@@ -5,8 +5,8 @@ target_include_directories(calc_memory PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(calc_memory PUBLIC ONDREL_MEMORY_FIELDS)
 target_compile_options(calc_memory PRIVATE ${CALC_FLOAT_FLAGS} -fno-exceptions -fno-rtti)
 
-add_library(cli_core STATIC cli/parse_options.cpp cli/run_cli.cpp cli/print_result.cpp
-  cli/file_size.cpp)
+add_library(cli_core STATIC cli/parse_options.cpp cli/option_values.cpp cli/messages.cpp
+  cli/run_cli.cpp cli/print_result.cpp cli/file_size.cpp)
 target_link_libraries(cli_core PUBLIC calc_memory)
 target_compile_options(cli_core PRIVATE -fno-exceptions -fno-rtti)
 
