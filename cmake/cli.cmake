@@ -23,11 +23,14 @@ else()
   target_link_options(ondrel-cli PRIVATE -Wl,--as-needed)
 endif()
 
-# The manual page carries the version from the one version header.
-file(STRINGS res/version.h ONDREL_VERSION REGEX "define ONDREL_VERSION_TEXT")
-string(REGEX REPLACE ".*\"(.*)\".*" "\\1" ONDREL_VERSION "${ONDREL_VERSION}")
+# The manual page carries the version and its date from the one version header.
+foreach(field VERSION VERSION_DATE)
+  file(STRINGS res/version.h ONDREL_${field} REGEX "define ONDREL_${field}_TEXT |define ONDREL_${field} ")
+  string(REGEX REPLACE ".*\"(.*)\".*" "\\1" ONDREL_${field} "${ONDREL_${field}}")
+endforeach()
 configure_file(cli/ondrel-cli.1.in ondrel-cli.1 @ONLY)
 
 include(GNUInstallDirs)
 install(TARGETS ondrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/ondrel-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

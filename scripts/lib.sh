@@ -31,7 +31,7 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build_native / build_win32 [build type]
+# build_native / build_win32 [build type [target...]]: every target, or those named.
 # The native tree runs under the sanitizers, and tests the Windows tree's
 # ondrel-cli.exe under Wine too.
 build_native() {
@@ -41,9 +41,10 @@ build_native() {
 }
 
 build_win32() {
+    local targets=("${@:2}")
     cmake -S "$ROOT" -B "$BUILD/win32" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
-    cmake --build "$BUILD/win32" -j"$(nproc)"
+    cmake --build "$BUILD/win32" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}
 }
 
 build_fuzz() {
