@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "calc/preset_lists.h"
+#include "core/preset_lists.h"
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

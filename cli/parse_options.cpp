@@ -193,7 +193,7 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         int mode = FindName(MODE_NAMES, 2, value);
         if (mode < 0)
             refusal = "not xvid or divx";
-        request->mode = (Mode)mode;
+        request->mode = (CodecMode)mode;
         break;
     }
     case VALUE_PATH:
@@ -336,8 +336,13 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             break;
         if (c == ':') {
             // mingw-w64's runtime also answers so for a value given to a switch.
+            // Some runtimes leave optopt outside the table; then the argument
+            // itself names the option.
             int id = optopt - 0x100;
-            OptionError(err, id, OPTIONS[id].kind == VALUE_NONE ? "takes no value" : "missing value", 0);
+            if (id < 0 || id >= OPT_COUNT)
+                UsageError(err, argv[optind - 1], "missing value", 0);
+            else
+                OptionError(err, id, OPTIONS[id].kind == VALUE_NONE ? "takes no value" : "missing value", 0);
             return PARSE_USAGE_ERROR;
         }
         if (c == '?') {

@@ -1,4 +1,4 @@
-#include "calc/preset_lists.h"
+#include "core/preset_lists.h"
 
 template <int Count, int Stride> struct PresetRecord {
     PresetList header;
@@ -51,28 +51,7 @@ const PresetList &PRESETS_FORMAT = FORMATS.header;
 const PresetList &PRESETS_RATE = RATES.header;
 const PresetList &PRESETS_INTERLEAVE = INTERLEAVES.header;
 
-const PresetLoad PRESET_LOADS[8] = {
-    {&SIZES.header, CI_SIZE_PRESET, CI_COUNT, START_SIZE, 0, false},
-    {&MULTIPLIERS.header, CI_SIZE_MUL, CI_COUNT, START_MULTIPLIER, 0, false},
-    {&DIVISORS.header, CI_SIZE_DIV, CI_COUNT, START_DIVISOR, 0, false},
-    {&FRAME_RATES.header, CI_FPS, CI_COUNT, START_FPS, 0, false},
-    {&TRACKS.header, CI_A_TRACKS, CI_B_TRACKS, START_TRACKS_A, START_TRACKS_B, false},
-    {&FORMATS.header, CI_A_FORMAT, CI_B_FORMAT, START_FORMAT, START_FORMAT, true},
-    {&RATES.header, CI_A_RATE, CI_B_RATE, START_RATE, START_RATE, false},
-    {&INTERLEAVES.header, CI_A_IL_FRAMES, CI_B_IL_FRAMES, START_INTERLEAVE, START_INTERLEAVE, false},
-};
-
 const char *PresetEntry(const PresetList &list, int index)
 {
     return (const char *)(&list + 1) + index * list.stride;
-}
-
-void FillLists(const PresetList &list, HWND first, HWND second)
-{
-    for (int i = 0; i < list.count; ++i) {
-        const char *text = PresetEntry(list, i);
-        SendMessageA(first, CB_ADDSTRING, 0, (LPARAM)text);
-        if (second)
-            SendMessageA(second, CB_ADDSTRING, 0, (LPARAM)text);
-    }
 }

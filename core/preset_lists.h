@@ -1,8 +1,6 @@
 // The drop-down entries of the dialog's combo boxes.
 #pragma once
 
-#include "calc/control_table.h"
-
 // Header of a constant list record; count entries of stride bytes follow it,
 // each a zero-ended text padded with zeros.
 struct PresetList {
@@ -31,19 +29,4 @@ const int START_FORMAT = 2;      // " AC3"
 const int START_RATE = 7;        // "192"
 const int START_INTERLEAVE = 0;  // "1"
 
-// Where start-up loads each list, in this order, and the entry each combo box
-// starts with. A drop-down list has its entry selected; every other combo box
-// gets the entry's text.
-struct PresetLoad {
-    const PresetList *list;
-    ControlIndex first, second; // CI_COUNT: the list goes to the first only
-    int firstStart, secondStart;
-    bool selected;
-};
-
-extern const PresetLoad PRESET_LOADS[8];
-
 const char *PresetEntry(const PresetList &list, int index);
-
-// Appends every entry to first and then to second, when there is one.
-void FillLists(const PresetList &list, HWND first, HWND second);
