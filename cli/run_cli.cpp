@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "cli/red_reason.h"
 #include "cli/request.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
@@ -143,5 +144,10 @@ int RunCli(int argc, char **argv, FILE *out, FILE *err)
     run.writeCount = PassWrites(in, results, run.writes);
     FieldTexts fields = {TextAfterRun, &run};
     PrintResult(request, fields, in, results, out);
-    return results.bitrate.colour == COLOUR_OK ? EXIT_RATE_OK : EXIT_RATE_BAD;
+    if (results.bitrate.colour == COLOUR_OK)
+        return EXIT_RATE_OK;
+    char reason[128];
+    WriteRedReason(in, results, reason, sizeof reason);
+    fprintf(err, "ondrel-cli: %s\n", reason);
+    return EXIT_RATE_BAD;
 }

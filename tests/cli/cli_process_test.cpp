@@ -154,8 +154,14 @@ TEST_P(SharedCase, ShowsWhatTheDialogShows)
     }
     ASSERT_FALSE(NOT_EXPRESSIBLE.count(c.name)) << c.name << " is expressible after all";
     CliRun run = RunCli(*args);
-    ASSERT_EQ(run.err, "");
-    EXPECT_EQ(run.status, c.bitrateColour == COLOUR_OK ? 0 : 1);
+    bool blue = c.bitrateColour == COLOUR_OK;
+    EXPECT_EQ(run.status, blue ? 0 : 1);
+    // A red result says why in one line; WhyARedResultIsRed checks the words.
+    if (blue)
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_TRUE(run.err.rfind("ondrel-cli: ", 0) == 0 &&
+                    std::count(run.err.begin(), run.err.end(), '\n') == 1) << run.err;
     ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line";
     auto json = nlohmann::json::parse(run.out);
@@ -190,7 +196,7 @@ TEST(Cli, EveryKeyOfTheJsonObject)
         "seconds", "frames", "a_tracks", "a_kbps", "a_kb", "a_interleave", "a_delay",
         "b_tracks", "b_kbps", "b_kb", "b_interleave", "b_delay", "a_format", "b_format",
         "bitrate_ok", "size_ok", "size_source", "length", "a_by", "b_by", "frame_overhead",
-        "mode"};
+        "mode", "values"};
     std::vector<std::string> sorted = expected;
     std::sort(keys.begin(), keys.end());
     std::sort(sorted.begin(), sorted.end());
@@ -398,7 +404,112 @@ TEST(Cli, WriteErrorsExitThree)
         CliRun run = RunCli(args, "/dev/full");
         SCOPED_TRACE(::testing::PrintToString(args));
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.err.rfind("ondrel-cli: write error: No space left on device\n", 0), 0u) << run.err;
+        const std::string WRITE_ERROR = "ondrel-cli: write error: No space left on device\n";
+        ASSERT_GE(run.err.size(), WRITE_ERROR.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - WRITE_ERROR.size()), WRITE_ERROR) << "the last line";
+    }
+}
+
+// Each line: the arguments of a red result, and the one line on standard error
+// that says why: the first cause that applies.
+TEST(Cli, WhyARedResultIsRed)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } runs[] = {
+        {{"--frames", "0"}, "the length is zero"},
+        {{"--duration", "0"}, "the length is zero"},
+        {{"--duration", "0", "--fps", "0"}, "the length is zero"},
+        {{"--fps", "0"}, "the frame rate is zero"},
+        {{"--fps", "0/7"}, "the frame rate is zero"},
+        {{"--frames", "0", "--fps", "0"}, "the frame rate is zero"},
+        {{"--seconds", "-5"}, "the length is negative"},
+        {{"--fps", "-25"}, "the length is negative"},
+        {{"--divisor", "0"}, "the divisor is zero"},
+        {{"--divisor", "0", "--a-interleave", "0"}, "the divisor is zero"},
+        {{"--a-interleave", "0"}, "audio A has tracks and an interleave of zero"},
+        {{"--b-tracks", "2", "--b-interleave", "0"}, "audio B has tracks and an interleave of zero"},
+        {{"--size-kb", "1e999"}, "the target size is not finite"},
+        {{"--multiplier", "1e308", "--size", "1e308"}, "the target size is not finite"},
+        {{"--a-kbps", "1e308"}, "the bit rate is not finite"},
+        {{"--size", "700"},
+         std::string("the audio and overhead (") + Tie("129726.562", "129726.563") +
+             " KB) exceed the target (700.000 KB)"},
+        {{"--size", "700MB", "--a-tracks", "8"},
+         "the audio and overhead (1037812.500 KB) exceed the target (683593.750 KB)"},
+        {{"--size", "-1"}, std::string("the audio and overhead (") + Tie("129726.562", "129726.563") +
+                               " KB) exceed the target (-1.000 KB)"},
+        {{"--bitrate", "-1"}, std::string("the audio and overhead (") + Tie("129726.562", "129726.563") +
+                                  " KB) exceed the target (129067.383 KB)"},
+        {{"--frames", "1", "--size", "1e6"}, "the bit rate is above 64000 kbps"},
+        {{"--bitrate", "64000.5"}, "the bit rate is above 64000 kbps"},
+    };
+    for (const auto &r : runs) {
+        CliRun run = RunCli(r.args);
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "ondrel-cli: " + r.reason + "\n");
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "the result is still printed";
+    }
+    EXPECT_EQ(RunCli({"--fps", "0", "--duration", "1:30:00"}).err, "") << "blue: nothing said";
+}
+
+// The values behind the texts: S, T, N and how the target splits, as JSON
+// numbers that read back to the doubles; null where not finite.
+TEST(Cli, JsonValues)
+{
+    const double KB_PER_SECOND_TO_KBPS = double(8.192f); // the dialog's single-precision constant
+    const double S = 1529947.9, A = 126562.5;                // the start-up target and audio
+    const double FRAME = 0.0234375, VBR_CHUNK = 0.03515625;  // 24 and 36 bytes in KB
+    using Values = std::map<std::string, std::optional<double>>;
+    const struct {
+        std::vector<std::string> args;
+        Values values;
+    } runs[] = {
+        {{}, {{"size_kb", S}, {"seconds", 5400}, {"frames", 135000}, {"a_kb", A}, {"b_kb", 0},
+              {"overhead_kb", 135000 * FRAME}}},
+        {{"--mode", "divx"}, {{"overhead_kb", 2 * 135000 * FRAME}}},
+        {{"--a-interleave", "25"}, {{"overhead_kb", 135000 * FRAME / 25}}},
+        {{"--a-format", "mp3-vbr", "--a-interleave", "25"}, {{"overhead_kb", 135000 * VBR_CHUNK}}},
+        {{"--a-tracks", "3", "--b-tracks", "2", "--b-kb", "1000"},
+         {{"a_kb", 3 * A}, {"b_kb", 2000}, {"overhead_kb", 5 * 135000 * FRAME}}},
+        {{"--duration", "1:30:00", "--fps", "23.976"},
+         {{"seconds", 5400}, {"frames", 5400 * 23.976}, {"overhead_kb", 5400 * 23.976 * FRAME}}},
+        {{"--size", "700MB", "--divisor", "2"}, {{"size_kb", 700e6 / 1024 / 2}}},
+        {{"--size-kb", "1e999"}, {{"size_kb", std::nullopt}, {"video_kb", std::nullopt},
+                                  {"bitrate_kbps", std::nullopt}}},
+        {{"--fps", "0", "--frames", "100"}, {{"seconds", std::nullopt}, {"frames", 100}}},
+    };
+    for (const auto &r : runs) {
+        std::vector<std::string> args = r.args;
+        args.push_back("--json");
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto values = nlohmann::ordered_json::parse(run.out).at("values");
+        std::vector<std::string> keys;
+        for (auto &item : values.items())
+            keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"size_kb", "seconds", "frames", "a_kb", "b_kb",
+                                                  "overhead_kb", "video_kb", "bitrate_kbps"}));
+        for (const auto &[key, value] : r.values) {
+            if (value)
+                EXPECT_EQ(values.at(key), *value) << key;
+            else
+                EXPECT_TRUE(values.at(key).is_null()) << key;
+        }
+        if (values.at("bitrate_kbps").is_null())
+            continue;
+        // The parts add up to the target, and the video's part gives the rate.
+        double sizeKb = values.at("size_kb"), video = values.at("video_kb");
+        double parts = double(values.at("a_kb")) + double(values.at("b_kb")) +
+                       double(values.at("overhead_kb")) + video;
+        EXPECT_NEAR(parts, sizeKb, 1e-9 * sizeKb);
+        double rate = values.at("bitrate_kbps");
+        EXPECT_NEAR(video * KB_PER_SECOND_TO_KBPS / double(values.at("seconds")), rate, 1e-9 * rate);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", rate);
+        EXPECT_EQ(nlohmann::json::parse(run.out).at("bitrate"), text);
     }
 }
 
@@ -426,7 +537,6 @@ TEST(Cli, AcceptsWhatTheDialogAccepts)
         CliRun run = RunCli(r.args);
         SCOPED_TRACE(::testing::PrintToString(r.args));
         EXPECT_EQ(run.out, r.out);
-        EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, r.out == "nan\n" ? 1 : 0);
     }
 }
@@ -539,7 +649,7 @@ TEST(Cli, FileSizesOfAnySizeAndName)
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, f.bytes), 0);
         close(fd);
-        CliRun run = RunCli({"--json", "--b-tracks", "1", "--b-file", PathFor(path)});
+        CliRun run = RunCli({"--json", "--size", "10GiB", "--b-tracks", "1", "--b-file", PathFor(path)});
         EXPECT_EQ(run.err, "") << f.name;
         auto json = nlohmann::json::parse(run.out);
         EXPECT_EQ(json.at("b_kb"), f.kb) << f.name;
