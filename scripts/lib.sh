@@ -92,7 +92,7 @@ start_xvfb() {
 # With "desktop", Wine's virtual desktop, which draws captions, closes windows
 # without delay and keeps the keyboard focus where the program puts it.
 new_wine_prefix() {
-    export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wine_environment "$1"
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     install_wine_fonts
@@ -102,6 +102,24 @@ new_wine_prefix() {
     fi
     wineserver -k
     wineserver -w
+    start_wine_server
+    touch "$WINEPREFIX/$PREFIX_COMPLETE"
+}
+
+wine_environment() {
+    export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# use_wine_prefix <dir> [desktop]: the prefix an earlier run completed, with
+# its server started, or else a new one: a run need not wait for wineboot -i.
+PREFIX_COMPLETE=.ondrel-prefix-complete
+use_wine_prefix() {
+    if [ ! -f "$1/$PREFIX_COMPLETE" ]; then
+        new_wine_prefix "$@"
+        return
+    fi
+    wine_environment "$1"
+    install_wine_fonts
     start_wine_server
 }
 
