@@ -106,18 +106,20 @@ new_wine_prefix() {
     wineserver -k
     wineserver -w
     start_wine_server
-    touch "$WINEPREFIX/$PREFIX_COMPLETE"
+    prefix_recipe >"$WINEPREFIX/$PREFIX_COMPLETE"
 }
 
 wine_environment() {
     export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
-# use_wine_prefix <dir> [desktop]: the prefix an earlier run completed, with
-# its server started, or else a new one: a run need not wait for wineboot -i.
+# use_wine_prefix <dir> [desktop]: the prefix an earlier run completed by
+# today's recipe, with its server started, or else a new one: a run need not
+# wait for wineboot -i.
 PREFIX_COMPLETE=.ondrel-prefix-complete
+prefix_recipe() { declare -f new_wine_prefix install_wine_fonts | sha256sum; }
 use_wine_prefix() {
-    if [ ! -f "$1/$PREFIX_COMPLETE" ]; then
+    if [ "$(cat "$1/$PREFIX_COMPLETE" 2>/dev/null)" != "$(prefix_recipe)" ]; then
         new_wine_prefix "$@"
         return
     fi
