@@ -226,6 +226,7 @@ TEST(Cli, UsageErrors)
         {{"--fpss", "25"}, "ondrel-cli: --fpss: unknown option; did you mean '--fps'?\n", true},
         {{"--hlep"}, "ondrel-cli: --hlep: unknown option; did you mean '--help'?\n", true},
         {{"--hepl"}, "ondrel-cli: --hepl: unknown option; did you mean '--help'?\n", true}, // a swap
+        {{"--verisons"}, "ondrel-cli: --verisons: unknown option; did you mean '--version'?\n", true},
         {{"--jsno=1"}, "ondrel-cli: --jsno: unknown option; did you mean '--json'?\n", true},
         {{"--frame-overheads"},
          "ondrel-cli: --frame-overheads: unknown option; did you mean '--frame-overhead'?\n", true},
@@ -426,6 +427,9 @@ TEST(Cli, WhyARedResultIsRed)
         {{"--frames", "0", "--fps", "0"}, "the frame rate is zero"},
         {{"--seconds", "-5"}, "the length is negative"},
         {{"--fps", "-25"}, "the length is negative"},
+        // By duration the frame rate only counts the frames: zero counts none.
+        {{"--fps", "0", "--duration", "1:30:00", "--size", "700"},
+         "the audio and overhead (126562.500 KB) exceed the target (700.000 KB)"},
         {{"--divisor", "0"}, "the divisor is zero"},
         {{"--divisor", "0", "--a-interleave", "0"}, "the divisor is zero"},
         {{"--a-interleave", "0"}, "audio A has tracks and an interleave of zero"},
