@@ -5,8 +5,6 @@
 #include <errno.h>
 #include <string.h>
 
-#include "platform/float_environment.h"
-
 // The status of a run once its output is out: when standard output could not
 // take all of it (a full disk, a closed descriptor), that is the failure,
 // whatever the result was.
@@ -25,6 +23,8 @@ static char g_outputBuffer[1 << 16];
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/float_environment.h"
 
 struct StartupInfo {
     int newMode;
@@ -65,7 +65,6 @@ int main()
 #else
 int main(int argc, char **argv)
 {
-    ResetFloatEnvironment();
     setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
     return Finish(RunCli(argc, argv, stdout, stderr));
 }
