@@ -182,6 +182,7 @@ std::string RunCli(const std::vector<std::string> &args, int *status)
     std::string command = Quoted(g_cli);
     for (const std::string &a : args)
         command += " " + Quoted(a);
+    command += " 2>/dev/null"; // why a result is red: not compared here
     FILE *out = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
