@@ -49,6 +49,39 @@ static const struct {
 
 static const char *Flag(bool value) { return value ? "true" : "false"; }
 
+// A value as a JSON number that reads back to the same double; null where it
+// is not finite, which JSON cannot write.
+static void PrintValue(JsonObject *json, const char *name, double value)
+{
+    char text[32] = "null";
+    if (!IsNonFinite(value))
+        snprintf(text, sizeof text, "%.17g", value);
+    PrintMember(json, name, text, false);
+}
+
+// The values behind the texts, unrounded: the target splits into the audio,
+// every overhead and the video.
+static void PrintValues(JsonObject *json, const Inputs &in, const Results &r)
+{
+    double audio[2];
+    double overhead = r.O;
+    for (int g = 0; g < 2; ++g) {
+        audio[g] = in.audio[g].tracks * r.audio[g].size;
+        overhead += r.audio[g].chunkOverhead;
+    }
+    fprintf(json->out, "%s\"values\":{", json->separator);
+    JsonObject values = {json->out, ""};
+    PrintValue(&values, "size_kb", r.S);
+    PrintValue(&values, "seconds", r.T);
+    PrintValue(&values, "frames", r.N);
+    PrintValue(&values, "a_kb", audio[0]);
+    PrintValue(&values, "b_kb", audio[1]);
+    PrintValue(&values, "overhead_kb", overhead);
+    PrintValue(&values, "video_kb", r.S - audio[0] - audio[1] - overhead);
+    PrintValue(&values, "bitrate_kbps", r.V);
+    fputc('}', json->out);
+}
+
 void PrintResult(const Request &request, const FieldTexts &fields, const Inputs &in,
                  const Results &r, FILE *out)
 {
@@ -71,5 +104,6 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
     PrintMember(&json, "b_by", in.audio[1].bySize ? "kb" : "kbps", true);
     PrintMember(&json, "frame_overhead", Flag(in.frameOverhead), false);
     PrintMember(&json, "mode", MODE_NAMES[request.mode], true);
+    PrintValues(&json, in, r);
     fputs("}\n", out);
 }

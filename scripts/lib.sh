@@ -8,7 +8,7 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
           clang libclang-rt-14-dev zip nlohmann-json3-dev
-          wasi-libc lld libc6-dev-arm64-cross)
+          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 nodejs chromium python3)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -16,6 +16,8 @@ as_root() {
 
 # The command line builds with these alone.
 CLI_PACKAGES=(cmake make g++)
+# The web page: its module for WASI, and the browser that shows it headless.
+WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 chromium python3)
 
 # Installs the missing packages (all of PACKAGES, or those named); quick when
 # all are there.
@@ -32,21 +34,32 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build_native / build_win32 [build type]
+# build_native / build_win32 [build type [target...]]: every target, or those
+# named; build_web [build type].
 # The native tree runs under the sanitizers, and tests the Windows tree's
 # ondrel-cli.exe under Wine too.
 build_native() {
     cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
         -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
-        -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" >/dev/null
+        -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" \
+        -DONDREL_WEB_SITE="$BUILD/web" >/dev/null
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
 
+# The web page's site in $BUILD/web: the page, its script and stylesheet, and
+# the module built for WASI.
+build_web() {
+    cmake -S "$ROOT" -B "$BUILD/wasm" -DCMAKE_BUILD_TYPE="${1:-MinSizeRel}" -DONDREL_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/wasi.cmake" -DONDREL_WEB_SITE="$BUILD/web" >/dev/null
+    cmake --build "$BUILD/wasm" -j"$(nproc)"
+}
+
 build_win32() {
+    local targets=("${@:2}")
     cmake -S "$ROOT" -B "$BUILD/win32" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
         -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
-    cmake --build "$BUILD/win32" -j"$(nproc)"
+    cmake --build "$BUILD/win32" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}
 }
 
 build_fuzz() {
@@ -91,7 +104,7 @@ start_xvfb() {
 # With "desktop", Wine's virtual desktop, which draws captions, closes windows
 # without delay and keeps the keyboard focus where the program puts it.
 new_wine_prefix() {
-    export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wine_environment "$1"
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     install_wine_fonts
@@ -104,6 +117,26 @@ new_wine_prefix() {
     fi
     wineserver -k
     wineserver -w
+    start_wine_server
+    prefix_recipe >"$WINEPREFIX/$PREFIX_COMPLETE"
+}
+
+wine_environment() {
+    export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# use_wine_prefix <dir> [desktop]: the prefix an earlier run completed by
+# today's recipe, with its server started, or else a new one: a run need not
+# wait for wineboot -i.
+PREFIX_COMPLETE=.ondrel-prefix-complete
+prefix_recipe() { declare -f new_wine_prefix install_wine_fonts | sha256sum; }
+use_wine_prefix() {
+    if [ "$(cat "$1/$PREFIX_COMPLETE" 2>/dev/null)" != "$(prefix_recipe)" ]; then
+        new_wine_prefix "$@"
+        return
+    fi
+    wine_environment "$1"
+    install_wine_fonts
     start_wine_server
 }
 
