@@ -1,0 +1,52 @@
+#include "core/audio_formats.h"
+
+#include "core/calculation.h"
+
+static const double AAC_FRAME = 1024;     // samples per raw data block
+static const double AC3_FRAME = 1536;     // six blocks of 256 (E-AC3 as ffmpeg writes it)
+static const double MP3_FRAME = 1152;     // MPEG-1 layer III
+static const double MP3_LSF_FRAME = 576;  // MPEG-2 layer III, the half rates
+static const double FLAC_FRAME = 4608;    // the block size of ffmpeg's encoder
+static const double OPUS_FRAME_S = 0.02;  // 20 ms, the encoders' usual frame
+static const double AAC_MIN_RATE = 8000;
+static const double AAC_MAX_RATE = 96000;
+static const double OPUS_RATE = 48000;    // Opus always decodes at 48 kHz
+static const double FLAC_MAX_RATE = 655350; // the highest rate STREAMINFO may state
+
+static const double AC3_RATES[] = {32000, 44100, 48000};
+static const double MP3_RATES[] = {32000, 44100, 48000};
+static const double MP3_LSF_RATES[] = {16000, 22050, 24000};
+
+static bool OneOf(double rate, const double (&rates)[3])
+{
+    for (double r : rates)
+        if (rate == r)
+            return true;
+    return false;
+}
+
+double AudioFrameSamples(int format, double rate)
+{
+    switch (format) {
+    case FORMAT_MP3_CBR:
+    case FORMAT_MP3_VBR:
+        if (OneOf(rate, MP3_RATES))
+            return MP3_FRAME;
+        return OneOf(rate, MP3_LSF_RATES) ? MP3_LSF_FRAME : 0;
+    case FORMAT_AC3:
+    case FORMAT_EAC3:
+        return OneOf(rate, AC3_RATES) ? AC3_FRAME : 0;
+    case FORMAT_AAC:
+        return rate >= AAC_MIN_RATE && rate <= AAC_MAX_RATE ? AAC_FRAME : 0;
+    case FORMAT_OPUS:
+        return rate == OPUS_RATE ? OPUS_FRAME_S * OPUS_RATE : 0;
+    case FORMAT_FLAC:
+        return rate > 0 && rate <= FLAC_MAX_RATE ? FLAC_FRAME : 0;
+    }
+    return 0;
+}
+
+bool ValidSampleRate(int format, double rate)
+{
+    return AudioFrameSamples(format, rate) != 0;
+}
