@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/file_size.h"
+
 bool RegularFileSize(const char *path, unsigned long long *bytes)
 {
     int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, 0, 0);
@@ -14,16 +16,10 @@ bool RegularFileSize(const char *path, unsigned long long *bytes)
     if (!wide)
         return false;
     MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, length);
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(wide, &entry);
+    bool regular = false;
+    bool found = DirectoryEntrySize(wide, bytes, &regular);
     HeapFree(GetProcessHeap(), 0, wide);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(search);
-    if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
-        return false;
-    *bytes = (unsigned long long)entry.nFileSizeHigh << 32 | entry.nFileSizeLow;
-    return true;
+    return found && regular;
 }
 #else
 #include <sys/stat.h>

@@ -2,6 +2,8 @@
 // command line and handed on in UTF-8, so a path in any script works.
 #include "cli/cli.h"
 
+#include "platform/float_environment.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -12,30 +14,38 @@ struct StartupInfo {
 extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***env, int glob,
                               StartupInfo *info);
 
+static int OutOfMemory()
+{
+    fputs("ondrel-cli: out of memory\n", stderr);
+    return EXIT_TROUBLE;
+}
+
 int main()
 {
     int argc = 0;
     wchar_t **wideArgv = 0, **environment = 0;
     StartupInfo info = {0};
     if (__wgetmainargs(&argc, &wideArgv, &environment, 0, &info) < 0)
-        return EXIT_USAGE;
+        return OutOfMemory();
     char **argv = (char **)HeapAlloc(GetProcessHeap(), 0, (argc + 1) * sizeof(char *));
     if (!argv)
-        return EXIT_USAGE;
+        return OutOfMemory();
     for (int i = 0; i < argc; ++i) {
         int length = WideCharToMultiByte(CP_UTF8, 0, wideArgv[i], -1, 0, 0, 0, 0);
         argv[i] = (char *)HeapAlloc(GetProcessHeap(), 0, length > 0 ? length : 1);
         if (!argv[i])
-            return EXIT_USAGE;
+            return OutOfMemory();
         argv[i][0] = '\0';
         WideCharToMultiByte(CP_UTF8, 0, wideArgv[i], -1, argv[i], length, 0, 0);
     }
     argv[argc] = 0;
+    ResetFloatEnvironment();
     return RunCli(argc, argv, stdout, stderr);
 }
 #else
 int main(int argc, char **argv)
 {
+    ResetFloatEnvironment();
     return RunCli(argc, argv, stdout, stderr);
 }
 #endif

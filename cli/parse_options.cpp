@@ -5,7 +5,7 @@
 #include <getopt.h>
 #include <string.h>
 
-#include "calc/preset_lists.h"
+#include "core/preset_lists.h"
 #include "cli/cli.h"
 #include "res/version.h"
 
@@ -169,7 +169,7 @@ static bool IsDigits(const char *text, size_t length)
 // (leading spaces optional) or by its label.
 static const char *FindPreset(const char *value)
 {
-    const PresetList &sizes = *PRESET_LOADS[0].list;
+    const PresetList &sizes = PRESETS_SIZE;
     for (int i = 0; i < sizes.count; ++i) {
         const char *entry = PresetEntry(sizes, i);
         const char *text = entry;
@@ -268,7 +268,7 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
             OptionError(err, id, "not xvid or divx", value);
             return false;
         }
-        request->mode = (Mode)mode;
+        request->mode = (CodecMode)mode;
         return true;
     }
     case VALUE_PATH:
@@ -363,8 +363,13 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             break;
         if (c == ':') {
             // mingw-w64's runtime also answers so for a value given to a switch.
+            // Some runtimes leave optopt outside the table; then the argument
+            // itself names the option.
             int id = optopt - 0x100;
-            OptionError(err, id, OPTIONS[id].kind == VALUE_NONE ? "takes no value" : "missing value", 0);
+            if (id < 0 || id >= OPT_COUNT)
+                UsageError(err, argv[optind - 1], "missing value", 0);
+            else
+                OptionError(err, id, OPTIONS[id].kind == VALUE_NONE ? "takes no value" : "missing value", 0);
             return PARSE_USAGE_ERROR;
         }
         if (c == '?') {

@@ -2,10 +2,7 @@
 // as one JSON object on one line.
 #include "cli/request.h"
 
-#include <string.h>
-
-#include "calc/control_table.h"
-#include "calc/recalculation.h"
+#include "core/control_ids.h"
 
 static void PrintJsonString(const char *text, FILE *out)
 {
@@ -21,72 +18,58 @@ static void PrintJsonString(const char *text, FILE *out)
     fputc('"', out);
 }
 
-// Before the first member of the object nothing, before every other a comma.
-static const char *g_separator;
+struct JsonObject {
+    FILE *out;
+    const char *separator; // nothing before the first member, a comma before every other
+};
 
-static void PrintMember(const char *name, const char *value, bool isText, FILE *out)
+static void PrintMember(JsonObject *json, const char *name, const char *value, bool isText)
 {
-    fprintf(out, "%s\"%s\":", g_separator, name);
-    g_separator = ",";
+    fprintf(json->out, "%s\"%s\":", json->separator, name);
+    json->separator = ",";
     if (isText)
-        PrintJsonString(value, out);
+        PrintJsonString(value, json->out);
     else
-        fputs(value, out);
+        fputs(value, json->out);
 }
 
-static void PrintField(const char *name, ControlIndex field, FILE *out)
-{
-    PrintMember(name, MemoryFieldText(Control(field)), true, out);
-}
+static const struct {
+    const char *name;
+    int id;
+} JSON_FIELDS[] = {
+    {"size", IDC_SIZE_PRESET}, {"multiplier", IDC_SIZE_MUL}, {"divisor", IDC_SIZE_DIV},
+    {"size_kb", IDC_SIZE_KB}, {"bitrate", IDC_BITRATE}, {"fps", IDC_FPS},
+    {"hours", IDC_HOURS}, {"minutes", IDC_MINUTES}, {"seconds", IDC_SECONDS},
+    {"frames", IDC_FRAMES},
+    {"a_tracks", IDC_A_TRACKS}, {"a_kbps", IDC_A_RATE}, {"a_kb", IDC_A_SIZE},
+    {"a_interleave", IDC_A_IL_FRAMES}, {"a_delay", IDC_A_IL_DELAY},
+    {"b_tracks", IDC_B_TRACKS}, {"b_kbps", IDC_B_RATE}, {"b_kb", IDC_B_SIZE},
+    {"b_interleave", IDC_B_IL_FRAMES}, {"b_delay", IDC_B_IL_DELAY},
+};
 
-static bool Checked(int id) { return IsDlgButtonChecked(g_dialog, id) == BST_CHECKED; }
+static const char *Flag(bool value) { return value ? "true" : "false"; }
 
-static void PrintGroup(char letter, AudioGroup group, FILE *out)
-{
-    char name[16] = {letter, '_'};
-    const struct {
-        const char *suffix;
-        AudioMember member;
-    } fields[] = {{"tracks", AG_TRACKS}, {"kbps", AG_RATE}, {"kb", AG_SIZE},
-                  {"interleave", AG_IL_FRAMES}, {"delay", AG_IL_DELAY}};
-    for (const auto &f : fields) {
-        strcpy(name + 2, f.suffix);
-        PrintMember(name, MemoryFieldText(group[f.member].handle), true, out);
-    }
-}
-
-void PrintResult(const Request &request, FILE *out)
+void PrintResult(const Request &request, const FieldTexts &fields, const Inputs &in,
+                 const Results &r, FILE *out)
 {
     if (!request.given[OPT_JSON]) {
-        ControlIndex result = request.given[OPT_BITRATE] ? CI_SIZE_KB : CI_BITRATE;
-        fprintf(out, "%s\n", MemoryFieldText(Control(result)));
+        int result = request.given[OPT_BITRATE] ? IDC_SIZE_KB : IDC_BITRATE;
+        fprintf(out, "%s\n", fields.text(fields.context, result));
         return;
     }
+    JsonObject json = {out, ""};
     fputc('{', out);
-    g_separator = "";
-    PrintField("size", CI_SIZE_PRESET, out);
-    PrintField("multiplier", CI_SIZE_MUL, out);
-    PrintField("divisor", CI_SIZE_DIV, out);
-    PrintField("size_kb", CI_SIZE_KB, out);
-    PrintField("bitrate", CI_BITRATE, out);
-    PrintField("fps", CI_FPS, out);
-    PrintField("hours", CI_HOURS, out);
-    PrintField("minutes", CI_MINUTES, out);
-    PrintField("seconds", CI_SECONDS, out);
-    PrintField("frames", CI_FRAMES, out);
-    PrintGroup('a', AudioGroupA(), out);
-    PrintGroup('b', AudioGroupB(), out);
-    int aFormat = (int)SendMessageA(Control(CI_A_FORMAT), CB_GETCURSEL, 0, 0);
-    int bFormat = (int)SendMessageA(Control(CI_B_FORMAT), CB_GETCURSEL, 0, 0);
-    PrintMember("a_format", FORMAT_NAMES[aFormat], true, out);
-    PrintMember("b_format", FORMAT_NAMES[bFormat], true, out);
-    PrintMember("bitrate_ok", g_bitrateColour == COLOUR_OK ? "true" : "false", false, out);
-    PrintMember("size_ok", g_sizeColour == COLOUR_OK ? "true" : "false", false, out);
-    PrintMember("size_source", g_sizeSource == SIZE_TYPED ? "typed" : "presets", true, out);
-    PrintMember("length", Checked(IDC_BY_FRAMES) ? "frames" : "duration", true, out);
-    PrintMember("a_by", Checked(IDC_A_BY_SIZE) ? "kb" : "kbps", true, out);
-    PrintMember("b_by", Checked(IDC_B_BY_SIZE) ? "kb" : "kbps", true, out);
-    PrintMember("frame_overhead", Checked(IDC_FRAME_OVERHEAD) ? "true" : "false", false, out);
-    PrintMember("mode", MODE_NAMES[request.mode], true, out);
+    for (const auto &field : JSON_FIELDS)
+        PrintMember(&json, field.name, fields.text(fields.context, field.id), true);
+    PrintMember(&json, "a_format", FORMAT_NAMES[in.audio[0].format], true);
+    PrintMember(&json, "b_format", FORMAT_NAMES[in.audio[1].format], true);
+    PrintMember(&json, "bitrate_ok", Flag(r.bitrate.colour == COLOUR_OK), false);
+    PrintMember(&json, "size_ok", Flag(r.size.colour == COLOUR_OK), false);
+    PrintMember(&json, "size_source", in.sizeSource == SIZE_TYPED ? "typed" : "presets", true);
+    PrintMember(&json, "length", in.byFrames ? "frames" : "duration", true);
+    PrintMember(&json, "a_by", in.audio[0].bySize ? "kb" : "kbps", true);
+    PrintMember(&json, "b_by", in.audio[1].bySize ? "kb" : "kbps", true);
+    PrintMember(&json, "frame_overhead", Flag(in.frameOverhead), false);
+    PrintMember(&json, "mode", MODE_NAMES[request.mode], true);
     fputs("}\n", out);
 }

@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include "core/routing.h"
+
 // The options, in the order --help lists them.
 enum OptionId {
     OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
@@ -19,8 +21,6 @@ const int AUDIO_OPTIONS = OPT_B_TRACKS - OPT_A_TRACKS;
 // A text as long as a field can read.
 const int VALUE_SIZE = 64;
 
-enum Mode { MODE_XVID, MODE_DIVX };
-
 // The values of --a-format (by format index) and --mode, as typed.
 extern const char *const FORMAT_NAMES[3];
 extern const char *const MODE_NAMES[2];
@@ -33,7 +33,7 @@ struct Request {
     char durationText[3][VALUE_SIZE]; // hours, minutes, seconds
     int format[2];                    // format index of each audio group
     unsigned long long fileBytes[2];  // of each group's --a-file / --b-file
-    Mode mode;
+    CodecMode mode;
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
@@ -42,6 +42,13 @@ enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
 // printed to out. PARSE_USAGE_ERROR: one line went to err.
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err);
 
-// Prints the result of the passes: the bit rate text (the size text for
+// The texts of the dialog's fields after a run, by control identifier.
+struct FieldTexts {
+    const char *(*text)(const void *context, int id);
+    const void *context;
+};
+
+// Prints the result of the run: the bit rate text (the size text for
 // --bitrate), or with --json every field.
-void PrintResult(const Request &request, FILE *out);
+void PrintResult(const Request &request, const FieldTexts &fields, const Inputs &inputs,
+                 const Results &results, FILE *out);

@@ -1,133 +1,139 @@
-// One run of the command line: the dialog's start-up state, the options'
-// texts and choices put into its fields as the user would, then the passes.
+// One run of the command line: the start-up inputs, changed by the options as
+// the user would change the dialog's fields, then the pass.
 #include "cli/cli.h"
 
-#include <stdlib.h>
+#include <stdio.h>
 
-#include "calc/field_conversions.h"
-#include "calc/preset_lists.h"
-#include "calc/recalculation.h"
 #include "cli/request.h"
-
-// The dialog once start-up has run and before the first pass.
-static void LoadStartup()
-{
-    InitMemoryFields();
-    for (const PresetLoad &load : PRESET_LOADS) {
-        ControlIndex combos[2] = {load.first, load.second};
-        int starts[2] = {load.firstStart, load.secondStart};
-        for (int i = 0; i < 2 && combos[i] != CI_COUNT; ++i) {
-            if (load.selected)
-                Control(combos[i])->selection = starts[i];
-            else
-                SetMemoryFieldText(Control(combos[i]), PresetEntry(*load.list, starts[i]));
-        }
-    }
-    SetMemoryFieldText(Control(CI_HOURS), START_TEXT_HOURS);
-    SetMemoryFieldText(Control(CI_MINUTES), START_TEXT_MINUTES);
-    SetMemoryFieldText(Control(CI_SECONDS), START_TEXT_SECONDS);
-    SetMemoryFieldText(Control(CI_FRAMES), START_TEXT_FRAMES);
-    SetMemoryFieldText(Control(CI_A_IL_DELAY), START_TEXT_DELAY);
-    SetMemoryFieldText(Control(CI_B_IL_DELAY), START_TEXT_DELAY);
-    MemoryFieldById(IDC_BY_FRAMES)->check = BST_CHECKED;
-    MemoryFieldById(IDC_A_BY_RATE)->check = BST_CHECKED;
-    MemoryFieldById(IDC_B_BY_RATE)->check = BST_CHECKED;
-    g_sizeSource = SIZE_FROM_PRESETS;
-    g_bitrateColour = COLOUR_OK;
-    g_sizeColour = COLOUR_OK;
-}
-
-static void Type(const Request &request, int option, ControlIndex field)
-{
-    if (request.given[option])
-        SetMemoryFieldText(Control(field), request.text[option]);
-}
-
-// A choice of radio button, with the fields it enables and disables.
-static void ChooseDuration()
-{
-    MemoryFieldById(IDC_BY_DURATION)->check = BST_CHECKED;
-    MemoryFieldById(IDC_BY_FRAMES)->check = BST_UNCHECKED;
-    EnableWindow(Control(CI_HOURS), 1);
-    EnableWindow(Control(CI_MINUTES), 1);
-    EnableWindow(Control(CI_SECONDS), 1);
-    EnableWindow(Control(CI_FRAMES), 0);
-}
-
-static void ChooseBySize(AudioGroup group, int byRateId)
-{
-    MemoryFieldById(group[AG_BY_SIZE].id)->check = BST_CHECKED;
-    MemoryFieldById(byRateId)->check = BST_UNCHECKED;
-    EnableWindow(group[AG_SIZE].handle, 1);
-    EnableWindow(group[AG_RATE].handle, 0);
-}
+#include "core/control_ids.h"
+#include "core/field_text.h"
+#include "core/pass_fields.h"
+#include "core/start_state.h"
 
 // Group B's option for one of group A's.
 static int ForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIONS; }
 
-static void ApplyAudioGroup(const Request &request, int g)
+// The field each option types into, for the texts a run shows.
+static const struct {
+    int option, id;
+} OPTION_FIELDS[] = {
+    {OPT_SIZE, IDC_SIZE_PRESET}, {OPT_MULTIPLIER, IDC_SIZE_MUL}, {OPT_DIVISOR, IDC_SIZE_DIV},
+    {OPT_SIZE_KB, IDC_SIZE_KB}, {OPT_FRAMES, IDC_FRAMES}, {OPT_HOURS, IDC_HOURS},
+    {OPT_MINUTES, IDC_MINUTES}, {OPT_SECONDS, IDC_SECONDS}, {OPT_FPS, IDC_FPS},
+    {OPT_A_TRACKS, IDC_A_TRACKS}, {OPT_A_INTERLEAVE, IDC_A_IL_FRAMES}, {OPT_A_KBPS, IDC_A_RATE},
+    {OPT_A_KB, IDC_A_SIZE}, {OPT_B_TRACKS, IDC_B_TRACKS}, {OPT_B_INTERLEAVE, IDC_B_IL_FRAMES},
+    {OPT_B_KBPS, IDC_B_RATE}, {OPT_B_KB, IDC_B_SIZE},
+};
+
+static const int DURATION_IDS[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+
+struct Run {
+    const Request *request;
+    char fileSize[2][FIELD_TEXT_SIZE]; // --a-file, --b-file as the size field shows them
+    char typedSize[FIELD_TEXT_SIZE];   // --bitrate: the size found, typed into the size field
+    FieldWrite writes[PASS_WRITES_MAX];
+    int writeCount;
+};
+
+// A field's text after the run: the pass's write, else what an option typed,
+// else the start-up text.
+static const char *TextAfterRun(const void *context, int id)
 {
-    AudioGroup group = g == 0 ? AudioGroupA() : AudioGroupB();
+    const Run &run = *(const Run *)context;
+    const Request &request = *run.request;
+    for (int i = 0; i < run.writeCount; ++i)
+        if (run.writes[i].id == id)
+            return run.writes[i].text;
+    if (id == IDC_SIZE_KB && request.given[OPT_BITRATE])
+        return run.typedSize;
+    for (int g = 0; g < 2; ++g)
+        if (id == (g == 0 ? IDC_A_SIZE : IDC_B_SIZE) && request.given[ForGroup(g, OPT_A_FILE)])
+            return run.fileSize[g];
+    if (request.given[OPT_DURATION])
+        for (int part = 0; part < 3; ++part)
+            if (id == DURATION_IDS[part])
+                return request.durationText[part];
+    for (const auto &field : OPTION_FIELDS)
+        if (field.id == id && request.given[field.option])
+            return request.text[field.option];
+    return StartText(id);
+}
+
+static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
+{
     if (request.given[ForGroup(g, OPT_A_TRACKS)])
-        SetMemoryFieldText(group[AG_TRACKS].handle, request.text[ForGroup(g, OPT_A_TRACKS)]);
+        group->tracks = ReadCount(request.text[ForGroup(g, OPT_A_TRACKS)]);
     if (request.format[g] >= 0)
-        group[AG_FORMAT].handle->selection = request.format[g];
+        group->format = request.format[g];
     if (request.given[ForGroup(g, OPT_A_INTERLEAVE)])
-        SetMemoryFieldText(group[AG_IL_FRAMES].handle, request.text[ForGroup(g, OPT_A_INTERLEAVE)]);
+        group->interleave = ReadCount(request.text[ForGroup(g, OPT_A_INTERLEAVE)]);
     if (request.given[ForGroup(g, OPT_A_KBPS)])
-        SetMemoryFieldText(group[AG_RATE].handle, request.text[ForGroup(g, OPT_A_KBPS)]);
-    int byRate = g == 0 ? IDC_A_BY_RATE : IDC_B_BY_RATE;
+        group->rate = ReadNumber(request.text[ForGroup(g, OPT_A_KBPS)]);
     if (request.given[ForGroup(g, OPT_A_KB)]) {
-        ChooseBySize(group, byRate);
-        SetMemoryFieldText(group[AG_SIZE].handle, request.text[ForGroup(g, OPT_A_KB)]);
+        group->bySize = true;
+        group->size = ReadNumber(request.text[ForGroup(g, OPT_A_KB)]);
     } else if (request.given[ForGroup(g, OPT_A_FILE)]) {
-        // As the file pick shows a file's size.
-        ChooseBySize(group, byRate);
-        WriteNumber((double)request.fileBytes[g] / 1024, 3, group[AG_SIZE].handle);
+        // As the file pick shows a file's size, and the pass then reads it.
+        group->bySize = true;
+        WriteFileSizeKb(request.fileBytes[g], run->fileSize[g], FIELD_TEXT_SIZE);
+        group->size = ReadNumber(run->fileSize[g]);
     }
 }
 
-// Puts every option into its field; returns the trigger of the pass.
-static HWND ApplyRequest(const Request &request)
+static Inputs InputsOf(const Request &request, Run *run)
 {
-    Type(request, OPT_SIZE, CI_SIZE_PRESET);
-    Type(request, OPT_MULTIPLIER, CI_SIZE_MUL);
-    Type(request, OPT_DIVISOR, CI_SIZE_DIV);
-    Type(request, OPT_SIZE_KB, CI_SIZE_KB);
-    Type(request, OPT_FRAMES, CI_FRAMES);
+    Inputs in = DefaultInputs();
+    const auto &text = request.text;
+    if (request.given[OPT_SIZE])
+        in.preset = ReadNumber(text[OPT_SIZE]);
+    if (request.given[OPT_MULTIPLIER])
+        in.multiplier = ReadNumber(text[OPT_MULTIPLIER]);
+    if (request.given[OPT_DIVISOR])
+        in.divisor = ReadNumber(text[OPT_DIVISOR]);
+    if (request.given[OPT_SIZE_KB]) {
+        in.sizeSource = SizeSourceAfter(in.sizeSource, IDC_SIZE_KB);
+        in.typedSize = ReadNumber(text[OPT_SIZE_KB]);
+    }
+    if (request.given[OPT_FRAMES])
+        in.frames = ReadNumber(text[OPT_FRAMES]);
     if (request.given[OPT_HOURS] || request.given[OPT_MINUTES] || request.given[OPT_SECONDS] ||
         request.given[OPT_DURATION])
-        ChooseDuration();
-    Type(request, OPT_HOURS, CI_HOURS);
-    Type(request, OPT_MINUTES, CI_MINUTES);
-    Type(request, OPT_SECONDS, CI_SECONDS);
+        in.byFrames = false;
+    if (request.given[OPT_HOURS])
+        in.hours = ReadNumber(text[OPT_HOURS]);
+    if (request.given[OPT_MINUTES])
+        in.minutes = ReadNumber(text[OPT_MINUTES]);
+    if (request.given[OPT_SECONDS])
+        in.seconds = ReadNumber(text[OPT_SECONDS]);
     if (request.given[OPT_DURATION]) {
-        SetMemoryFieldText(Control(CI_HOURS), request.durationText[0]);
-        SetMemoryFieldText(Control(CI_MINUTES), request.durationText[1]);
-        SetMemoryFieldText(Control(CI_SECONDS), request.durationText[2]);
+        in.hours = ReadNumber(request.durationText[0]);
+        in.minutes = ReadNumber(request.durationText[1]);
+        in.seconds = ReadNumber(request.durationText[2]);
     }
-    Type(request, OPT_FPS, CI_FPS);
-    ApplyAudioGroup(request, 0);
-    ApplyAudioGroup(request, 1);
+    if (request.given[OPT_FPS])
+        in.fps = ReadNumber(text[OPT_FPS]);
+    for (int g = 0; g < 2; ++g)
+        ApplyAudioGroup(request, g, run, &in.audio[g]);
 
     // The codec mode sets the check box; an explicit choice then overrides it.
-    HWND overhead = Control(CI_FRAME_OVERHEAD);
-    overhead->check = request.mode == MODE_DIVX ? BST_CHECKED : BST_UNCHECKED;
+    in.frameOverhead = ModeCountsFrameOverhead(request.mode);
     if (request.given[OPT_FRAME_OVERHEAD])
-        overhead->check = BST_CHECKED;
+        in.frameOverhead = true;
     if (request.given[OPT_NO_FRAME_OVERHEAD])
-        overhead->check = BST_UNCHECKED;
-    return request.given[OPT_SIZE_KB] ? Control(CI_SIZE_KB) : 0;
+        in.frameOverhead = false;
+    return in;
 }
 
-// --bitrate: the size at which the other inputs give that rate, typed into
-// the size field, and the pass with it.
-static void RunReverse(const Request &request)
+// --bitrate: the size at which the other inputs give that rate, typed into the
+// size field as its text reads, and the pass with it.
+static Results RunReverse(const Request &request, Inputs *in, Run *run)
 {
-    PassValues pass = Recalculate(0);
-    double S = SizeForBitrate(atof(request.text[OPT_BITRATE]), pass);
-    WriteNumber(S, IsNonFinite(S) ? 4 : 3, Control(CI_SIZE_KB));
-    Recalculate(Control(CI_SIZE_KB));
+    Results first = Compute(*in);
+    double S = SizeForBitrate(*in, first, ReadNumber(request.text[OPT_BITRATE]));
+    WriteNumber(S, IsNonFinite(S) ? 4 : 3, run->typedSize, FIELD_TEXT_SIZE);
+    in->sizeSource = SizeSourceAfter(in->sizeSource, IDC_SIZE_KB);
+    in->typedSize = ReadNumber(run->typedSize);
+    return Compute(*in);
 }
 
 int RunCli(int argc, char **argv, FILE *out, FILE *err)
@@ -141,14 +147,12 @@ int RunCli(int argc, char **argv, FILE *out, FILE *err)
     case PARSE_RUN:
         break;
     }
-    LoadStartup();
-    HWND trigger = ApplyRequest(request);
-    if (request.given[OPT_BITRATE])
-        RunReverse(request);
-    else
-        Recalculate(trigger);
-    PrintResult(request, out);
-    int status = g_bitrateColour == COLOUR_OK ? EXIT_RATE_OK : EXIT_RATE_BAD;
-    FreeMemoryFields();
-    return status;
+    Run run = {};
+    run.request = &request;
+    Inputs in = InputsOf(request, &run);
+    Results results = request.given[OPT_BITRATE] ? RunReverse(request, &in, &run) : Compute(in);
+    run.writeCount = PassWrites(in, results, run.writes);
+    FieldTexts fields = {TextAfterRun, &run};
+    PrintResult(request, fields, in, results, out);
+    return results.bitrate.colour == COLOUR_OK ? EXIT_RATE_OK : EXIT_RATE_BAD;
 }

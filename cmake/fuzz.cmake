@@ -17,6 +17,6 @@ function(add_fuzz_target name source library max_len seeds)
   set_tests_properties(${name}_bounded PROPERTIES TIMEOUT 600)
 endfunction()
 
-add_fuzz_target(recalc_fuzz tests/fuzz/recalc_fuzz.cpp standin 4096 corpus)
+add_fuzz_target(recalc_fuzz tests/fuzz/recalc_fuzz.cpp core 4096 corpus)
 # The command line over random argument vectors, one argument per line.
 add_fuzz_target(cli_fuzz tests/fuzz/cli_fuzz.cpp cli_core 1024 cli_corpus)

@@ -1,5 +1,5 @@
-# Native build: the command line, and the calculation's tests over the fields
-# held in memory. scripts/test builds it with ONDREL_SANITIZE.
+# Native build: the command line, and the calculation's tests. scripts/test
+# builds it with ONDREL_SANITIZE.
 option(ONDREL_SANITIZE "Build everything under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ONDREL_FUZZ "Build the fuzz targets (needs clang) instead of the tests" OFF)
 set(ONDREL_WIN32_CLI "" CACHE FILEPATH "ondrel-cli.exe of a Windows build, tested under Wine")
@@ -12,17 +12,20 @@ endif()
 if(ONDREL_FUZZ)
   list(APPEND SANITIZE -fsanitize=fuzzer-no-link)
 endif()
-add_compile_options(-Wall -Wextra -Werror ${SANITIZE})
+add_compile_options(${ONDREL_WARNINGS} ${SANITIZE})
 add_link_options(${SANITIZE})
 
-include(cmake/cli.cmake)
+add_core()
 
-add_library(standin STATIC tests/standin/standin_dialog.cpp)
-target_include_directories(standin PUBLIC tests/standin tests)
-target_link_libraries(standin PUBLIC calc_memory)
+include(cmake/cli.cmake)
+# Nothing of libstdc++ is used, so none is loaded.
+add_ondrel_cli(LIBRARIES core LINK_OPTIONS -Wl,--as-needed)
 
 if(ONDREL_FUZZ)
   include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
+  return()
+endif()
+if(NOT ONDREL_BUILD_TESTS)
   return()
 endif()
 
@@ -32,13 +35,16 @@ add_executable(bench_run EXCLUDE_FROM_ALL tests/bench/bench_run.cpp)
 
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
 
-add_executable(calc_native_tests
+add_executable(core_tests
   tests/recalc_cases.cpp
-  tests/native/recalculation_test.cpp
-  tests/native/field_conversions_test.cpp)
-target_compile_options(calc_native_tests PRIVATE -Wno-missing-field-initializers)
-target_link_libraries(calc_native_tests PRIVATE standin GTest::gtest_main)
-add_test(NAME calc_native_tests COMMAND calc_native_tests)
+  tests/core/cases_test.cpp
+  tests/core/properties_test.cpp
+  tests/core/field_text_test.cpp
+  tests/core/text_fields.cpp)
+target_include_directories(core_tests PRIVATE tests)
+target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
+target_link_libraries(core_tests PRIVATE core GTest::gtest_main)
+add_test(NAME core_tests COMMAND core_tests)
 
 # The command line as a process: the shared cases, usage errors, the reverse
 # round trip and a file over 4 GiB. The same test runs ondrel-cli.exe under
@@ -47,7 +53,7 @@ function(add_cli_process_test name)
   add_executable(${name} tests/cli/cli_process_test.cpp tests/recalc_cases.cpp)
   target_include_directories(${name} PRIVATE tests)
   target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
-  target_link_libraries(${name} PRIVATE calc_memory GTest::gtest)
+  target_link_libraries(${name} PRIVATE core GTest::gtest)
 endfunction()
 add_cli_process_test(cli_process_tests)
 add_test(NAME cli_process_tests COMMAND cli_process_tests $<TARGET_FILE:ondrel-cli>)

@@ -1,42 +1,29 @@
 # Windows build: the program itself and the test programs that run under Wine.
 enable_language(RC)
 
-set(WIN32_FLAGS -msse2 -mfpmath=sse -mstackrealign -Wall -Wextra)
-add_compile_options(${WIN32_FLAGS})
-add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501)
+add_compile_options(-msse2 -mfpmath=sse -mstackrealign ${ONDREL_WARNINGS})
+add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501
+  # The system's own printf (msvcrt) formats everything; mingw-w64's would add 20 KB.
+  __USE_MINGW_ANSI_STDIO=0)
 
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+add_core()
 
-add_library(calc STATIC ${CALC_SOURCES} calc/preset_lists.cpp)
-target_include_directories(calc PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(calc PRIVATE ${CALC_FLOAT_FLAGS} -fno-exceptions -fno-rtti)
-
-function(add_wine_test name)
-  add_executable(${name} ${ARGN})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE calc GTest::gtest comdlg32 gdi32 user32)
-  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
-  target_link_options(${name} PRIVATE -static -mconsole)
-  add_test(NAME ${name} COMMAND ${name})
-endfunction()
-
-# A test of the real dialog with the real dialog procedure.
-function(add_dialog_test name)
-  add_wine_test(${name} ${ARGN} tests/wine/live_dialog.cpp tests/wine/template_dialog.cpp
-    tests/wine/test_main.cpp $<TARGET_OBJECTS:resources>)
-  target_link_libraries(${name} PRIVATE shell)
-endfunction()
-
+# What both Windows programs share: the float environment, Wine detection and
+# the directory lookup of a file's size.
+add_library(platform STATIC platform/file_size.cpp)
+target_include_directories(platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(platform PRIVATE -fno-exceptions -fno-rtti)
 
 # The dialog shell, shared by the program and the dialog tests.
 add_library(shell STATIC
+  shell/control_table.cpp
+  shell/recalculation.cpp
   shell/main_dialog.cpp
   shell/startup.cpp
   shell/codec_mode.cpp
   shell/audio_size_edit.cpp
   shell/overfull_edit.cpp)
-target_link_libraries(shell PUBLIC calc)
+target_link_libraries(shell PUBLIC core platform)
 target_compile_options(shell PRIVATE -fno-exceptions -fno-rtti)
 
 add_library(resources OBJECT res/ondrel.rc)
@@ -55,13 +42,42 @@ target_link_options(ondrel PRIVATE -nostartfiles -Wl,-e,_WinMainEntry@0 -Wl,--di
   -static-libgcc ${RELEASE_LINK_OPTIONS})
 
 include(cmake/cli.cmake)
+add_ondrel_cli(LIBRARIES core platform
+  LINK_OPTIONS -mconsole -static-libgcc ${RELEASE_LINK_OPTIONS})
 
-add_wine_test(calc_wine_tests
+if(NOT ONDREL_BUILD_TESTS)
+  return()
+endif()
+
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+
+function(add_wine_test name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE core platform GTest::gtest comdlg32 gdi32 user32)
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  target_link_options(${name} PRIVATE -static -mconsole)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# A test of the real dialog with the real dialog procedure.
+function(add_dialog_test name)
+  add_wine_test(${name} ${ARGN} tests/wine/live_dialog.cpp tests/wine/template_dialog.cpp
+    tests/wine/test_main.cpp $<TARGET_OBJECTS:resources>)
+  target_link_libraries(${name} PRIVATE shell)
+endfunction()
+
+# The core's field texts through the system's msvcrt, and the dialog's pass
+# over the real controls of the real template.
+add_wine_test(recalculation_tests
   tests/recalc_cases.cpp
-  tests/wine/calc_wine_test.cpp
+  tests/core/field_text_test.cpp
+  tests/wine/recalculation_test.cpp
   tests/wine/template_dialog.cpp
   tests/wine/test_main.cpp
   $<TARGET_OBJECTS:resources>)
+target_link_libraries(recalculation_tests PRIVATE shell)
 
 # Reads the running program's fields from another process, for the tests that
 # drive the shipped executable.
@@ -101,14 +117,13 @@ add_dialog_test(file_pick_tests tests/wine/file_pick_test.cpp)
 set_tests_properties(file_pick_tests PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 add_e2e_test(e2e_mode_and_pick mode_and_pick.sh)
 
-add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/standin_calc.cpp)
-target_include_directories(soak_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
-target_compile_options(soak_tests PRIVATE ${CALC_FLOAT_FLAGS})
+# The real dialog against the core over the same field texts.
+add_dialog_test(soak_tests tests/wine/soak_test.cpp tests/wine/expected_pass.cpp
+  tests/core/text_fields.cpp)
 target_link_libraries(soak_tests PRIVATE psapi)
 
-add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/standin_calc.cpp)
-target_include_directories(bad_input_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/standin)
-target_compile_options(bad_input_tests PRIVATE ${CALC_FLOAT_FLAGS})
+add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/expected_pass.cpp
+  tests/core/text_fields.cpp)
 
 # Benchmarks, run by scripts/bench; not tests.
 add_executable(bench_dialog EXCLUDE_FROM_ALL tests/bench/bench_dialog.cpp tests/wine/live_dialog.cpp

@@ -25,9 +25,15 @@ bool ForcesInterleave(int format)
     return format == FORMAT_MP3_VBR;
 }
 
+// A conversion to an integer truncates by definition, in any rounding mode
+// and on every target; runtimes' trunc may give -0 for 0.5 when rounding
+// downward. From 2^52 on every double is integral already.
 double TruncateTowardZero(double x)
 {
-    return trunc(x);
+    const double INTEGRAL_FROM = 4503599627370496.0;
+    if (!(fabs(x) < INTEGRAL_FROM))
+        return x;
+    return copysign((double)(long long)x, x);
 }
 
 bool IsNonFinite(double x)

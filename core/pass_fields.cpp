@@ -1,6 +1,6 @@
 #include "core/pass_fields.h"
 
-#include <stdio.h>
+#include <string.h>
 
 #include "core/control_ids.h"
 #include "core/routing.h"
@@ -102,7 +102,8 @@ int PassWrites(const Inputs &in, const Results &r, FieldWrite writes[PASS_WRITES
         const AudioResults &group = r.audio[g];
         if (ForcesInterleave(in.audio[g].format)) {
             w->id = ids.interleave;
-            snprintf(w->text, FIELD_TEXT_SIZE, "%s", FORCED_INTERLEAVE_TEXT);
+            static_assert(sizeof FORCED_INTERLEAVE_TEXT <= FIELD_TEXT_SIZE, "fits a field");
+            memcpy(w->text, FORCED_INTERLEAVE_TEXT, sizeof FORCED_INTERLEAVE_TEXT);
             ++w;
         }
         w->id = ids.delay;

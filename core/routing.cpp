@@ -2,7 +2,6 @@
 
 #include "core/control_ids.h"
 
-const char FORCED_INTERLEAVE_TEXT[] = "1";
 const char *const MODE_LABELS[2] = {"X V I D ", "D I V X "};
 
 SizeSource SizeSourceAfter(SizeSource current, int triggerId)

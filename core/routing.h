@@ -24,7 +24,7 @@ bool AudioFieldEnabled(int id, bool bySize);
 // The interleave combo is disabled while its group's format forces the
 // interleave, and then holds this text.
 bool InterleaveEnabled(int format);
-extern const char FORCED_INTERLEAVE_TEXT[];
+const char FORCED_INTERLEAVE_TEXT[] = "1";
 
 enum CodecMode { MODE_XVID, MODE_DIVX };
 // The eight-character label of each mode, at the start of the caption.

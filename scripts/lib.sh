@@ -7,14 +7,15 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
-          clang libclang-rt-14-dev zip nlohmann-json3-dev)
+          clang libclang-rt-14-dev zip nlohmann-json3-dev
+          wasi-libc lld libc6-dev-arm64-cross)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
 # The command line builds with these alone.
-CLI_PACKAGES=(cmake make g++ googletest)
+CLI_PACKAGES=(cmake make g++)
 
 # Installs the missing packages (all of PACKAGES, or those named); quick when
 # all are there.
@@ -36,20 +37,37 @@ ensure_packages() {
 # ondrel-cli.exe under Wine too.
 build_native() {
     cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
+        -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
         -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" >/dev/null
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
 
 build_win32() {
     cmake -S "$ROOT" -B "$BUILD/win32" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
+        -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
     cmake --build "$BUILD/win32" -j"$(nproc)"
 }
 
 build_fuzz() {
     cmake -S "$ROOT" -B "$BUILD/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DONDREL_FUZZ=ON >/dev/null
+        -DONDREL_FUZZ=ON -DONDREL_WERROR=ON >/dev/null
     cmake --build "$BUILD/fuzz" -j"$(nproc)"
+}
+
+# Each source of the core compiles alone for WebAssembly and for 64-bit ARM:
+# no assembly, no rounding modes, nothing of one platform.
+check_core_portability() {
+    local source target
+    for source in "$ROOT"/core/*.cpp; do
+        for target in "--target=wasm32-wasi" \
+                      "--target=aarch64-linux-gnu -isystem /usr/aarch64-linux-gnu/include"; do
+            # shellcheck disable=SC2086
+            clang++ $target -std=c++17 -fno-exceptions -ffp-contract=off -Wall -Wextra -Werror \
+                -I"$ROOT" -c "$source" -o /dev/null ||
+                { echo "core does not compile with $target: $source" >&2; return 1; }
+        done
+    done
 }
 
 XVFB_PID=

@@ -5,8 +5,10 @@
 #include <commdlg.h>
 #include <string.h>
 
-#include "calc/control_table.h"
-#include "calc/field_conversions.h"
+#include "core/field_text.h"
+#include "platform/file_size.h"
+#include "platform/wine.h"
+#include "shell/control_table.h"
 
 WNDPROC g_originalEditProc;
 
@@ -44,8 +46,7 @@ LRESULT CALLBACK AudioSizeEditProc(HWND edit, UINT message, WPARAM wParam, LPARA
     return CallWindowProcA(g_originalEditProc, edit, message, wParam, lParam);
 }
 
-// Wide throughout: an ANSI path turns letters outside the code page into "?",
-// which the directory lookup then reads as a wildcard.
+// Wide throughout, as the directory lookup is.
 void PickAudioFile(HWND edit)
 {
     wchar_t path[PATH_CHARS];
@@ -64,14 +65,13 @@ void PickAudioFile(HWND edit)
     ShowFileSize(edit, path);
 }
 
-// Only the directory entry is consulted; the file is never opened.
 void ShowFileSize(HWND edit, const wchar_t *path)
 {
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(path, &entry);
-    if (search == INVALID_HANDLE_VALUE)
+    unsigned long long bytes;
+    bool regular;
+    if (!DirectoryEntrySize(path, &bytes, &regular))
         return;
-    FindClose(search);
-    unsigned long long bytes = (unsigned long long)entry.nFileSizeHigh << 32 | entry.nFileSizeLow;
-    WriteNumber((double)bytes / 1024, 3, edit);
+    char text[FIELD_TEXT_SIZE];
+    WriteFileSizeKb(bytes, text, FIELD_TEXT_SIZE);
+    SetWindowTextA(edit, text);
 }

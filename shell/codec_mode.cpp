@@ -1,25 +1,24 @@
 // The XviD and DivX modes: the caption label and the per-frame overhead.
 #include <string.h>
 
-#include "calc/control_table.h"
+#include "core/routing.h"
+#include "shell/control_table.h"
 #include "shell/shell.h"
 
-const char MODE_LABEL_XVID[] = "X V I D ";
-const char MODE_LABEL_DIVX[] = "D I V X ";
-
-static void SwitchMode(const char *label, UINT xvid, UINT divx, WPARAM frameOverhead)
+static void SwitchMode(CodecMode mode)
 {
-    memcpy(g_caption, label, MODE_LABEL_LENGTH);
-    CheckMenuItem(g_sysMenu, IDM_MODE_XVID, MF_BYCOMMAND | xvid);
-    CheckMenuItem(g_sysMenu, IDM_MODE_DIVX, MF_BYCOMMAND | divx);
+    memcpy(g_caption, MODE_LABELS[mode], MODE_LABEL_LENGTH);
+    CheckMenuItem(g_sysMenu, IDM_MODE_XVID, MF_BYCOMMAND | (mode == MODE_XVID ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(g_sysMenu, IDM_MODE_DIVX, MF_BYCOMMAND | (mode == MODE_DIVX ? MF_CHECKED : MF_UNCHECKED));
     // Posted before the pass, so the pass sees the new check state.
-    PostMessageA(Control(CI_FRAME_OVERHEAD), BM_SETCHECK, frameOverhead, 0);
+    WPARAM check = ModeCountsFrameOverhead(mode) ? BST_CHECKED : BST_UNCHECKED;
+    PostMessageA(Control(CI_FRAME_OVERHEAD), BM_SETCHECK, check, 0);
     PostMessageA(g_dialog, WMU_RECALC, 0, 0);
 }
 
-void SwitchToXvid() { SwitchMode(MODE_LABEL_XVID, MF_CHECKED, MF_UNCHECKED, BST_UNCHECKED); }
+void SwitchToXvid() { SwitchMode(MODE_XVID); }
 
-void SwitchToDivx() { SwitchMode(MODE_LABEL_DIVX, MF_UNCHECKED, MF_CHECKED, BST_CHECKED); }
+void SwitchToDivx() { SwitchMode(MODE_DIVX); }
 
 void ToggleMode()
 {

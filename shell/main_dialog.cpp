@@ -1,6 +1,7 @@
 // The dialog procedure: routing of user actions to passes, and the colour answers.
-#include "calc/control_table.h"
-#include "calc/recalculation.h"
+#include "core/routing.h"
+#include "shell/control_table.h"
+#include "shell/recalculation.h"
 #include "shell/shell.h"
 
 char g_caption[] = "X V I D  Ondrel";
@@ -10,44 +11,64 @@ static void PostRecalc(HWND trigger)
     PostMessageA(g_dialog, WMU_RECALC, (WPARAM)trigger, 0);
 }
 
+static void EnableByLength(ControlIndex field, bool byDuration)
+{
+    EnableWindow(Control(field), LengthFieldEnabled(g_controls[field].id, byDuration));
+}
+
 static void ApplyLengthChoice()
 {
-    BOOL byDuration = IsDlgButtonChecked(g_dialog, IDC_BY_DURATION) == BST_CHECKED;
-    EnableWindow(Control(CI_HOURS), byDuration);
-    EnableWindow(Control(CI_MINUTES), byDuration);
-    EnableWindow(Control(CI_SECONDS), byDuration);
-    EnableWindow(Control(CI_FRAMES), !byDuration);
+    bool byDuration = IsDlgButtonChecked(g_dialog, IDC_BY_DURATION) == BST_CHECKED;
+    EnableByLength(CI_HOURS, byDuration);
+    EnableByLength(CI_MINUTES, byDuration);
+    EnableByLength(CI_SECONDS, byDuration);
+    EnableByLength(CI_FRAMES, byDuration);
 }
 
-// The pass has already written the counterpart field, so no pass is needed.
 static void ApplyAudioChoice(AudioGroup group)
 {
-    BOOL bySize = IsDlgButtonChecked(g_dialog, group[AG_BY_SIZE].id) == BST_CHECKED;
-    EnableWindow(group[AG_SIZE].handle, bySize);
-    EnableWindow(group[AG_RATE].handle, !bySize);
+    bool bySize = IsDlgButtonChecked(g_dialog, group[AG_BY_SIZE].id) == BST_CHECKED;
+    EnableWindow(group[AG_SIZE].handle, AudioFieldEnabled(group[AG_SIZE].id, bySize));
+    EnableWindow(group[AG_RATE].handle, AudioFieldEnabled(group[AG_RATE].id, bySize));
 }
 
-static void OnCommand(HWND dialog, WPARAM wParam, HWND sender)
+// The buttons: a choice applies its enable states, then runs a pass if the
+// change needs one.
+static void OnButton(HWND dialog, int id)
 {
-    switch (wParam) {
+    switch (id) {
     case IDC_CLOSE_BUTTON:
         EndDialog(dialog, 0);
         return;
     case IDC_BY_DURATION:
     case IDC_BY_FRAMES:
         ApplyLengthChoice();
-        PostRecalc(0);
-        return;
+        break;
     case IDC_A_BY_RATE:
     case IDC_A_BY_SIZE:
         ApplyAudioChoice(AudioGroupA());
-        return;
+        break;
     case IDC_B_BY_RATE:
     case IDC_B_BY_SIZE:
         ApplyAudioChoice(AudioGroupB());
-        return;
-    case IDC_FRAME_OVERHEAD:
+        break;
+    }
+    if (ChangeRecalculates(id))
         PostRecalc(0);
+}
+
+static void OnCommand(HWND dialog, WPARAM wParam, HWND sender)
+{
+    switch (wParam) {
+    case IDC_CLOSE_BUTTON:
+    case IDC_BY_DURATION:
+    case IDC_BY_FRAMES:
+    case IDC_A_BY_RATE:
+    case IDC_A_BY_SIZE:
+    case IDC_B_BY_RATE:
+    case IDC_B_BY_SIZE:
+    case IDC_FRAME_OVERHEAD:
+        OnButton(dialog, (int)wParam);
         return;
     }
     switch (HIWORD(wParam)) {

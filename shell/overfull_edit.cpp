@@ -11,7 +11,8 @@
 
 #include <string.h>
 
-#include "calc/control_table.h"
+#include "platform/wine.h"
+#include "shell/control_table.h"
 
 struct GuardedEdit {
     HWND edit;
@@ -29,14 +30,6 @@ static const int GUARDED_COUNT =
 
 static GuardedEdit g_guarded[GUARDED_COUNT];
 static int g_guardedCount;
-
-bool RunningOnWine()
-{
-    static int onWine = -1;
-    if (onWine < 0)
-        onWine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != 0;
-    return onWine != 0;
-}
 
 static void Guard(HWND edit)
 {

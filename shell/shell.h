@@ -1,7 +1,12 @@
 // State and messages of the dialog shell.
 #pragma once
 
-#include "calc/platform.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "core/preset_lists.h"
 
 // Private messages of the dialog and of the audio size edits.
 const UINT WMU_START = WM_APP + 1;    // to the dialog: place the focus, run the first pass
@@ -12,11 +17,6 @@ const UINT WMU_PICKFILE = WM_APP + 3; // to an audio size edit: fill it from a f
 const UINT IDM_MODE_SEPARATOR = 40000;
 const UINT IDM_MODE_XVID = 40001;
 const UINT IDM_MODE_DIVX = 40002;
-
-// Labels over the start of the caption; each is eight characters.
-extern const char MODE_LABEL_XVID[];
-extern const char MODE_LABEL_DIVX[];
-const int MODE_LABEL_LENGTH = 8;
 
 extern HINSTANCE g_instance;
 extern HMENU g_sysMenu;
@@ -35,8 +35,10 @@ void SwitchToXvid();
 void SwitchToDivx();
 void ToggleMode();
 
+// Appends every entry to first and then to second, when there is one.
+void FillLists(const PresetList &list, HWND first, HWND second);
+
 // Under Wine, the fields whose text is wider than the field.
-bool RunningOnWine();
 void GuardOverfullEdits();
 LRESULT CALLBACK OverfullEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 

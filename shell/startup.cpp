@@ -1,8 +1,8 @@
 // Preparing the dialog on WM_INITDIALOG, and the focus and first pass after it.
 #include <stddef.h>
 
-#include "calc/control_table.h"
-#include "calc/preset_lists.h"
+#include "core/start_state.h"
+#include "shell/control_table.h"
 #include "shell/shell.h"
 
 HINSTANCE g_instance;
@@ -36,13 +36,42 @@ static int SemiboldHeight()
     return MulDiv(SEMIBOLD_POINTS, dpi, 72);
 }
 
-static void ApplyStart(HWND combo, const PresetLoad &load, int index)
+// Where start-up loads each list, in this order. A drop-down list gets its
+// start-up entry selected; every other combo box gets the entry's text.
+struct PresetLoad {
+    const PresetList &list;
+    ControlIndex first, second; // CI_COUNT: the list goes to the first only
+    bool selected;
+};
+
+static const PresetLoad PRESET_LOADS[] = {
+    {PRESETS_SIZE, CI_SIZE_PRESET, CI_COUNT, false},
+    {PRESETS_MULTIPLIER, CI_SIZE_MUL, CI_COUNT, false},
+    {PRESETS_DIVISOR, CI_SIZE_DIV, CI_COUNT, false},
+    {PRESETS_FPS, CI_FPS, CI_COUNT, false},
+    {PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS, false},
+    {PRESETS_FORMAT, CI_A_FORMAT, CI_B_FORMAT, true},
+    {PRESETS_RATE, CI_A_RATE, CI_B_RATE, false},
+    {PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES, false},
+};
+
+void FillLists(const PresetList &list, HWND first, HWND second)
 {
-    const char *entry = PresetEntry(*load.list, index);
-    if (load.selected)
-        SendMessageA(combo, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)entry);
+    for (int i = 0; i < list.count; ++i) {
+        const char *text = PresetEntry(list, i);
+        SendMessageA(first, CB_ADDSTRING, 0, (LPARAM)text);
+        if (second)
+            SendMessageA(second, CB_ADDSTRING, 0, (LPARAM)text);
+    }
+}
+
+static void ApplyStart(ControlIndex combo, bool selected)
+{
+    const char *entry = StartText(g_controls[combo].id);
+    if (selected)
+        SendMessageA(Control(combo), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)entry);
     else
-        SetWindowTextA(combo, entry);
+        SetWindowTextA(Control(combo), entry);
 }
 
 // Each list, followed at once by its start-up value: the first combo box's,
@@ -50,11 +79,11 @@ static void ApplyStart(HWND combo, const PresetLoad &load, int index)
 static void LoadPresetLists()
 {
     for (const PresetLoad &load : PRESET_LOADS) {
-        HWND second = load.second == CI_COUNT ? 0 : Control(load.second);
-        FillLists(*load.list, Control(load.first), second);
-        ApplyStart(Control(load.first), load, load.firstStart);
-        if (second)
-            ApplyStart(second, load, load.secondStart);
+        bool two = load.second != CI_COUNT;
+        FillLists(load.list, Control(load.first), two ? Control(load.second) : 0);
+        ApplyStart(load.first, load.selected);
+        if (two)
+            ApplyStart(load.second, load.selected);
     }
 }
 
@@ -66,9 +95,9 @@ void OnInitDialog(HWND dialog)
     g_sysMenu = GetSystemMenu(dialog, FALSE);
     InsertModeItem(SC_CLOSE, IDM_MODE_SEPARATOR, MFT_SEPARATOR, 0, 0);
     InsertModeItem(IDM_MODE_SEPARATOR, IDM_MODE_DIVX, MFT_STRING | MFT_RADIOCHECK, MFS_UNCHECKED,
-                   MODE_LABEL_DIVX);
+                   MODE_LABELS[MODE_DIVX]);
     InsertModeItem(IDM_MODE_DIVX, IDM_MODE_XVID, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED,
-                   MODE_LABEL_XVID);
+                   MODE_LABELS[MODE_XVID]);
     DrawMenuBar(dialog);
 
     for (int i = CI_COUNT - 1; i >= 0; --i)
@@ -81,9 +110,9 @@ void OnInitDialog(HWND dialog)
 
     LoadPresetLists();
 
-    CheckRadioButton(dialog, IDC_BY_DURATION, IDC_BY_FRAMES, IDC_BY_FRAMES);
-    CheckRadioButton(dialog, IDC_A_BY_RATE, IDC_A_BY_SIZE, IDC_A_BY_RATE);
-    CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, IDC_B_BY_RATE);
+    CheckRadioButton(dialog, IDC_BY_DURATION, IDC_BY_FRAMES, START_BY_FRAMES ? IDC_BY_FRAMES : IDC_BY_DURATION);
+    CheckRadioButton(dialog, IDC_A_BY_RATE, IDC_A_BY_SIZE, START_BY_SIZE ? IDC_A_BY_SIZE : IDC_A_BY_RATE);
+    CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, START_BY_SIZE ? IDC_B_BY_SIZE : IDC_B_BY_RATE);
 
     SetWindowLongA(Control(CI_A_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
     g_originalEditProc =

@@ -1,12 +1,13 @@
-// Recalculation cases shared by the native build (stand-in fields) and the
-// Windows build (real controls): both must compute bit-identical values and
-// show the same texts, apart from the rounding of exact decimal ties.
+// Recalculation cases shared by every front end: the core over field texts
+// natively, the dialog over its real controls, the command line as a process
+// and the web page's module. All must compute bit-identical values and show the
+// same texts, apart from the rounding of exact decimal ties.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "calc/recalculation.h"
+#include "core/calculation.h"
 
 struct FieldText {
     int id;
@@ -23,18 +24,28 @@ struct RecalcCase {
     int aFormatThen = -1;  // when set, a second pass runs after choosing this format
     int trigger = 0;       // id of the control that caused the pass, 0 for none
     std::vector<FieldText> expected;
-    COLORREF bitrateColour = COLOUR_OK;
-    COLORREF sizeColour = COLOUR_OK;
+    unsigned bitrateColour = COLOUR_OK;
+    unsigned sizeColour = COLOUR_OK;
     const char *bits;      // T N A B S V, as hexadecimal doubles
 };
 
 extern const std::vector<RecalcCase> RECALC_CASES;
 
-// The test's hands on the fields of one build.
+// An exact decimal tie is the runtime's to round: glibc rounds it to even, the
+// Windows runtime away from zero. A native test of a Windows program says so
+// with ONDREL_TIES_AWAY_FROM_ZERO.
+const char *Tie(const char *toEven, const char *awayFromZero);
+
+// The test's hands on the fields of one front end.
 class CaseFields {
 public:
     virtual ~CaseFields() = default;
-    virtual HWND handle(int id) = 0;
+    // Back to the start-up size source and colours.
+    virtual void resetState() = 0;
+    // One pass; triggerId is the control that caused it, or 0.
+    virtual Results pass(int triggerId) = 0;
+    virtual unsigned bitrateColour() = 0;
+    virtual unsigned sizeColour() = 0;
     virtual void setText(int id, const char *text) = 0;
     virtual std::string text(int id) = 0;
     virtual void setCheck(int id, bool checked) = 0;
@@ -48,9 +59,11 @@ public:
 void PrepareCase(CaseFields &fields, const RecalcCase &c);
 
 // Prepares and runs the case's passes; returns the last pass's values.
-PassValues RunCase(CaseFields &fields, const RecalcCase &c);
+Results RunCase(CaseFields &fields, const RecalcCase &c);
 
-std::string PassBits(const PassValues &v);
+// T N A B S V as hexadecimal doubles; a NaN's sign is left out, since a wasm
+// NaN's is the host's.
+std::string PassBits(const Results &r);
 
 // Runs the case and checks every expected text, the colours and the bits.
 void CheckCase(CaseFields &fields, const RecalcCase &c);

@@ -1,7 +1,7 @@
 // The floor for start-up: the same dialog template with no code behind it.
 #include <windows.h>
 
-#include "calc/control_ids.h"
+#include "core/control_ids.h"
 
 static INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM, LPARAM)
 {

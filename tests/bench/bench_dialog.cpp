@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "calc/recalculation.h"
+#include "shell/recalculation.h"
 #include "live_dialog.h"
 
 namespace {

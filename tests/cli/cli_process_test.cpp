@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "calc/control_ids.h"
+#include "core/control_ids.h"
 #include "recalc_cases.h"
 #include "res/version.h"
 
@@ -289,8 +289,8 @@ TEST(Cli, HelpAndVersion)
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
-// --bitrate V prints the size S that gives V; the pass with S typed then gives
-// V back, to within the rounding of the two printed texts.
+// --bitrate V prints the size S that gives V; that size typed with --size-kb
+// then gives V back, to within the rounding of the two printed texts.
 TEST(Cli, ReverseRoundTrip)
 {
     EXPECT_EQ(RunCli({"--bitrate", "2124.188"}).out, "1529948.078\n");
@@ -308,9 +308,11 @@ TEST(Cli, ReverseRoundTrip)
             std::vector<std::string> args = in.args;
             args.insert(args.end(), {"--bitrate", V});
             CliRun size = RunCli(args);
-            args.push_back("--json");
-            CliRun forward = RunCli(args);
-            SCOPED_TRACE(::testing::PrintToString(args));
+            ASSERT_FALSE(size.out.empty());
+            std::vector<std::string> typed = in.args;
+            typed.insert(typed.end(), {"--size-kb", size.out.substr(0, size.out.size() - 1), "--json"});
+            CliRun forward = RunCli(typed);
+            SCOPED_TRACE(::testing::PrintToString(typed));
             auto json = nlohmann::json::parse(forward.out);
             EXPECT_EQ(json.at("size_kb").get<std::string>() + "\n", size.out);
             EXPECT_EQ(json.at("size_source"), "typed");

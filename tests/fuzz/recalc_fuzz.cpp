@@ -15,9 +15,9 @@
 #include <map>
 #include <string>
 
-#include "calc/field_conversions.h"
-#include "calc/recalculation.h"
-#include "standin_dialog.h"
+#include "core/control_ids.h"
+#include "core/pass_fields.h"
+#include "core/routing.h"
 
 namespace {
 const int FIELDS[] = {
@@ -51,15 +51,18 @@ struct Expected {
     std::abort();
 }
 
+// The fields as texts, and what the pass must write into them.
 class Model {
 public:
-    StandinDialog d;
+    std::map<int, std::string> texts;
+    Choices choices;
     std::map<int, Expected> expected;
-    SizeSource source = SIZE_FROM_PRESETS;
+    SizeSource source = SIZE_FROM_PRESETS;     // as the model follows it
+    SizeSource passSource = SIZE_FROM_PRESETS; // as the pass's routing gives it
     double V = 0, S = 0;
 
-    double Number(int id) { return ReadNumber(d.control(id)); }
-    int Count(int id) { return ReadCount(d.control(id)); }
+    double Number(int id) { return ReadNumber(texts[id].c_str()); }
+    int Count(int id) { return ReadCount(texts[id].c_str()); }
 
     double Group(int tracks, int rate, int size, int interleave, int delay, int format,
                  bool bySize, double T, double N, double F)
@@ -146,9 +149,7 @@ void CheckText(const std::string &text, const Expected &e, int id)
     double slack = std::fabs(e.value) * 0x1p-50 + half * 1e-9;
     if (!(std::fabs(read - e.value) <= half + slack))
         Fail("written number differs from its value", detail + " value " + std::to_string(e.value));
-    HWND scratch = MemoryFieldById(IDC_CLOSE_BUTTON);
-    SetMemoryFieldText(scratch, text.c_str());
-    if (ReadNumber(scratch) != read)
+    if (ReadNumber(text.c_str()) != read)
         Fail("the program reads its own text differently", detail);
 }
 
@@ -169,57 +170,69 @@ bool TypedByUser(int id, const Choices &c, SizeSource source)
     return false;
 }
 
-void Apply(StandinDialog &d, const Choices &c)
+FieldReader ReaderOver(Model &m)
 {
-    d.control(IDC_BY_DURATION)->check = c.byDuration;
-    d.control(IDC_BY_FRAMES)->check = !c.byDuration;
-    for (int id : {IDC_HOURS, IDC_MINUTES, IDC_SECONDS})
-        d.control(id)->enabled = c.byDuration;
-    d.control(IDC_FRAMES)->enabled = !c.byDuration;
-    d.control(IDC_A_BY_SIZE)->check = c.aBySize;
-    d.control(IDC_A_SIZE)->enabled = c.aBySize;
-    d.control(IDC_A_RATE)->enabled = !c.aBySize;
-    d.control(IDC_B_BY_SIZE)->check = c.bBySize;
-    d.control(IDC_B_SIZE)->enabled = c.bBySize;
-    d.control(IDC_B_RATE)->enabled = !c.bBySize;
-    d.control(IDC_FRAME_OVERHEAD)->check = c.overhead;
-    d.control(IDC_A_FORMAT)->selection = c.aFormat;
-    d.control(IDC_B_FORMAT)->selection = c.bFormat;
+    FieldReader r;
+    r.context = &m;
+    r.text = [](void *model, int id, char text[FIELD_TEXT_SIZE]) {
+        std::string field = static_cast<Model *>(model)->texts[id].substr(0, FIELD_TEXT_SIZE - 1);
+        std::memcpy(text, field.c_str(), field.size() + 1);
+    };
+    r.checked = [](void *model, int id) {
+        const Choices &c = static_cast<Model *>(model)->choices;
+        switch (id) {
+        case IDC_BY_FRAMES: return !c.byDuration;
+        case IDC_A_BY_SIZE: return c.aBySize;
+        case IDC_B_BY_SIZE: return c.bBySize;
+        case IDC_FRAME_OVERHEAD: return c.overhead;
+        }
+        return false;
+    };
+    r.selection = [](void *model, int id) {
+        const Choices &c = static_cast<Model *>(model)->choices;
+        return id == IDC_A_FORMAT ? c.aFormat : c.bFormat;
+    };
+    return r;
 }
 
 void RunPass(Model &m, const Choices &c)
 {
-    Apply(m.d, c);
-    // The pass forces the interleave of " MP3-VBR" before reading it.
+    m.choices = c;
+    // The pass forces the interleave of " MP3-VBR"; its text then reads "1".
     if (c.aFormat == 1)
-        m.d.setText(IDC_A_IL_FRAMES, "1");
+        m.texts[IDC_A_IL_FRAMES] = "1";
     if (c.bFormat == 1)
-        m.d.setText(IDC_B_IL_FRAMES, "1");
+        m.texts[IDC_B_IL_FRAMES] = "1";
     m.Predict(c);
-    m.d.writes.clear();
-    int trigger = TRIGGERS[c.trigger];
-    PassValues v = Recalculate(trigger ? m.d.control(trigger) : nullptr);
+    m.passSource = SizeSourceAfter(m.passSource, TRIGGERS[c.trigger]);
+    Inputs in = ReadInputs(ReaderOver(m), m.passSource);
+    Results v = Compute(in);
+    FieldWrite writes[PASS_WRITES_MAX];
+    int count = PassWrites(in, v, writes);
 
-    if (g_sizeSource != m.source)
-        Fail("size source", std::to_string(g_sizeSource));
+    if (m.passSource != m.source)
+        Fail("size source", std::to_string(m.passSource));
     if (std::memcmp(&v.V, &m.V, sizeof v.V) != 0 && !(std::isnan(v.V) && std::isnan(m.V)))
         Fail("bit rate value", std::to_string(v.V) + " vs " + std::to_string(m.V));
     bool valid = std::isfinite(v.V) && v.V >= 0 && v.V <= 64000;
-    if ((g_bitrateColour == COLOUR_OK) != valid ||
-        (g_bitrateColour != COLOUR_OK && g_bitrateColour != COLOUR_BAD))
+    if ((v.bitrate.colour == COLOUR_OK) != valid ||
+        (v.bitrate.colour != COLOUR_OK && v.bitrate.colour != COLOUR_BAD))
         Fail("bit rate colour", std::to_string(v.V));
-    if ((g_sizeColour == COLOUR_BAD) == std::isfinite(v.S))
+    if ((v.size.colour == COLOUR_BAD) == std::isfinite(v.S))
         Fail("size colour", std::to_string(v.S));
 
     size_t checked = 0;
-    for (const StandinWrite &w : m.d.writes) {
-        if (w.text.size() > 63)
-            Fail("text longer than the field buffer", w.text);
+    for (int i = 0; i < count; ++i) {
+        const FieldWrite &w = writes[i];
+        std::string text = w.text;
+        m.texts[w.id] = text;
+        if (text.size() > 63)
+            Fail("text longer than the field buffer", text);
         bool forcedInterleave = (w.id == IDC_A_IL_FRAMES && c.aFormat == 1) ||
                                 (w.id == IDC_B_IL_FRAMES && c.bFormat == 1);
         if (forcedInterleave) {
-            if (w.text != "1")
-                Fail("forced interleave", w.text);
+            if (text != "1")
+                Fail("forced interleave", text);
             continue;
         }
         if (TypedByUser(w.id, c, m.source))
@@ -227,7 +240,7 @@ void RunPass(Model &m, const Choices &c)
         auto e = m.expected.find(w.id);
         if (e == m.expected.end())
             Fail("unexpected write", std::to_string(w.id));
-        CheckText(w.text, e->second, w.id);
+        CheckText(text, e->second, w.id);
         ++checked;
     }
     if (checked != m.expected.size())
@@ -238,7 +251,6 @@ void RunPass(Model &m, const Choices &c)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Model m;
-    g_sizeSource = SIZE_FROM_PRESETS;
     Choices c;
     std::string input(reinterpret_cast<const char *>(data), size);
     size_t at = 0;
@@ -254,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (line[0] == 'T' && line.size() >= 2) {
             unsigned field = (unsigned char)line[1] - 'a';
             if (field < std::size(FIELDS))
-                SetMemoryFieldText(m.d.control(FIELDS[field]), line.c_str() + 2); // a window text ends at NUL
+                m.texts[FIELDS[field]] = line.c_str() + 2; // a window text ends at NUL
         } else if (line[0] == 'C') {
             auto digit = [&](size_t i, int limit, int absent) {
                 return i < line.size() ? (unsigned char)(line[i] - '0') % limit : absent;

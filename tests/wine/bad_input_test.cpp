@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calc/recalculation.h"
+#include "shell/recalculation.h"
 #include "live_dialog.h"
-#include "standin_calc.h"
+#include "expected_pass.h"
 #include "template_dialog.h"
 #include "wine_differences.h"
 
@@ -105,7 +105,7 @@ TEST_P(BadInputTest, EndsInTheHonestResult)
     EXPECT_EQ(g_bitrateColour, row.colour);
 
     // The stand-in, given the same fields, shows the same.
-    StandinPassInput input;
+    PassInput input;
     for (int id : FIELDS)
         input.texts[id] = d.text(id);
     input.checks = {{IDC_BY_FRAMES, 1}, {IDC_BY_DURATION, 0}, {IDC_A_BY_SIZE, 0},
@@ -113,7 +113,7 @@ TEST_P(BadInputTest, EndsInTheHonestResult)
     input.aFormat = input.bFormat = 2;
     input.typedSize = g_sizeSource == SIZE_TYPED;
     input.trigger = 0;
-    StandinPassResult expected = RunStandinPass(input);
+    PassExpectation expected = ExpectPass(input);
     for (int id : FIELDS)
         EXPECT_EQ(d.text(id), expected.texts[id]) << id;
     EXPECT_EQ(g_bitrateColour, expected.bitrateColour);

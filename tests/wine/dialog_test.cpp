@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calc/recalculation.h"
+#include "shell/recalculation.h"
 #include "live_dialog.h"
 #include "template_dialog.h"
 #include "wine_differences.h"

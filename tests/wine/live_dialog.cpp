@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "calc/recalculation.h"
+#include "core/routing.h"
+#include "shell/recalculation.h"
 #include "template_dialog.h"
 
 static LiveDialog *g_live;
@@ -23,7 +24,7 @@ LiveDialog::LiveDialog()
     g_sizeSource = SIZE_FROM_PRESETS;
     g_bitrateColour = COLOUR_OK;
     g_sizeColour = COLOUR_OK;
-    memcpy(g_caption, MODE_LABEL_XVID, MODE_LABEL_LENGTH);
+    memcpy(g_caption, MODE_LABELS[MODE_XVID], MODE_LABEL_LENGTH);
     dialog = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
     g_live = this;
     g_dialogProc = (WNDPROC)SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)CountingProc);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "calc/control_table.h"
+#include "shell/control_table.h"
 #include "shell/shell.h"
 
 class LiveDialog {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calc/control_ids.h"
+#include "core/control_ids.h"
 #include "res/version.h"
 
 namespace {

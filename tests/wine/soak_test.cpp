@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "calc/recalculation.h"
+#include "shell/recalculation.h"
 #include "live_dialog.h"
-#include "standin_calc.h"
+#include "expected_pass.h"
 #include "template_dialog.h"
 #include "wine_differences.h"
 
@@ -79,6 +79,7 @@ const struct {
 struct SoakFigures {
     SIZE_T memoryAfterWarmUp = 0, memoryAtEnd = 0;
     DWORD guiAfterWarmUp = 0, guiAtEnd = 0, userAfterWarmUp = 0, userAtEnd = 0;
+    int windowsAfterWarmUp = 0, windowsAtEnd = 0;
     bool ran = false;
 } g_figures;
 
@@ -90,6 +91,22 @@ SIZE_T PrivateBytes()
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return counters.PagefileUsage;
+}
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM count)
+{
+    ++*(int *)count;
+    EnumChildWindows(window, CountWindow, count);
+    return TRUE;
+}
+
+// The windows of this thread, children included: the USER objects that Wine
+// does count.
+int WindowsOfThisThread()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, (LPARAM)&count);
+    return count;
 }
 
 HWND g_lastTrigger;
@@ -119,7 +136,7 @@ LRESULT CALLBACK RecordTrigger(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 } // namespace
 
-TEST(Soak, TenThousandActionsMatchTheStandin)
+TEST(Soak, TenThousandActionsMatchTheCore)
 {
     LiveDialog d;
     g_soakProc = (WNDPROC)SetWindowLongPtrA(d.dialog, GWLP_WNDPROC, (LONG_PTR)RecordTrigger);
@@ -137,6 +154,7 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             g_figures.memoryAfterWarmUp = PrivateBytes();
             g_figures.guiAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
             g_figures.userAfterWarmUp = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+            g_figures.windowsAfterWarmUp = WindowsOfThisThread();
         }
         bool typedBefore = g_sizeSource == SIZE_TYPED;
         std::vector<std::string> before;
@@ -145,6 +163,7 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
         d.passes = 0;
         g_triggerPasses = 0;
         int expectedPasses = 0;
+        bool wineMayNotify = false; // one pass or none
         int changed = 0; // the field whose text the action changed
         std::string what;
         int kind = pick(10);
@@ -161,6 +180,9 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             std::string was = d.text(id);
             HWND edit = Typing(d.item(id));
             int passesBefore = d.passes;
+            char key = 0;
+            DWORD selectionStart = 0, selectionEnd = 0;
+            SendMessageA(edit, EM_GETSEL, (WPARAM)&selectionStart, (LPARAM)&selectionEnd);
             if (overfull) {
                 ++overfullKeys;
                 DWORD at = DWORD(pick(int(was.size()) + 1));
@@ -170,16 +192,22 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
                        " in " + std::to_string(id) + " holding \"" + was + "\"";
                 OVERFULL_KEYS[key].press(d, edit);
             } else {
-                char key = KEYS[pick(int(sizeof KEYS - 1))];
+                key = KEYS[pick(int(sizeof KEYS - 1))];
                 what = "typed " + std::to_string(int(key)) + " into " + std::to_string(id) +
                        " holding \"" + was + "\"";
                 d.type(edit, key);
             }
             ASSERT_EQ(passesBefore, 0) << "focusing ran a pass";
-            expectedPasses = d.text(id) != was;
-            // WINE_FULL_EDIT_NOTIFIES: a refused key still reports a change.
-            if (!expectedPasses && RunningOnWine())
-                expectedPasses = d.passes;
+            // A character typed over a selection replaces it and reports a
+            // change, even with the same text; a digits-only field refuses
+            // any other character.
+            bool digitsOnly = (GetWindowLongA(edit, GWL_STYLE) & ES_NUMBER) != 0;
+            bool accepted = !overfull && key >= ' ' && (!digitsOnly || (key >= '0' && key <= '9'));
+            expectedPasses = d.text(id) != was || (accepted && selectionEnd > selectionStart);
+            // WINE_FULL_EDIT_NOTIFIES: a character refused because the field
+            // is full may still report a change.
+            wineMayNotify = !expectedPasses && RunningOnWine() && accepted &&
+                            TextWidth(edit, was + key) > FieldWidth(edit);
             changed = id;
         } else if (kind < 8) { // pick the next or previous entry of a list
             int id = LISTS[pick(int(std::size(LISTS)))];
@@ -187,10 +215,17 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
                 continue;
             d.focus(id);
             int was = int(SendMessageA(d.item(id), CB_GETCURSEL, 0, 0));
-            d.key(Typing(d.item(id)), pick(2) ? VK_DOWN : VK_UP);
+            int last = int(SendMessageA(d.item(id), CB_GETCOUNT, 0, 0)) - 1;
+            bool down = pick(2) != 0;
+            d.key(Typing(d.item(id)), down ? VK_DOWN : VK_UP);
             bool moved = SendMessageA(d.item(id), CB_GETCURSEL, 0, 0) != was;
-            // At either end of a list the combo box may still report a change.
-            expectedPasses = moved ? 1 : d.passes;
+            what = std::string(down ? "down" : "up") + " from " + std::to_string(was) + " of " +
+                   std::to_string(last) + " in " + std::to_string(id);
+            expectedPasses = moved;
+            // WINE_LIST_END_NOTIFIES: an arrow key at either end of the list.
+            bool atEnd = was == (down ? last : 0);
+            if (!moved && atEnd && RunningOnWine())
+                expectedPasses = 1;
             changed = id == IDC_A_FORMAT || id == IDC_B_FORMAT ? 0 : id;
         } else if (kind < 9) { // a radio button or the check box
             int id = BUTTONS[pick(int(std::size(BUTTONS)))];
@@ -208,6 +243,8 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
         // A corrupted heap may crash much later, or never; check it at once.
         ASSERT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << what;
         ASSERT_LE(expectedPasses, 1);
+        if (wineMayNotify)
+            expectedPasses = d.passes <= 1 ? d.passes : 0;
         ASSERT_EQ(d.passes, expectedPasses) << "kind " << kind << " " << what << " now \""
                                             << (changed ? d.text(changed) : "") << "\"";
         ASSERT_EQ(g_triggerPasses, expectedPasses);
@@ -216,7 +253,7 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
         if (expectedPasses == 1) {
             // The pass read the fields as they were before it, with the one the
             // user changed holding its new text.
-            StandinPassInput input;
+            PassInput input;
             for (size_t i = 0; i < std::size(FIELDS); ++i)
                 input.texts[FIELDS[i]] = before[i];
             if (changed)
@@ -228,7 +265,7 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
             input.bFormat = int(SendMessageA(d.item(IDC_B_FORMAT), CB_GETCURSEL, 0, 0));
             input.typedSize = typedBefore;
             input.trigger = g_lastTrigger ? GetDlgCtrlID(g_lastTrigger) : 0;
-            StandinPassResult expected = RunStandinPass(input);
+            PassExpectation expected = ExpectPass(input);
             for (int id : FIELDS)
                 ASSERT_EQ(d.text(id), expected.texts[id]) << "field " << id << " after " << what;
             ASSERT_EQ(g_bitrateColour, expected.bitrateColour);
@@ -241,15 +278,21 @@ TEST(Soak, TenThousandActionsMatchTheStandin)
     g_figures.memoryAtEnd = PrivateBytes();
     g_figures.guiAtEnd = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     g_figures.userAtEnd = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    g_figures.windowsAtEnd = WindowsOfThisThread();
     g_figures.ran = true;
 }
 
 TEST(Soak, NoGrowthOfGuiObjects)
 {
     ASSERT_TRUE(g_figures.ran);
-    if (g_figures.guiAtEnd == 0 && g_figures.userAtEnd == 0)
-        GTEST_SKIP() << "Wine 8 does not implement GetGuiResources (it reports 0); "
-                        "memory use is checked instead";
+    ASSERT_GT(g_figures.windowsAfterWarmUp, 1);
+    EXPECT_EQ(g_figures.windowsAtEnd, g_figures.windowsAfterWarmUp);
+    if (RunningOnWine()) {
+        std::printf("%s: only the %d windows are counted\n", WINE_NO_GUI_RESOURCE_COUNTS,
+                    g_figures.windowsAtEnd);
+        return;
+    }
+    ASSERT_GT(g_figures.userAfterWarmUp, 0u) << "no object count to compare";
     EXPECT_EQ(g_figures.guiAtEnd, g_figures.guiAfterWarmUp);
     EXPECT_EQ(g_figures.userAtEnd, g_figures.userAfterWarmUp);
 }

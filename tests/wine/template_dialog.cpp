@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "calc/preset_lists.h"
+#include "core/preset_lists.h"
+#include "shell/shell.h"
 
 static INT_PTR CALLBACK InertProc(HWND, UINT message, WPARAM, LPARAM)
 {
@@ -30,6 +31,13 @@ std::string WindowText(HWND window)
     std::vector<char> text(GetWindowTextLengthA(window) + 1);
     GetWindowTextA(window, text.data(), int(text.size()));
     return text.data();
+}
+
+void TemplateDialog::resetState()
+{
+    g_sizeSource = SIZE_FROM_PRESETS;
+    g_bitrateColour = COLOUR_OK;
+    g_sizeColour = COLOUR_OK;
 }
 
 void TemplateDialog::setText(int id, const char *text) { SetWindowTextA(handle(id), text); }

@@ -1,11 +1,12 @@
 // The real dialog template, opened with a procedure that does nothing, so the
-// calculation can be driven over the real controls.
+// dialog's pass can be driven over the real controls.
 #pragma once
 
 #include <string>
 
-#include "calc/control_table.h"
 #include "recalc_cases.h"
+#include "shell/control_table.h"
+#include "shell/recalculation.h"
 
 class TemplateDialog : public CaseFields {
 public:
@@ -14,7 +15,11 @@ public:
 
     HWND dialog;
 
-    HWND handle(int id) override { return GetDlgItem(dialog, id); }
+    HWND handle(int id) { return GetDlgItem(dialog, id); }
+    void resetState() override;
+    Results pass(int triggerId) override { return Recalculate(triggerId ? handle(triggerId) : nullptr); }
+    unsigned bitrateColour() override { return g_bitrateColour; }
+    unsigned sizeColour() override { return g_sizeColour; }
     void setText(int id, const char *text) override;
     std::string text(int id) override;
     void setCheck(int id, bool checked) override;

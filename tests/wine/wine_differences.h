@@ -1,12 +1,7 @@
 // Where Wine 8 behaves differently from Windows, and the tests skip by name.
 #pragma once
 
-#include <windows.h>
-
-inline bool RunningOnWine()
-{
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-}
+#include "platform/wine.h"
 
 #define WINE_ENTER_ON_MOUSE_FOCUSED_BUTTON                                                      \
     "Wine 8 sends IDOK for Enter on a push button that got the focus by the mouse; Windows "   \
@@ -22,3 +17,10 @@ inline bool RunningOnWine()
 // keep it busy for minutes. Windows cuts the paste at once.
 #define WINE_SLOW_LONG_PASTE                                                                      \
     "Wine 8 takes minutes to fit a 10,000-character paste into a field without auto-scroll"
+
+// Wine 8's GetGuiResources reports 0 GDI and USER objects for every process.
+#define WINE_NO_GUI_RESOURCE_COUNTS "Wine 8 reports 0 from GetGuiResources for every process"
+
+// An arrow key at either end of a combo box's list selects nothing new, and
+// Wine 8 still reports a selection change; Windows reports none.
+#define WINE_LIST_END_NOTIFIES "Wine 8 reports a selection change for an arrow key at a list's end"

@@ -1,12 +1,12 @@
-// One recalculation pass of the native stand-in build, run inside the Windows
-// test program, so the soak test can compare the real dialog with it.
+// What one pass must show, computed over the field texts by the core alone,
+// so the soak and bad-input tests can compare the real dialog with it.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-struct StandinPassInput {
+struct PassInput {
     std::map<int, std::string> texts; // every field's text, by identifier
     std::map<int, int> checks;        // radio and check box states, by identifier
     int aFormat, bFormat;
@@ -14,10 +14,10 @@ struct StandinPassInput {
     int trigger;                      // identifier of the trigger, 0 for none
 };
 
-struct StandinPassResult {
+struct PassExpectation {
     std::map<int, std::string> texts;
     std::uint32_t bitrateColour, sizeColour;
     bool typedSize;
 };
 
-StandinPassResult RunStandinPass(const StandinPassInput &input);
+PassExpectation ExpectPass(const PassInput &input);

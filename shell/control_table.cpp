@@ -1,4 +1,4 @@
-#include "calc/control_table.h"
+#include "shell/control_table.h"
 
 HWND g_dialog;
 
@@ -13,3 +13,21 @@ ControlEntry g_controls[CI_COUNT] = {
     {0, IDC_B_IL_FRAMES}, {0, IDC_B_IL_DELAY},
     {0, IDC_FRAME_OVERHEAD},
 };
+
+HWND ControlById(int id)
+{
+    for (const ControlEntry &entry : g_controls)
+        if (entry.id == id)
+            return entry.handle;
+    return 0;
+}
+
+int IdOfControl(HWND control)
+{
+    if (!control)
+        return 0;
+    for (const ControlEntry &entry : g_controls)
+        if (entry.handle == control)
+            return entry.id;
+    return 0;
+}

@@ -1,8 +1,12 @@
 // The table of control handles, filled once at start-up, and the audio group view over it.
 #pragma once
 
-#include "calc/control_ids.h"
-#include "calc/platform.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "core/control_ids.h"
 
 struct ControlEntry {
     HWND handle;
@@ -40,3 +44,8 @@ inline AudioGroup AudioGroupA() { return &g_controls[CI_A_TRACKS]; }
 inline AudioGroup AudioGroupB() { return &g_controls[CI_B_TRACKS]; }
 
 inline HWND Control(ControlIndex index) { return g_controls[index].handle; }
+
+// The handle of the control with this identifier, or 0 when it is not in the table.
+HWND ControlById(int id);
+// The identifier of the control with this handle, or 0.
+int IdOfControl(HWND control);
