@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 #include <string.h>
+#include <strings.h>
 
 #include "core/preset_lists.h"
 #include "cli/cli.h"
@@ -17,7 +18,9 @@ enum ValueKind {
     VALUE_DURATION,
     VALUE_FORMAT,
     VALUE_PATH,
-    VALUE_MODE
+    VALUE_MODE,
+    VALUE_CONTAINER,
+    VALUE_MUXER
 };
 
 struct OptionSpec {
@@ -28,7 +31,7 @@ struct OptionSpec {
 };
 
 static const OptionSpec OPTIONS[OPT_COUNT] = {
-    {"size", VALUE_PRESET, "TEXT", "target size in KB: a number or a preset (1 CD, D5/3...)  [D5/3]"},
+    {"size", VALUE_PRESET, "TEXT", "target KB: a number or a preset (1 CD...)  [D5/3]"},
     {"multiplier", VALUE_NUMBER, "NUMBER", "multiplies the preset  [1]"},
     {"divisor", VALUE_NUMBER, "NUMBER", "divides the preset  [1]"},
     {"size-kb", VALUE_NUMBER, "NUMBER", "target size in KB, typed instead of the preset"},
@@ -40,20 +43,26 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {"duration", VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
     {"fps", VALUE_NUMBER, "NUMBER", "frames per second  [25.000]"},
     {"a-tracks", VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
-    {"a-format", VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3  [ac3]"},
+    {"a-format", VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3 (more below)  [ac3]"},
     {"a-interleave", VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
     {"a-kbps", VALUE_NUMBER, "NUMBER", "kbps per track  [192]"},
     {"a-kb", VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
     {"a-file", VALUE_PATH, "PATH", "size per track from this file instead"},
+    {"a-sample-rate", VALUE_DIGITS, "HZ", "sample rate, with --container  [48000]"},
     {"b-tracks", VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
-    {"b-format", VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3  [ac3]"},
+    {"b-format", VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
     {"b-interleave", VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
     {"b-kbps", VALUE_NUMBER, "NUMBER", "kbps per track  [192]"},
     {"b-kb", VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
     {"b-file", VALUE_PATH, "PATH", "size per track from this file instead"},
+    {"b-sample-rate", VALUE_DIGITS, "HZ", "sample rate, with --container  [48000]"},
     {"frame-overhead", VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
     {"no-frame-overhead", VALUE_NONE, 0, "count none"},
     {"mode", VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
+    {"container", VALUE_CONTAINER, "NAME", "avi, mkv or mp4: that muxer's overhead instead"},
+    {"muxer", VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
+    {"keyint", VALUE_DIGITS, "N", "mean frames between keyframes  [250]"},
+    {"bframes", VALUE_DIGITS, "N", "B-frames of the encoder, 0 to 16  [3]"},
     {"json", VALUE_NONE, 0, "print every field as one JSON object"},
     {"help", VALUE_NONE, 0, "print this help"},
     {"version", VALUE_NONE, 0, "print the version"},
@@ -70,16 +79,21 @@ static const int CONFLICTS[] = {
     OPT_FRAME_OVERHEAD, -1, OPT_NO_FRAME_OVERHEAD, -2,
 };
 
-const char *const FORMAT_NAMES[3] = {"mp3-cbr", "mp3-vbr", "ac3"};
+const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
+                                                          "eac3",    "opus",    "flac"};
 const char *const MODE_NAMES[2] = {"xvid", "divx"};
+const char *const CONTAINER_NAMES[3] = {"avi", "mkv", "mp4"};
+const char *const MUXER_NAMES[2] = {"ffmpeg", "mkvmerge"};
 
 static const char EXAMPLE[] =
-    "Example: a two-pass encode that fills one CD, with one AC3 track at 192 kbps:\n"
-    "  rate=$(ondrel-cli --size '1 CD' --fps 23.976 --duration 1:35:12)\n"
-    "  ffmpeg -i movie.mkv -c:v libx264 -b:v \"${rate}k\" -pass 1 -an -f null /dev/null\n"
-    "  ffmpeg -i movie.mkv -c:v libx264 -b:v \"${rate}k\" -pass 2 -c:a ac3 -b:a 192k movie.avi\n";
+    "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
+    "192 kbps (libx264 takes whole kbps; ffmpeg's AVI wants the frame rate):\n"
+    "  rate=$(ondrel-cli --size '1 CD' --fps 25 --duration 1:35:12 --container avi)\n"
+    "  ffmpeg -i movie.mkv -c:v libx264 -b:v ${rate%.*}k -pass 1 -an -f null -\n"
+    "  ffmpeg -i movie.mkv -c:v libx264 -b:v ${rate%.*}k -pass 2 -c:a ac3 \\\n"
+    "         -b:a 192k -r:v 25 movie.avi\n";
 
-static void UsageError(FILE *err, const char *name, const char *reason, const char *value)
+void UsageError(FILE *err, const char *name, const char *reason, const char *value)
 {
     fprintf(err, "ondrel-cli: %s: %s", name, reason);
     if (value)
@@ -111,7 +125,14 @@ static void PrintHelp(FILE *out)
         }
         fprintf(out, "%-27s %s\n", left, OPTIONS[id].help);
     }
-    fputs("\nThe exit status is 0 when the bit rate is between 0 and 64000 kbps, 1 when it\n"
+    fputs("\nWithout --container the overhead is the dialog's own, for AVI: 24 bytes per\n"
+          "video frame with --frame-overhead, and per audio track 24 bytes (36 for\n"
+          "MP3-VBR) per chunk. With --container it is what that muxer writes around\n"
+          "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; the audio\n"
+          "formats then also take aac, eac3, opus and flac, and --a-file reads the\n"
+          "stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus). --mu is\n"
+          "ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
+          "\nThe exit status is 0 when the bit rate is between 0 and 64000 kbps, 1 when it\n"
           "is not (it is still printed), and 2 for a usage error.\n\n",
           out);
     fputs(EXAMPLE, out);
@@ -184,10 +205,11 @@ static const char *FindPreset(const char *value)
     return 0;
 }
 
+// Names match without regard to case.
 static int FindName(const char *const names[], int count, const char *value)
 {
     for (int i = 0; i < count; ++i)
-        if (strcmp(value, names[i]) == 0)
+        if (strcasecmp(value, names[i]) == 0)
             return i;
     return -1;
 }
@@ -222,7 +244,7 @@ static bool SplitDuration(const char *value, char parts[3][VALUE_SIZE])
 static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
     char *text = request->text[id];
-    int group = id >= OPT_B_TRACKS && id <= OPT_B_FILE ? 1 : 0;
+    int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
     switch (OPTIONS[id].kind) {
     case VALUE_NONE:
         return true;
@@ -256,12 +278,28 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         }
         return true;
     case VALUE_FORMAT:
-        request->format[group] = FindName(FORMAT_NAMES, 3, value);
+        request->format[group] = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, value);
         if (request->format[group] < 0) {
-            OptionError(err, id, "not mp3-cbr, mp3-vbr or ac3", value);
+            OptionError(err, id, "not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac", value);
             return false;
         }
         return true;
+    case VALUE_CONTAINER:
+        request->container = FindName(CONTAINER_NAMES, 3, value);
+        if (request->container < 0) {
+            OptionError(err, id, "not avi, mkv or mp4", value);
+            return false;
+        }
+        return true;
+    case VALUE_MUXER: {
+        int muxer = FindName(MUXER_NAMES, 2, value);
+        if (muxer < 0) {
+            OptionError(err, id, "not ffmpeg or mkvmerge", value);
+            return false;
+        }
+        request->muxer = (MuxerKind)muxer;
+        return true;
+    }
     case VALUE_MODE: {
         int mode = FindName(MODE_NAMES, 2, value);
         if (mode < 0) {
@@ -280,6 +318,7 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
             OptionError(err, id, "no such regular file", value);
             return false;
         }
+        request->path[group] = value;
         return true;
     }
     return false;
@@ -344,6 +383,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     memset(request, 0, sizeof *request);
     request->format[0] = request->format[1] = -1;
     request->mode = MODE_XVID;
+    request->container = -1;
+    request->muxer = MUXER_FFMPEG;
 
     struct option table[OPT_COUNT + 1];
     for (int id = 0; id < OPT_COUNT; ++id) {
@@ -410,5 +451,5 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         UsageError(err, "--", "operand not allowed", argv[optind]);
         return PARSE_USAGE_ERROR;
     }
-    return PARSE_RUN;
+    return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
 }

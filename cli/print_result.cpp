@@ -2,6 +2,8 @@
 // as one JSON object on one line.
 #include "cli/request.h"
 
+#include "core/calculation.h"
+#include "core/container_models.h"
 #include "core/control_ids.h"
 
 static void PrintJsonString(const char *text, FILE *out)
@@ -49,6 +51,46 @@ static const struct {
 
 static const char *Flag(bool value) { return value ? "true" : "false"; }
 
+// A JSON number as %.17g gives it; null when not finite.
+static void PrintNumber(JsonObject *json, const char *name, double value)
+{
+    char text[32] = "null";
+    if (!IsNonFinite(value))
+        snprintf(text, sizeof text, "%.17g", value);
+    PrintMember(json, name, text, false);
+}
+
+// The values of the run: the target, the length, audio, overhead and video
+// in KB, and the bit rate; with a container, its overhead's named parts.
+static void PrintValues(const Request &request, const Inputs &in, const Results &r, FILE *out)
+{
+    double a = in.audio[0].tracks * r.audio[0].size, b = in.audio[1].tracks * r.audio[1].size;
+    double overhead = r.O + r.audio[0].chunkOverhead + r.audio[1].chunkOverhead;
+    JsonObject values = {out, ""};
+    fputc('{', out);
+    PrintNumber(&values, "size_kb", r.S);
+    PrintNumber(&values, "seconds", r.T);
+    PrintNumber(&values, "frames", r.N);
+    PrintNumber(&values, "a_kb", a);
+    PrintNumber(&values, "b_kb", b);
+    PrintNumber(&values, "overhead_kb", overhead);
+    PrintNumber(&values, "video_kb", r.S - a - b - overhead);
+    PrintNumber(&values, "bitrate_kbps", r.V);
+    if (request.container < 0) {
+        PrintMember(&values, "overhead_parts_kb", "null", false);
+    } else {
+        const ContainerModel *model =
+            FindContainerModel((ContainerKind)request.container, request.muxer);
+        OverheadParts parts = model->parts(in, r.V, r.S);
+        fprintf(out, ",\"overhead_parts_kb\":{");
+        JsonObject partsJson = {out, ""};
+        for (int i = 0; i < parts.count; ++i)
+            PrintNumber(&partsJson, parts.part[i].name, parts.part[i].kb);
+        fputc('}', out);
+    }
+    fputc('}', out);
+}
+
 void PrintResult(const Request &request, const FieldTexts &fields, const Inputs &in,
                  const Results &r, FILE *out)
 {
@@ -71,5 +113,15 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
     PrintMember(&json, "b_by", in.audio[1].bySize ? "kb" : "kbps", true);
     PrintMember(&json, "frame_overhead", Flag(in.frameOverhead), false);
     PrintMember(&json, "mode", MODE_NAMES[request.mode], true);
+    bool container = request.container >= 0;
+    if (container) {
+        PrintMember(&json, "container", CONTAINER_NAMES[request.container], true);
+        PrintMember(&json, "muxer", MUXER_NAMES[request.muxer], true);
+    } else {
+        PrintMember(&json, "container", "null", false);
+        PrintMember(&json, "muxer", "null", false);
+    }
+    fprintf(out, ",\"values\":");
+    PrintValues(request, in, r, out);
     fputs("}\n", out);
 }

@@ -64,3 +64,10 @@ if(ONDREL_WIN32_CLI)
   # Wine takes the code page of file names from the locale.
   set_tests_properties(cli_exe_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 endif()
+
+# The container models against files that ffmpeg and mkvmerge really write:
+# sources generated once into the build tree, long lengths by stream copies.
+add_executable(container_predict tests/muxers/container_predict.cpp)
+target_link_libraries(container_predict PRIVATE core)
+add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer_check.py
+  $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
