@@ -36,23 +36,12 @@ static int SemiboldHeight()
     return MulDiv(SEMIBOLD_POINTS, dpi, 72);
 }
 
-// Where start-up loads each list, in this order. A drop-down list gets its
-// start-up entry selected; every other combo box gets the entry's text.
+// Where start-up loads each list. A drop-down list gets its start-up entry
+// selected; every other combo box gets the entry's text.
 struct PresetLoad {
     const PresetList &list;
     ControlIndex first, second; // CI_COUNT: the list goes to the first only
     bool selected;
-};
-
-static const PresetLoad PRESET_LOADS[] = {
-    {PRESETS_SIZE, CI_SIZE_PRESET, CI_COUNT, false},
-    {PRESETS_MULTIPLIER, CI_SIZE_MUL, CI_COUNT, false},
-    {PRESETS_DIVISOR, CI_SIZE_DIV, CI_COUNT, false},
-    {PRESETS_FPS, CI_FPS, CI_COUNT, false},
-    {PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS, false},
-    {PRESETS_FORMAT, CI_A_FORMAT, CI_B_FORMAT, true},
-    {PRESETS_RATE, CI_A_RATE, CI_B_RATE, false},
-    {PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES, false},
 };
 
 void FillLists(const PresetList &list, HWND first, HWND second)
@@ -75,10 +64,21 @@ static void ApplyStart(ControlIndex combo, bool selected)
 }
 
 // Each list, followed at once by its start-up value: the first combo box's,
-// then the second's.
+// then the second's. The table is built here, not as static data: the lists
+// are references into the core, and the program runs no constructors.
 static void LoadPresetLists()
 {
-    for (const PresetLoad &load : PRESET_LOADS) {
+    const PresetLoad loads[] = {
+        {PRESETS_SIZE, CI_SIZE_PRESET, CI_COUNT, false},
+        {PRESETS_MULTIPLIER, CI_SIZE_MUL, CI_COUNT, false},
+        {PRESETS_DIVISOR, CI_SIZE_DIV, CI_COUNT, false},
+        {PRESETS_FPS, CI_FPS, CI_COUNT, false},
+        {PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS, false},
+        {PRESETS_FORMAT, CI_A_FORMAT, CI_B_FORMAT, true},
+        {PRESETS_RATE, CI_A_RATE, CI_B_RATE, false},
+        {PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES, false},
+    };
+    for (const PresetLoad &load : loads) {
         bool two = load.second != CI_COUNT;
         FillLists(load.list, Control(load.first), two ? Control(load.second) : 0);
         ApplyStart(load.first, load.selected);
