@@ -90,10 +90,13 @@ def probe_packets(path):
 
 
 def mux(muxer, video, audios, out, faststart=False):
+    """video: the clip and how often it repeats (ffmpeg loops it as it reads;
+    mkvmerge gets the long stream as a file)."""
+    clip, loops, long_video = video
     if muxer == 'mkvmerge':
-        sources.run(['mkvmerge', '-q', '-o', out, video, *audios])
+        sources.run(['mkvmerge', '-q', '-o', out, long_video(), *audios])
         return
-    args = ['-i', video]
+    args = ['-stream_loop', str(loops - 1), '-i', clip]
     for a in audios:
         args += ['-i', a]
     args += ['-map', '0:v']
@@ -101,8 +104,7 @@ def mux(muxer, video, audios, out, faststart=False):
         args += ['-map', f'{i + 1}:a']
     args += ['-c', 'copy']
     if muxer == 'avi':
-        fps = probe_fps(video)
-        args += ['-r:v', fps]
+        args += ['-r:v', probe_fps(clip)]
     if faststart:
         args += ['-movflags', '+faststart']
     sources.ffmpeg(*args, out)
@@ -181,10 +183,22 @@ def measure(work, quick):
         if quick and seconds > QUICK_MAX_SECONDS:
             continue
         muxers = [m for m in (only or MUXERS) if takes(m, audios)]
-        video = sources.long_stream(cache, scratch, sources.video_clip(cache, video_name), seconds)
+        # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
+        # the long file; the audio is small and made whole.
+        clip = sources.video_clip(cache, video_name)
+        loops = max(1, seconds // sources.CLIP_SECONDS)
+        if seconds < sources.CLIP_SECONDS:
+            clip = sources.long_stream(cache, scratch, clip, seconds)
+        made = []
+
+        def long_video():
+            if not made:
+                made.append(sources.long_stream(cache, scratch, clip, seconds))
+            return made[0]
+        video = (clip, loops, long_video)
         audio_files = [sources.long_stream(cache, scratch, sources.audio_clip(cache, a), seconds)
                        for a in audios]
-        vprobe = probe_packets(video)['0']
+        vprobe = [n * loops for n in probe_packets(clip)['0']]
         streams = {}
         for name, path in zip(audios, audio_files):
             p = probe_packets(path)['0']
@@ -209,7 +223,7 @@ def measure(work, quick):
                 'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
             })
-        for path in {video, *audio_files}:
+        for path in {*made, *audio_files}:
             if path.startswith(scratch):
                 os.remove(path)
                 if os.path.exists(path + '.probe.json'):
