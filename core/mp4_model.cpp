@@ -62,9 +62,10 @@ struct Mp4Chunks {
     double stscEntries; // per track: one wherever the samples per chunk change
 };
 
-// Longest stretch of the file whose interleaving is replayed; a longer file
-// repeats what it shows.
+// Longest stretch of the file whose interleaving is replayed, in time and in
+// samples (for absurd frame rates); a longer file repeats what it shows.
 static const double INTERLEAVE_SECONDS = 600;
+static const double INTERLEAVE_SAMPLES = 200000;
 // Decoding times this close are one time (ffmpeg compares them exactly).
 static const double SAME_TIME_S = 1e-9;
 
@@ -75,7 +76,11 @@ static const double SAME_TIME_S = 1e-9;
 // sample. A stream alone has chunks cut at 1 MiB, each of its own length.
 static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks *out)
 {
-    double window = fmin(T, INTERLEAVE_SECONDS);
+    double rates = 0;
+    for (int i = 0; i < count; ++i)
+        if (streams[i].tracks > 0 && streams[i].duration > 0)
+            rates += 1 / streams[i].duration;
+    double window = fmin(fmin(T, INTERLEAVE_SECONDS), INTERLEAVE_SAMPLES / rates);
     double taken[3] = {}, runs[3] = {}, changes[3] = {}, runLength[3] = {}, lastRun[3] = {};
     int active = 0;
     for (int i = 0; i < count; ++i)

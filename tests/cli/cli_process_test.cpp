@@ -292,8 +292,12 @@ TEST(Cli, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char *option : {"--size TEXT", "--b-file PATH", "--no-frame-overhead", "--json",
-                               "[25.000]", "ffmpeg"})
+                               "[25.000]", "ffmpeg", "--container NAME", "--b-sample-rate HZ",
+                               "ffmpeg 5.1 and mkvmerge 74", "--mux (--muxer)"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    size_t start = 0;
+    for (size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
 }
 
 // --bitrate V prints the size S that gives V; that size typed with --size-kb
