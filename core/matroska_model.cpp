@@ -15,10 +15,10 @@ static const double CUES_ID_BYTES = 4;
 // and size (2), CueRelativePosition ID and size (2), before the values.
 static const double CUE_POINT_BYTES = 2 + 2 + 2 + 3 + 2 + 2;
 static const double CLUSTER_SECONDS = 5; // both muxers' longest cluster in time
-// mkvmerge laces eight audio frames, and a lace is cut short at about three
-// clusters in eight.
+// mkvmerge laces eight audio frames, and a new cluster cuts the lace it falls
+// in short: 7/16 of a block more per cluster, for a cut anywhere in the eight.
 static const double LACE_FRAMES = 8;
-static const double SHORT_LACES_PER_CLUSTER = 0.37;
+static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
 static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
 
 struct MatroskaMuxer {
