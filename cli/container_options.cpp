@@ -75,6 +75,13 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
         Error(err, GROUP_RATE[g], reason, request->text[rateOption]);
         return false;
     }
+    if (!ValidSampleRate(info.format, info.sampleRate)) {
+        char reason[64];
+        snprintf(reason, sizeof reason, "%.0f Hz is not a sample rate of %s", info.sampleRate,
+                 FORMAT_NAMES[info.format]);
+        Error(err, GROUP_FILE[g], reason, request->path[g]);
+        return false;
+    }
     request->format[g] = info.format;
     snprintf(request->text[rateOption], VALUE_SIZE, "%.0f", info.sampleRate);
     request->stream[g] = info;

@@ -1,5 +1,7 @@
 #include "core/audio_formats.h"
 
+#include <math.h>
+
 #include "core/calculation.h"
 
 static const double AAC_FRAME = 1024;     // samples per raw data block
@@ -16,6 +18,11 @@ static const double FLAC_MAX_RATE = 655350; // the highest rate STREAMINFO may s
 static const double AC3_RATES[] = {32000, 44100, 48000};
 static const double MP3_RATES[] = {32000, 44100, 48000};
 static const double MP3_LSF_RATES[] = {16000, 22050, 24000};
+
+static const int MP3_KBPS[2][MP3_BITRATE_INDICES] = {
+    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}, // MPEG-1
+    {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};    // MPEG-2 and 2.5
+static const double MPEG1_LOWEST_RATE = 32000;
 
 static bool OneOf(double rate, const double (&rates)[3])
 {
@@ -49,4 +56,17 @@ double AudioFrameSamples(int format, double rate)
 bool ValidSampleRate(int format, double rate)
 {
     return AudioFrameSamples(format, rate) != 0;
+}
+
+int Mp3Kbps(double rate, int index)
+{
+    if (index < 1 || index > MP3_BITRATE_INDICES)
+        return 0;
+    return MP3_KBPS[rate >= MPEG1_LOWEST_RATE ? 0 : 1][index - 1];
+}
+
+double Mp3FrameBytes(double rate, int kbps)
+{
+    double samples = rate >= MPEG1_LOWEST_RATE ? MP3_FRAME : MP3_LSF_FRAME;
+    return floor(samples / 8 * kbps * 1000 / rate);
 }

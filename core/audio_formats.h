@@ -7,3 +7,11 @@ double AudioFrameSamples(int format, double sampleRate);
 
 // Whether the format has this sample rate.
 bool ValidSampleRate(int format, double sampleRate);
+
+// MP3's bit rates, by the header's bitrate index 1 to 14, in kbps: MPEG-1's
+// at 32, 44.1 and 48 kHz, MPEG-2's below.
+const int MP3_BITRATE_INDICES = 14;
+int Mp3Kbps(double sampleRate, int index);
+
+// The bytes of an MP3 frame at this rate without its padding byte.
+double Mp3FrameBytes(double sampleRate, int kbps);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "core/audio_formats.h"
 #include "core/calculation.h"
 
 // A window onto the file, read through the caller's reader.
@@ -157,12 +158,9 @@ static AudioStreamInfo ReadAc3(Bytes *b)
     return Info(format, c);
 }
 
-// MP3: layer III frames between the tags. An ID3v2 tag may lead, an APE tag
+// MP3: MPEG-1 or MPEG-2 layer III frames between the tags. An ID3v2 tag may lead, an APE tag
 // and an ID3v1 tag may end the file; the first frame may be a Xing, Info or
 // VBRI frame, which holds no audio.
-static const int MP3_KBPS[2][15] = {
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}, // MPEG-1
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};    // MPEG-2 and 2.5
 static const double MP3_RATES[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000},
                                        {44100, 48000, 32000}};
 
@@ -222,12 +220,13 @@ static AudioStreamInfo ReadMp3(Bytes *b)
         int rateIndex = h[2] >> 4, srIndex = (h[2] >> 2) & 3;
         if (version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || srIndex == 3)
             return NotAStream();
-        bool mpeg1 = version == 3;
         double rate = MP3_RATES[version][srIndex];
-        int frameKbps = MP3_KBPS[mpeg1 ? 0 : 1][rateIndex];
-        double samples = mpeg1 ? 1152 : 576;
+        int frameKbps = Mp3Kbps(rate, rateIndex);
+        double samples = AudioFrameSamples(FORMAT_MP3_CBR, rate);
+        if (samples == 0)
+            return NotAStream(); // MPEG-2.5
         unsigned long long length =
-            (unsigned long long)(samples / 8 * frameKbps * 1000 / rate) + ((h[2] >> 1) & 1);
+            (unsigned long long)Mp3FrameBytes(rate, frameKbps) + ((h[2] >> 1) & 1);
         if (!(first && HoldsTag(b, p, length))) {
             if (kbps >= 0 && frameKbps != kbps)
                 variable = true;

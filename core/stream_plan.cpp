@@ -136,10 +136,31 @@ double Digits(double x)
     return floor(log10(fmax(x, 1))) + 1;
 }
 
+// VBR MP3 as LAME writes it: frames of the standard bit rates, never padded;
+// those around the mean size, in the proportion that makes it, set the share
+// of odd ones.
+static double VbrOddFraction(const AudioPlan &a)
+{
+    double below = 0, above = 0;
+    for (int i = 1; i <= MP3_BITRATE_INDICES; ++i) {
+        double bytes = Mp3FrameBytes(a.sampleRate, Mp3Kbps(a.sampleRate, i));
+        if (bytes <= a.frameBytes)
+            below = bytes;
+        else if (above == 0)
+            above = bytes;
+    }
+    if (below == 0 || above == 0)
+        return fmod(below + above, 2);
+    double share = (a.frameBytes - below) / (above - below);
+    return (1 - share) * fmod(below, 2) + share * fmod(above, 2);
+}
+
 double OddFrameFraction(const AudioPlan &a)
 {
     if (a.format == FORMAT_AC3 || a.format == FORMAT_EAC3)
         return 0; // frames are whole 16-bit words
+    if (a.format == FORMAT_MP3_VBR && a.sampleRate > 0)
+        return VbrOddFraction(a);
     if (a.format != FORMAT_MP3_CBR)
         return 0.5;
     double longer = LongerFrameShare(a);

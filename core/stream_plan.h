@@ -55,9 +55,8 @@ double LongerFrameShare(const AudioPlan &group);
 // The number of decimal digits of x (at least 1).
 double Digits(double x);
 
-// The fraction of MP3 frames of odd size: CBR frames are the size the
-// rate gives, rounded down, or one byte more, in the proportion that makes
-// the mean; VBR ones are taken as even and odd alike.
+// The fraction of frames of odd size: none for AC3 and E-AC3, for MP3 from
+// the sizes its rates give, half of them for other formats.
 double OddFrameFraction(const AudioPlan &group);
 
 // A new empty breakdown, a part added in bytes, and the sum in KB.

@@ -483,11 +483,13 @@ Bytes Mp3WithTags()
     return file;
 }
 
-// ADTS AAC LC at 48 kHz, no CRC: a 7-byte header and 293 bytes of frame.
-Bytes AdtsFrame()
+// ADTS AAC LC at 48 kHz (rate index 3), no CRC: a 7-byte header and 293
+// bytes of frame.
+Bytes AdtsFrame(unsigned char rateIndex = 3)
 {
     unsigned length = 300;
-    return Frame({0xFF, 0xF1, 0x4C, (unsigned char)(0x80 | (length >> 11)),
+    return Frame({0xFF, 0xF1, (unsigned char)(0x40 | rateIndex << 2),
+                  (unsigned char)(0x80 | (length >> 11)),
                   (unsigned char)(length >> 3), (unsigned char)(((length & 7) << 5) | 0x1F), 0xFC},
                  length);
 }
@@ -561,6 +563,9 @@ TEST(Cli, AudioFilesWithAContainer)
     std::ofstream(ac3, std::ios::binary).write((const char *)AC3_48K.data(), 768);
     std::string wav = std::string(dir) + "/a.wav";
     std::ofstream(wav, std::ios::binary) << "RIFF....WAVEfmt ";
+    std::string low = std::string(dir) + "/7350.aac";
+    Bytes lowRate = Repeat(AdtsFrame(12), 2);
+    std::ofstream(low, std::ios::binary).write((const char *)lowRate.data(), 600);
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -569,6 +574,8 @@ TEST(Cli, AudioFilesWithAContainer)
          "ondrel-cli: --a-format: the file is ac3: 'aac'\n"},
         {{"--a-file", PathFor(ac3), "--a-sample-rate", "44100"},
          "ondrel-cli: --a-sample-rate: the file is at 48000 Hz: '44100'\n"},
+        {{"--a-file", PathFor(low)},
+         "ondrel-cli: --a-file: 7350 Hz is not a sample rate of aac: '" + PathFor(low) + "'\n"},
         {{"--b-file", PathFor(wav)},
          "ondrel-cli: --b-file: not an ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus stream: '" +
              PathFor(wav) + "'\n"},
@@ -582,6 +589,7 @@ TEST(Cli, AudioFilesWithAContainer)
     }
     unlink(ac3.c_str());
     unlink(wav.c_str());
+    unlink(low.c_str());
     rmdir(dir);
 }
 
