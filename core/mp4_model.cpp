@@ -33,9 +33,10 @@ static const double CO64_ENTRY_BYTES = 8;     // once offsets pass 4 GiB
 static const double STSS_ENTRY_BYTES = 4;
 static const double CTTS_ENTRY_BYTES = 8;
 // With B-frames, a ctts entry starts wherever x264's composition offset
-// changes: about twice per run of B frames. Measured on veryfast encodes:
-// 0.36 to 0.85 entries per frame as the content goes, 0.54 on the median one.
-static const double CTTS_ENTRIES_PER_FRAME = 0.54;
+// changes: about 1.4 times per B frame. How many frames x264 makes B frames
+// follows its -g and the content, not the bit rate: 0.27 to 0.99 entries per
+// frame on veryfast encodes, 0.33 to 0.71 with -g 50 to 250; 0.56 between.
+static const double CTTS_ENTRIES_PER_FRAME = 0.56;
 // Raw AC3 or E-AC3 at 44.1 kHz: its 1536-sample frames do not fall on
 // ffmpeg's timestamps, and the durations alternate: stts entries per frame.
 static const double RAW_44K_STTS_PER_FRAME = 0.68;

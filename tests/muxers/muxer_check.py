@@ -52,7 +52,7 @@ CASES = [
 QUICK_MAX_SECONDS = 600
 # The goal for the mean |error| of the overhead. MP4's ctts holds about 1.4
 # entries per B frame, and how many frames x264 makes B frames no input says
-# (0.25 to 0.6 of them in these clips): that alone leaves it 1.5 % on average.
+# (a quarter to a half in these clips): that alone leaves it near 2 % on average.
 MEAN_GOAL = {'avi': 0.01, 'mkv': 0.01, 'mkvmerge': 0.01, 'mp4': 0.02}
 
 
