@@ -95,6 +95,9 @@ new_wine_prefix() {
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     install_wine_fonts
+    # A crash ends the program at once, as a failed test, instead of waiting
+    # in Wine's debugger until the test times out.
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
     if [ "${2:-}" = desktop ]; then
         wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
         wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1

@@ -2,6 +2,7 @@
 // restate the arithmetic.
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ const State STATES[] = {
          in.frames = 1500;
      }},
 };
+
+void PrintTo(const State &s, std::ostream *out) { *out << s.name; }
 
 Inputs Of(const State &s)
 {
