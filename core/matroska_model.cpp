@@ -84,8 +84,10 @@ static double LaceHeaderBytes(const AudioPlan &a, double frames)
     case FORMAT_AC3:
     case FORMAT_EAC3:
     case FORMAT_MP3_CBR: {
+        // The encoder spreads the frames of the rarer size evenly: a lace
+        // is of one size when none of them falls in it.
         double longer = LongerFrameShare(a);
-        double same = pow(longer, frames) + pow(1 - longer, frames);
+        double same = fmax(0.0, 1 - frames * fmin(longer, 1 - longer));
         return same * fixed + (1 - same) * ebml;
     }
     case FORMAT_OPUS:
