@@ -23,6 +23,10 @@ static const int MP3_KBPS[2][MP3_BITRATE_INDICES] = {
     {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}, // MPEG-1
     {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};    // MPEG-2 and 2.5
 static const double MPEG1_LOWEST_RATE = 32000;
+// A Xing tag's frame: header (4), stereo side information (32), the tag with
+// its frame and byte counts, table of contents and quality (120), LAME's
+// extension (36).
+static const double XING_FRAME_MIN_BYTES = 4 + 32 + 120 + 36;
 
 static bool OneOf(double rate, const double (&rates)[3])
 {
@@ -69,4 +73,16 @@ double Mp3FrameBytes(double rate, int kbps)
 {
     double samples = rate >= MPEG1_LOWEST_RATE ? MP3_FRAME : MP3_LSF_FRAME;
     return floor(samples / 8 * kbps * 1000 / rate);
+}
+
+double Mp3TagFrameBytes(int format, double rate, double meanFrameBytes)
+{
+    if (format != FORMAT_MP3_VBR)
+        return meanFrameBytes;
+    for (int i = 1; i <= MP3_BITRATE_INDICES; ++i) {
+        double bytes = Mp3FrameBytes(rate, Mp3Kbps(rate, i));
+        if (bytes >= XING_FRAME_MIN_BYTES)
+            return bytes;
+    }
+    return meanFrameBytes;
 }

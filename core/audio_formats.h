@@ -15,3 +15,8 @@ int Mp3Kbps(double sampleRate, int index);
 
 // The bytes of an MP3 frame at this rate without its padding byte.
 double Mp3FrameBytes(double sampleRate, int kbps);
+
+// The bytes of the Xing or Info frame that leads an MP3 file as ffmpeg and
+// LAME write it: a CBR stream's frame size; for VBR, the smallest frame that
+// holds the tag.
+double Mp3TagFrameBytes(int format, double sampleRate, double meanFrameBytes);

@@ -3,6 +3,7 @@
 // each keyframe and after at most 5 s, one cue point per keyframe.
 #include <math.h>
 
+#include "core/audio_formats.h"
 #include "core/stream_plan.h"
 
 static const double BLOCK_FIXED_BYTES = 1 + 4; // SimpleBlock ID; track, timecode, flags
@@ -132,7 +133,7 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
         blocks += a.tracks * AudioBlockBytes(m, a, clusters);
         // mkvmerge keeps an MP3 source's Xing or Info frame as an audio frame.
         if (m.laces && (a.format == FORMAT_MP3_CBR || a.format == FORMAT_MP3_VBR))
-            headers += a.tracks * a.frameBytes;
+            headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
     double clusterBytes = CLUSTER_ID_BYTES + EbmlSizeBytes((payload + blocks) / clusters) +
