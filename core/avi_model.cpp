@@ -28,6 +28,7 @@ static const double RIFF_LIMIT_BYTES = 1073741824.0; // a RIFF is closed once pa
 // x264 with B-frames starts decoding two frames early: ffmpeg shifts every
 // stream by that, and the audio stream fills the gap with empty chunks.
 static const double B_FRAME_DELAY_FRAMES = 2;
+static const double VIDEO_ODD_SHARE = 0.5; // video frames of odd size, padded
 
 // Packets of formats ffmpeg gives no frame duration in AVI: its time base is
 // then one byte (E-AC3) or one sample (FLAC), and it writes an empty chunk
@@ -38,7 +39,7 @@ static double AudioChunks(const StreamPlan &p, const AudioPlan &a, double delayS
         return (p.T + delaySeconds) * (p.T > 0 ? a.bytes / p.T : 0);
     if (a.format == FORMAT_FLAC)
         return (p.T + delaySeconds) * a.sampleRate;
-    double empty = a.frameSeconds > 0 ? floor(delaySeconds / a.frameSeconds + 0.5) : 0;
+    double empty = a.frameSeconds > 0 ? round(delaySeconds / a.frameSeconds) : 0;
     return a.frames + empty;
 }
 
@@ -47,7 +48,7 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double delay = p.bframes > 0 && p.fps > 0 ? B_FRAME_DELAY_FRAMES / p.fps : 0;
     double headers = FILE_HEADER_BYTES + STREAM_HEADER_BYTES + VIDEO_HEADER_BYTES;
-    double chunks = p.N, padding = p.N / 2, payload = p.videoBytes;
+    double chunks = p.N, padding = p.N * VIDEO_ODD_SHARE, payload = p.videoBytes;
     for (const AudioPlan &a : p.audio) {
         if (a.tracks <= 0)
             continue;

@@ -6,7 +6,11 @@
 #include "core/audio_formats.h"
 #include "core/stream_plan.h"
 
-static const double BLOCK_FIXED_BYTES = 1 + 4; // SimpleBlock ID; track, timecode, flags
+static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
+static const double BLOCK_HEADER_BYTES = 4; // track number, timecode, flags
+static const double BLOCK_FIXED_BYTES = BLOCK_ID_BYTES + BLOCK_HEADER_BYTES;
+static const double TWO_BYTE_SIZE_MAX = 16382; // the largest EBML size in 2 bytes
+static const double SMALL_RELATIVE_BYTES = 1;  // a keyframe first in its cluster
 static const double CLUSTER_ID_BYTES = 4;
 static const double CLUSTER_TIMESTAMP_BYTES = 2; // its ID and size, before the value
 static const double CRC32_BYTES = 6;             // ffmpeg's CRC-32 element in each cluster and the cues
@@ -26,7 +30,8 @@ struct MatroskaMuxer {
     // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
     // track's entry and tags with those copied from an MP4 source.
     double fixedBytes;
-    // An audio track's entry with its CodecPrivate, and its tags, by format.
+    // An audio track's entry with its CodecPrivate, and its tags, by format
+    // index: MP3 (CBR, VBR), AC3, AAC, E-AC3, Opus, FLAC.
     double audioTrackBytes[CONTAINER_FORMAT_COUNT];
     double clusterLimitBytes; // a cluster's largest size
     double crcBytes;          // per cluster and in the cues
@@ -38,7 +43,7 @@ struct MatroskaMuxer {
 // ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
 // and tags (293, the MP4's brands and the track's handler, encoder and
 // duration). Audio: TrackEntry and tags (a DURATION tag, more from .m4a,
-// .mp3 and .ogg sources).
+// .mp3 and .ogg sources); Opus adds two BlockGroups (18) for its trimming.
 static const MatroskaMuxer FFMPEG = {
     40 + 12 + 70 + 91 + 80 + 145 + 293,
     {69 + 79, 69 + 79, 65 + 54, 70 + 117, 66 + 54, 101 + 91 + 18, 111 + 54},
@@ -100,13 +105,14 @@ static double LaceHeaderBytes(const AudioPlan &a, double frames)
 static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double clusters)
 {
     if (!m.laces)
-        return a.frames * (BLOCK_FIXED_BYTES + EbmlSizeBytes(a.frameBytes + 4));
+        return a.frames * (BLOCK_FIXED_BYTES + EbmlSizeBytes(a.frameBytes + BLOCK_HEADER_BYTES));
     double blocks = a.frames / LACE_FRAMES + SHORT_LACES_PER_CLUSTER * clusters;
     if (blocks <= 0)
         return 0;
     double frames = a.frames / blocks;
     double header = LaceHeaderBytes(a, frames);
-    return blocks * (BLOCK_FIXED_BYTES + header + EbmlSizeBytes(frames * a.frameBytes + 4 + header));
+    return blocks * (BLOCK_FIXED_BYTES + header +
+                     EbmlSizeBytes(frames * a.frameBytes + BLOCK_HEADER_BYTES + header));
 }
 
 static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
@@ -122,7 +128,8 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
     // A video block's size field takes 2 bytes up to 16,382 (the frame and
     // its 4 header bytes), 3 above.
-    blocks += p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, 16382 - 4);
+    blocks += p.N * (BLOCK_FIXED_BYTES + 2) +
+              VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
     for (const AudioPlan &a : p.audio) {
         if (a.tracks <= 0)
             continue;
@@ -140,7 +147,7 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
                           m.crcBytes + CLUSTER_TIMESTAMP_BYTES + MeanUintBytes(p.T * 1000);
     double cuePoints = p.keyframes * (CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
                                       MeanUintBytes(p.fileBytes) +
-                                      (AudioTracks(p) > 0 ? m.cueRelativeBytes : 1));
+                                      (AudioTracks(p) > 0 ? m.cueRelativeBytes : SMALL_RELATIVE_BYTES));
     double cues = CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
 
     OverheadParts parts = NoParts();

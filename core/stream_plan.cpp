@@ -27,7 +27,7 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
     p.videoBytes = videoKbps * p.T * BYTES_PER_KBIT;
     p.frameBytes = p.N > 0 ? p.videoBytes / p.N : 0;
     double keyint = in.containerSettings.keyint;
-    p.keyframes = keyint >= 1 ? fmax(1.0, floor(p.N / keyint + 0.5)) : p.N;
+    p.keyframes = keyint >= 1 ? fmax(1.0, round(p.N / keyint)) : p.N;
     p.bframes = in.containerSettings.bframes;
     p.fileBytes = fileKb * BYTES_PER_KB;
     for (int g = 0; g < 2; ++g) {
@@ -112,6 +112,7 @@ double EbmlSizeBytes(double value)
 }
 
 static const double MP3_SIZE_STEP = 1; // the padding bit adds a byte
+static const double VARIABLE_ODD_SHARE = 0.5; // frames of any size: as many odd as even
 static const double AC3_SIZE_STEP = 2; // sizes are in 16-bit words
 // Below this share (or above 1 minus it), all frames are taken as one size:
 // the mean of a measured stream is never exact.
@@ -162,7 +163,7 @@ double OddFrameFraction(const AudioPlan &a)
     if (a.format == FORMAT_MP3_VBR && a.sampleRate > 0)
         return VbrOddFraction(a);
     if (a.format != FORMAT_MP3_CBR)
-        return 0.5;
+        return VARIABLE_ODD_SHARE;
     double longer = LongerFrameShare(a);
     return fmod(floor(a.frameBytes), 2) == 1 ? 1 - longer : longer;
 }
