@@ -113,8 +113,7 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
     PrintMember(&json, "b_by", in.audio[1].bySize ? "kb" : "kbps", true);
     PrintMember(&json, "frame_overhead", Flag(in.frameOverhead), false);
     PrintMember(&json, "mode", MODE_NAMES[request.mode], true);
-    bool container = request.container >= 0;
-    if (container) {
+    if (request.container >= 0) {
         PrintMember(&json, "container", CONTAINER_NAMES[request.container], true);
         PrintMember(&json, "muxer", MUXER_NAMES[request.muxer], true);
     } else {
