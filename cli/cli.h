@@ -12,7 +12,7 @@ const int EXIT_TROUBLE = 3;  // out of memory, or the output could not be writte
 // Runs one command line (argv[0] is the program's name; arguments in UTF-8),
 // printing the result to out and a usage error to err. Returns the exit status.
 // May be called again: every run starts from the dialog's start-up state.
-// The caller resets the floating-point environment first.
+// The caller sets the floating-point environment first, on Windows.
 int RunCli(int argc, char **argv, FILE *out, FILE *err);
 
 // The size in bytes of the regular file at this path (UTF-8). False when the

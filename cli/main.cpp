@@ -2,10 +2,10 @@
 // command line and handed on in UTF-8, so a path in any script works.
 #include "cli/cli.h"
 
-#include "platform/float_environment.h"
-
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/float_environment.h"
 
 struct StartupInfo {
     int newMode;
@@ -45,7 +45,6 @@ int main()
 #else
 int main(int argc, char **argv)
 {
-    ResetFloatEnvironment();
     return RunCli(argc, argv, stdout, stderr);
 }
 #endif

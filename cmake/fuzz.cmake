@@ -1,6 +1,7 @@
 # The fuzz targets: recalculation passes, and the command line, over arbitrary
 # input under the sanitizers, with no recovery. ctest runs a bounded number of
 # inputs; the README gives the long runs.
+enable_testing()
 set(FUZZ_RUNS 600000 CACHE STRING "Inputs for the bounded fuzz runs in ctest")
 
 # add_fuzz_target(name source library max_len seeds): the target, and its bounded

@@ -19,6 +19,7 @@ static const short MILLISECONDS_PER_SECOND = 1000;
 // found by fixed-point steps, which settle within a few.
 static const int CONTAINER_STEPS = 8;
 static const double CONTAINER_SETTLED_KBPS = 1e-9;
+static const double CONTAINER_SETTLED_KB = 1e-9;
 
 bool ForcesInterleave(int format)
 {
@@ -26,7 +27,7 @@ bool ForcesInterleave(int format)
 }
 
 // A conversion to an integer truncates by definition, in any rounding mode
-// and on every target; runtimes' trunc may give -0 for 0.5 when rounding
+// and on every target; mingw-w64's trunc gives -0 for 0.5 when rounding
 // downward. From 2^52 on every double is integral already.
 double TruncateTowardZero(double x)
 {
@@ -162,7 +163,7 @@ double SizeForBitrate(const Inputs &in, const Results &r, double V)
     if (in.container != 0) {
         for (int step = 0; step < CONTAINER_STEPS; ++step) {
             double next = SizeWithOverhead(r, V, in.container(in, V, S));
-            bool settled = fabs(next - S) < CONTAINER_SETTLED_KBPS;
+            bool settled = fabs(next - S) < CONTAINER_SETTLED_KB;
             S = next;
             if (settled)
                 break;

@@ -73,8 +73,8 @@ int ReadCount(const char *text)
     CopyFieldText(text, field);
     if (field[0] == '\0')
         return 0;
-    // The Windows runtime's atoi saturates out-of-range values; strtol does the
-    // same on every runtime, where atoi's overflow would be undefined.
+    // Some runtimes' atoi saturates out-of-range values; strtol does the same
+    // on every runtime, where atoi's overflow would be undefined.
     long value = strtol(field, 0, 10);
     if (value > INT_MAX)
         return INT_MAX;
@@ -84,18 +84,12 @@ int ReadCount(const char *text)
 }
 
 // Formats into text; a length below 0 or of size and over means the text did
-// not fit. Windows uses the system's own msvcrt formatter, whose bounded form
-// leaves the terminator to the caller when the text fills the buffer.
+// not fit.
 static int FormatBounded(char *text, int size, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-#ifdef _WIN32
-    text[size - 1] = '\0';
-    int length = _vsnprintf(text, size - 1, format, args);
-#else
     int length = vsnprintf(text, size, format, args);
-#endif
     va_end(args);
     return length;
 }
@@ -119,7 +113,7 @@ static void FormatExponent(char *text, int size, double value, int decimals, con
 static void FormatNumber(char *text, int size, double value, int decimals, const char *unit)
 {
     if (IsNonFinite(value)) {
-        // The Windows runtime would print infinity as "1" or "1.#INF".
+        // Runtimes spell these differently; some print infinity as "1.#INF".
         const char *word = value != value ? "nan" : value < 0 ? "-inf" : "inf";
         FormatBounded(text, size, "%s%s", word, unit);
         return;

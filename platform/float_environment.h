@@ -1,10 +1,8 @@
 // The floating-point environment every pass runs in: double precision, round
-// to nearest, every exception masked, no flags raised. A host program may
-// leave it otherwise (a DLL's hook, a debugger), so the Windows programs set
-// it before each pass. Elsewhere the C runtime's start-up state is that.
+// to nearest, every exception masked, no flags raised. Something loaded into
+// a Windows program (a hook's DLL, a printer driver) may leave it otherwise,
+// so the Windows programs set it before each pass.
 #pragma once
-
-#include <fenv.h>
 
 inline void ResetFloatEnvironment()
 {
@@ -15,12 +13,5 @@ inline void ResetFloatEnvironment()
     unsigned int sseControl = 0x1F80;
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(x87Control));
     __asm__ volatile("ldmxcsr %0" : : "m"(sseControl));
-#else
-    fesetenv(FE_DFL_ENV);
 #endif
-}
-
-inline void ClearFloatFlags()
-{
-    feclearexcept(FE_ALL_EXCEPT);
 }

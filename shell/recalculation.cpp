@@ -1,5 +1,7 @@
 #include "shell/recalculation.h"
 
+#include <fenv.h>
+
 #include "core/pass_fields.h"
 #include "core/routing.h"
 #include "platform/float_environment.h"
@@ -68,6 +70,7 @@ Results Recalculate(HWND trigger)
     int count = PassWrites(in, r, writes);
     for (int i = 0; i < count; ++i)
         ApplyWrite(in, r, writes[i]);
-    ClearFloatFlags();
+    // Formatting the texts may raise flags of its own; the pass leaves none.
+    feclearexcept(FE_ALL_EXCEPT);
     return r;
 }

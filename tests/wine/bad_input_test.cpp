@@ -22,7 +22,7 @@ struct BadInput {
     int field;
     std::string text;
     const char *kept;    // what the field holds afterwards; 0 for the pasted text
-    const char *bitrate; // 0: whatever the arithmetic gives (checked against the stand-in)
+    const char *bitrate; // 0: whatever the arithmetic gives (checked against the core)
     COLORREF colour;
 };
 
@@ -104,7 +104,7 @@ TEST_P(BadInputTest, EndsInTheHonestResult)
     }
     EXPECT_EQ(g_bitrateColour, row.colour);
 
-    // The stand-in, given the same fields, shows the same.
+    // The core, given the same field texts, shows the same.
     PassInput input;
     for (int id : FIELDS)
         input.texts[id] = d.text(id);

@@ -2,6 +2,7 @@
 // of its writes under the guard, and the floating-point environment it sets.
 #include <cfenv>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,11 +23,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecalcCaseTest, ::testing::ValuesIn(RECALC_CASES
                          [](const auto &info) { return std::string(info.param.name); });
 
 namespace {
-// Every text set on a control and every change of its enabled state, as the
-// control sees it, with what the pass held at that moment.
+// What the pass did to each control, as the control sees it: a read of its
+// text, check or selection, a text set, or a change of its enabled state,
+// with what the pass held at that moment.
 struct Event {
     int id;
-    std::string what; // the text set, or "enabled" / "disabled"
+    std::string what; // "read", "check?", "selection?", the text set, "enabled" or "disabled"
     int guardId;
     COLORREF colour;
     bool enabled;
@@ -39,28 +41,42 @@ LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 {
     int id = GetDlgCtrlID(window);
     int guard = g_writeGuard ? GetDlgCtrlID(g_writeGuard) : 0;
-    if (message == WM_SETTEXT)
-        g_events.push_back({id, (const char *)lParam, guard, g_bitrateColour, IsWindowEnabled(window) != 0});
-    else if (message == WM_ENABLE)
+    bool enabled = IsWindowEnabled(window) != 0;
+    switch (message) {
+    case WM_GETTEXT:
+        g_events.push_back({id, "read", guard, g_bitrateColour, enabled});
+        break;
+    case BM_GETCHECK:
+        g_events.push_back({id, "check?", guard, g_bitrateColour, enabled});
+        break;
+    case CB_GETCURSEL:
+        g_events.push_back({id, "selection?", guard, g_bitrateColour, enabled});
+        break;
+    case WM_SETTEXT:
+        g_events.push_back({id, (const char *)lParam, guard, g_bitrateColour, enabled});
+        break;
+    case WM_ENABLE:
         g_events.push_back({id, wParam ? "enabled" : "disabled", guard, g_bitrateColour, wParam != 0});
+        break;
+    }
     for (const auto &[w, proc] : g_procs)
         if (w == window)
             return CallWindowProcA(proc, window, message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void LogEveryControl(HWND dialog)
+// The events of one pass over every control of the dialog.
+std::vector<Event> LoggedPass(TemplateDialog &fields, int trigger)
 {
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = GetWindow(fields.dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         g_procs.push_back({child, (WNDPROC)SetWindowLongPtrA(child, GWLP_WNDPROC, (LONG_PTR)LoggingProc)});
-}
-
-void StopLogging()
-{
+    fields.pass(trigger);
     for (const auto &[window, proc] : g_procs)
         SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)proc);
     g_procs.clear();
-    g_events.clear();
+    std::vector<Event> events;
+    events.swap(g_events);
+    return events;
 }
 
 bool IsEdit(HWND window)
@@ -69,56 +85,123 @@ bool IsEdit(HWND window)
     GetClassNameA(window, name, sizeof name);
     return lstrcmpiA(name, "Edit") == 0;
 }
+
+bool IsWrite(const Event &e)
+{
+    return e.what != "read" && e.what != "check?" && e.what != "selection?";
+}
+
+struct Step {
+    int id;
+    const char *what; // nullptr: any text set
+    int guard;
+};
+
+// The reads of each audio group: format, interleave, tracks, its kbps/KB
+// choice, then its rate or size.
+std::vector<Step> GroupReads(int format, int interleave, int tracks, int bySize, int rateOrSize)
+{
+    return {{format, "selection?", 0}, {interleave, "read", 0}, {tracks, "read", 0},
+            {bySize, "check?", 0}, {rateOrSize, "read", 0}};
+}
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts)
+{
+    std::vector<Step> all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 } // namespace
 
-TEST(DialogPass, WritesInOrderWithTheGuardAroundTheResults)
+// Every read comes before the first write, in the pass's order, and only of
+// the fields the choices make inputs; the writes follow in order, the two
+// results under the guard, every other edit written while disabled.
+TEST(DialogPass, ReadsThenWritesInOrderWithTheGuardAroundTheResults)
+{
+    const std::vector<Step> presets = Join({
+        {{IDC_SIZE_PRESET, "read", 0}, {IDC_SIZE_MUL, "read", 0}, {IDC_SIZE_DIV, "read", 0},
+         {IDC_FPS, "read", 0}, {IDC_BY_FRAMES, "check?", 0}, {IDC_FRAMES, "read", 0}},
+        GroupReads(IDC_A_FORMAT, IDC_A_IL_FRAMES, IDC_A_TRACKS, IDC_A_BY_SIZE, IDC_A_RATE),
+        GroupReads(IDC_B_FORMAT, IDC_B_IL_FRAMES, IDC_B_TRACKS, IDC_B_BY_SIZE, IDC_B_RATE),
+        {{IDC_FRAME_OVERHEAD, "check?", 0},
+         {IDC_HOURS, "1", 0}, {IDC_MINUTES, "30", 0}, {IDC_SECONDS, "0.000", 0},
+         {IDC_A_IL_FRAMES, "1", 0}, {IDC_A_IL_FRAMES, "disabled", 0},
+         {IDC_A_IL_DELAY, "40 ms", 0}, {IDC_A_SIZE, "126562.500", 0},
+         {IDC_B_IL_DELAY, "40 ms", 0}, {IDC_B_SIZE, "126562.500", 0},
+         {IDC_BITRATE, "2121.788", IDC_BITRATE}, {IDC_SIZE_KB, "1529947.900", IDC_SIZE_KB}},
+    });
+    const std::vector<Step> typed = Join({
+        {{IDC_SIZE_KB, "read", 0}, {IDC_FPS, "read", 0}, {IDC_BY_FRAMES, "check?", 0},
+         {IDC_HOURS, "read", 0}, {IDC_MINUTES, "read", 0}, {IDC_SECONDS, "read", 0}},
+        GroupReads(IDC_A_FORMAT, IDC_A_IL_FRAMES, IDC_A_TRACKS, IDC_A_BY_SIZE, IDC_A_SIZE),
+        GroupReads(IDC_B_FORMAT, IDC_B_IL_FRAMES, IDC_B_TRACKS, IDC_B_BY_SIZE, IDC_B_RATE),
+        {{IDC_FRAME_OVERHEAD, "check?", 0}, {IDC_FRAMES, "135000", 0},
+         {IDC_A_IL_DELAY, "40 ms", 0}, {IDC_A_RATE, "1.553", 0},
+         {IDC_B_IL_FRAMES, "1", 0}, {IDC_B_IL_FRAMES, "disabled", 0},
+         {IDC_B_IL_DELAY, "40 ms", 0}, {IDC_B_SIZE, "126562.500", 0},
+         {IDC_BITRATE, nullptr, IDC_BITRATE}},
+    });
+    const struct {
+        const char *name;
+        std::vector<FieldText> inputs;
+        bool byDuration, aBySize;
+        int aFormat, bFormat, trigger;
+        const std::vector<Step> &steps;
+    } passes[] = {
+        {"PresetsByFramesVbrInA", {}, false, false, FORMAT_MP3_VBR, FORMAT_AC3, 0, presets},
+        {"TypedByDurationBySizeVbrInB", {{IDC_SIZE_KB, "1000000"}, {IDC_A_SIZE, "1024"}}, true, true,
+         FORMAT_AC3, FORMAT_MP3_VBR, IDC_SIZE_KB, typed},
+    };
+    for (const auto &p : passes) {
+        SCOPED_TRACE(p.name);
+        TemplateDialog fields;
+        RecalcCase c = RECALC_CASES.front();
+        c.inputs = p.inputs;
+        c.byDuration = p.byDuration;
+        c.aBySize = p.aBySize;
+        c.aFormat = p.aFormat;
+        PrepareCase(fields, c);
+        fields.selectFormat(IDC_B_FORMAT, p.bFormat);
+        g_bitrateColour = COLOUR_BAD; // the pass must store blue before writing the text
+        std::vector<Event> events = LoggedPass(fields, p.trigger);
+        ASSERT_EQ(events.size(), p.steps.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(events[i].id, p.steps[i].id);
+            if (p.steps[i].what) {
+                EXPECT_EQ(events[i].what, p.steps[i].what);
+            }
+            EXPECT_EQ(events[i].guardId, p.steps[i].guard);
+            bool text = IsWrite(events[i]) && events[i].what != "enabled" && events[i].what != "disabled";
+            if (text && IsEdit(fields.handle(events[i].id)) && p.steps[i].guard == 0) {
+                EXPECT_FALSE(events[i].enabled);
+            }
+            if (events[i].id == IDC_BITRATE) {
+                EXPECT_EQ(events[i].colour, COLOUR_OK);
+            }
+        }
+        EXPECT_EQ(g_writeGuard, nullptr);
+    }
+}
+
+// Another format enables the interleave combo again before the group's delay
+// is written.
+TEST(DialogPass, EnablesTheInterleaveBeforeTheDelay)
 {
     TemplateDialog fields;
     RecalcCase vbr = RECALC_CASES.front();
     vbr.aFormat = FORMAT_MP3_VBR;
     PrepareCase(fields, vbr);
-    g_bitrateColour = COLOUR_BAD; // the pass must store blue before writing the text
-    LogEveryControl(fields.dialog);
     fields.pass(0);
-
-    const struct {
-        int id;
-        const char *what;
-        int guard;
-    } order[] = {
-        {IDC_HOURS, "1", 0}, {IDC_MINUTES, "30", 0}, {IDC_SECONDS, "0.000", 0},
-        {IDC_A_IL_FRAMES, "1", 0}, {IDC_A_IL_FRAMES, "disabled", 0},
-        {IDC_A_IL_DELAY, "40 ms", 0}, {IDC_A_SIZE, "126562.500", 0},
-        {IDC_B_IL_DELAY, "40 ms", 0}, {IDC_B_SIZE, "126562.500", 0},
-        {IDC_BITRATE, "2121.788", IDC_BITRATE}, {IDC_SIZE_KB, "1529947.900", IDC_SIZE_KB},
-    };
-    std::vector<Event> events = g_events;
-    StopLogging();
-    ASSERT_EQ(events.size(), std::size(order));
-    for (size_t i = 0; i < events.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(events[i].id, order[i].id);
-        EXPECT_EQ(events[i].what, order[i].what);
-        EXPECT_EQ(events[i].guardId, order[i].guard);
-        // An unguarded edit write must land on a disabled edit, so its change
-        // notification cannot pass the dialog's focus test.
-        if (IsEdit(fields.handle(events[i].id)) && order[i].guard == 0) {
-            EXPECT_FALSE(events[i].enabled);
-        }
-    }
-    EXPECT_EQ(events[9].colour, COLOUR_OK);
-    EXPECT_EQ(g_writeGuard, nullptr);
-
-    // Another format enables the combo again before the group's delay is written.
     fields.selectFormat(IDC_A_FORMAT, FORMAT_AC3);
-    LogEveryControl(fields.dialog);
-    fields.pass(0);
-    events = g_events;
-    StopLogging();
-    ASSERT_GE(events.size(), 5u);
-    EXPECT_EQ(events[3].id, IDC_A_IL_FRAMES);
-    EXPECT_EQ(events[3].what, "enabled");
-    EXPECT_EQ(events[4].id, IDC_A_IL_DELAY);
+    std::vector<std::pair<int, std::string>> writes;
+    for (const Event &e : LoggedPass(fields, 0))
+        if (IsWrite(e))
+            writes.push_back({e.id, e.what});
+    ASSERT_GE(writes.size(), 5u);
+    EXPECT_EQ(writes[3], std::make_pair(int(IDC_A_IL_FRAMES), std::string("enabled")));
+    EXPECT_EQ(writes[4].first, IDC_A_IL_DELAY);
 }
 
 namespace {

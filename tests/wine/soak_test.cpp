@@ -145,7 +145,7 @@ TEST(Soak, TenThousandActionsMatchTheCore)
     // ONDREL_SOAK_ACTIONS sets another number of actions, for a long run.
     const char *actions = std::getenv("ONDREL_SOAK_ACTIONS");
     const int ACTIONS = actions ? std::atoi(actions) : 10000, WARM_UP = 1000;
-    int overfullKeys = 0;
+    int overfullKeys = 0, wineNotified = 0, wineListEnds = 0;
     PutOnClipboard("42");
 
     for (int action = 0; action < ACTIONS; ++action) {
@@ -224,8 +224,10 @@ TEST(Soak, TenThousandActionsMatchTheCore)
             expectedPasses = moved;
             // WINE_LIST_END_NOTIFIES: an arrow key at either end of the list.
             bool atEnd = was == (down ? last : 0);
-            if (!moved && atEnd && RunningOnWine())
+            if (!moved && atEnd && RunningOnWine()) {
                 expectedPasses = 1;
+                ++wineListEnds;
+            }
             changed = id == IDC_A_FORMAT || id == IDC_B_FORMAT ? 0 : id;
         } else if (kind < 9) { // a radio button or the check box
             int id = BUTTONS[pick(int(std::size(BUTTONS)))];
@@ -243,8 +245,10 @@ TEST(Soak, TenThousandActionsMatchTheCore)
         // A corrupted heap may crash much later, or never; check it at once.
         ASSERT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << what;
         ASSERT_LE(expectedPasses, 1);
-        if (wineMayNotify)
+        if (wineMayNotify) {
             expectedPasses = d.passes <= 1 ? d.passes : 0;
+            wineNotified += d.passes == 1;
+        }
         ASSERT_EQ(d.passes, expectedPasses) << "kind " << kind << " " << what << " now \""
                                             << (changed ? d.text(changed) : "") << "\"";
         ASSERT_EQ(g_triggerPasses, expectedPasses);
@@ -274,6 +278,8 @@ TEST(Soak, TenThousandActionsMatchTheCore)
         }
     }
     std::printf("%d of the keys went to a field whose text is wider than the field\n", overfullKeys);
+    std::printf("%s: %d passes\n%s: %d passes\n", WINE_FULL_EDIT_NOTIFIES, wineNotified,
+                WINE_LIST_END_NOTIFIES, wineListEnds);
     EXPECT_GT(overfullKeys, 0);
     g_figures.memoryAtEnd = PrivateBytes();
     g_figures.guiAtEnd = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
