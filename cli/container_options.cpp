@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "cli/cli.h"
+#include "cli/messages.h"
 #include "core/audio_formats.h"
 #include "core/field_text.h"
 

@@ -2,6 +2,25 @@
 // command line and handed on in UTF-8, so a path in any script works.
 #include "cli/cli.h"
 
+#include <errno.h>
+#include <string.h>
+
+// The status of a run once its output is out: when standard output could not
+// take all of it (a full disk, a closed descriptor), that is the failure,
+// whatever the result was.
+static int Finish(int status)
+{
+    errno = 0;
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return status;
+    fprintf(stderr, "ondrel-cli: write error: %s\n", strerror(errno ? errno : EIO));
+    return EXIT_TROUBLE;
+}
+
+// The output waits in one buffer until the end, so that the reason of a
+// failed write is the one Finish reports.
+static char g_outputBuffer[1 << 16];
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -40,11 +59,13 @@ int main()
     }
     argv[argc] = 0;
     ResetFloatEnvironment();
-    return RunCli(argc, argv, stdout, stderr);
+    setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
+    return Finish(RunCli(argc, argv, stdout, stderr));
 }
 #else
 int main(int argc, char **argv)
 {
-    return RunCli(argc, argv, stdout, stderr);
+    setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
+    return Finish(RunCli(argc, argv, stdout, stderr));
 }
 #endif

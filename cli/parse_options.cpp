@@ -4,17 +4,19 @@
 
 #include <getopt.h>
 #include <string.h>
-#include <strings.h>
 
-#include "core/preset_lists.h"
 #include "cli/cli.h"
+#include "cli/messages.h"
+#include "cli/option_values.h"
 #include "res/version.h"
 
 enum ValueKind {
-    VALUE_NONE,    // a switch
-    VALUE_NUMBER,  // [+-]?(D+(.D*)?|.D+)([eE][+-]?D+)?
-    VALUE_DIGITS,  // 1 to 63 decimal digits
-    VALUE_PRESET,  // a number, or a target size preset by its text or label
+    VALUE_NONE,   // a switch
+    VALUE_NUMBER, // see option_values.h for each grammar
+    VALUE_DIGITS,
+    VALUE_KBPS,
+    VALUE_FPS,
+    VALUE_TARGET_SIZE,
     VALUE_DURATION,
     VALUE_FORMAT,
     VALUE_PATH,
@@ -25,47 +27,61 @@ enum ValueKind {
 
 struct OptionSpec {
     const char *name;
+    char shortName; // 0 for none
     ValueKind kind;
     const char *value; // the value's name in --help
-    const char *help;  // what it sets, and its start-up value in brackets
+    // What it sets, and in brackets the value it has when left out; a line
+    // break continues it on the next line of --help.
+    const char *help;
 };
 
 static const OptionSpec OPTIONS[OPT_COUNT] = {
-    {"size", VALUE_PRESET, "TEXT", "target KB: a number or a preset (1 CD...)  [D5/3]"},
-    {"multiplier", VALUE_NUMBER, "NUMBER", "multiplies the preset  [1]"},
-    {"divisor", VALUE_NUMBER, "NUMBER", "divides the preset  [1]"},
-    {"size-kb", VALUE_NUMBER, "NUMBER", "target size in KB, typed instead of the preset"},
-    {"bitrate", VALUE_NUMBER, "NUMBER", "video kbps: print the target size that gives it"},
-    {"frames", VALUE_DIGITS, "DIGITS", "length as a frame count  [135000]"},
-    {"hours", VALUE_DIGITS, "DIGITS", "length as a duration: hours  [1]"},
-    {"minutes", VALUE_DIGITS, "DIGITS", "minutes  [30]"},
-    {"seconds", VALUE_NUMBER, "NUMBER", "seconds  [0.000]"},
-    {"duration", VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
-    {"fps", VALUE_NUMBER, "NUMBER", "frames per second  [25.000]"},
-    {"a-tracks", VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
-    {"a-format", VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3 (more below)  [ac3]"},
-    {"a-interleave", VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
-    {"a-kbps", VALUE_NUMBER, "NUMBER", "kbps per track  [192]"},
-    {"a-kb", VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
-    {"a-file", VALUE_PATH, "PATH", "size per track from this file instead"},
-    {"a-sample-rate", VALUE_DIGITS, "HZ", "sample rate, with --container  [48000]"},
-    {"b-tracks", VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
-    {"b-format", VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
-    {"b-interleave", VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
-    {"b-kbps", VALUE_NUMBER, "NUMBER", "kbps per track  [192]"},
-    {"b-kb", VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
-    {"b-file", VALUE_PATH, "PATH", "size per track from this file instead"},
-    {"b-sample-rate", VALUE_DIGITS, "HZ", "sample rate, with --container  [48000]"},
-    {"frame-overhead", VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
-    {"no-frame-overhead", VALUE_NONE, 0, "count none"},
-    {"mode", VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
-    {"container", VALUE_CONTAINER, "NAME", "avi, mkv or mp4: that muxer's overhead instead"},
-    {"muxer", VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
-    {"keyint", VALUE_DIGITS, "N", "mean frames between keyframes  [250]"},
-    {"bframes", VALUE_DIGITS, "N", "B-frames of the encoder, 0 to 16  [3]"},
-    {"json", VALUE_NONE, 0, "print every field as one JSON object"},
-    {"help", VALUE_NONE, 0, "print this help"},
-    {"version", VALUE_NONE, 0, "print the version"},
+    {"size", 0, VALUE_TARGET_SIZE, "SIZE",
+     "target size: a preset by its text or label (1 CD,\n"
+     "2 CD, D5, D5/2 ... D5/6), a NUMBER of KB, or a\n"
+     "NUMBER and a unit: KiB, MiB, GiB (1024-based, any\n"
+     "case), kB, MB, GB (1000-based, as spelled here) or\n"
+     "KB  [D5/3]"},
+    {"multiplier", 0, VALUE_NUMBER, "NUMBER", "multiplies the preset  [1]"},
+    {"divisor", 0, VALUE_NUMBER, "NUMBER", "divides the preset  [1]"},
+    {"size-kb", 0, VALUE_NUMBER, "NUMBER", "target size in KB, typed instead of the preset"},
+    {"bitrate", 0, VALUE_KBPS, "KBPS", "video kbps: print the target size that gives it"},
+    {"frames", 0, VALUE_DIGITS, "DIGITS", "length as a frame count  [135000]"},
+    {"hours", 0, VALUE_DIGITS, "DIGITS", "length as a duration: hours  [0]"},
+    {"minutes", 0, VALUE_DIGITS, "DIGITS", "minutes  [0]"},
+    {"seconds", 0, VALUE_NUMBER, "NUMBER", "seconds  [0]"},
+    {"duration", 0, VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
+    {"fps", 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
+                                  "24000/1001  [25.000]"},
+    {"a-tracks", 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
+    {"a-format", 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
+                                            "aac, eac3, opus or flac  [ac3]"},
+    {"a-interleave", 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
+    {"a-kbps", 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
+    {"a-kb", 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
+    {"a-file", 0, VALUE_PATH, "PATH", "size per track from this file instead; with\n"
+                                      "--container its frames (see below)"},
+    {"a-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
+    {"b-tracks", 0, VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
+    {"b-format", 0, VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
+    {"b-interleave", 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
+    {"b-kbps", 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
+    {"b-kb", 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
+    {"b-file", 0, VALUE_PATH, "PATH", "size per track from this file instead"},
+    {"b-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
+    {"frame-overhead", 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
+    {"no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
+    {"mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
+    {"container", 0, VALUE_CONTAINER, "NAME", "avi, mkv or mp4: the overhead that its muxer\n"
+                                              "writes instead of the dialog's (see below)"},
+    {"muxer", 0, VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
+    {"keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
+                                     "keyframes, scene cuts included  [250]"},
+    {"bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
+                                      "0 to 16  [3]"},
+    {"json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
+    {"help", 'h', VALUE_NONE, 0, "print this help"},
+    {"version", 'V', VALUE_NONE, 0, "print the version"},
 };
 
 // Options that set one thing from two sources; any two options of different
@@ -85,7 +101,32 @@ const char *const MODE_NAMES[2] = {"xvid", "divx"};
 const char *const CONTAINER_NAMES[3] = {"avi", "mkv", "mp4"};
 const char *const MUXER_NAMES[2] = {"ffmpeg", "mkvmerge"};
 
-static const char EXAMPLE[] =
+static const char INTRODUCTION[] =
+    "Usage: ondrel-cli [OPTION]...\n"
+    "Prints the video bit rate (kbps) at which the video, its audio and the AVI\n"
+    "container's overhead fill the target size, as the Ondrel dialog shows it.\n"
+    "Every option takes the text you would type into its field; an option left\n"
+    "out keeps the dialog's start-up value, shown in brackets. A KB is 1024\n"
+    "bytes, a kbps 1000 bits a second. The names of formats, modes and presets\n"
+    "are read without regard to case.\n"
+    "\n";
+
+static const char CLOSING[] =
+    "\n"
+    "KBPS is a NUMBER, or a NUMBER and k (128k). A NUMBER is written as in\n"
+    "1529947.9, -5 or 1e5; DIGITS and N are decimal digits.\n"
+    "\n"
+    "The exit status is 0 when the bit rate is between 0 and 64000 kbps, 1 when\n"
+    "it is not (it is still printed, and standard error says why), 2 for a usage\n"
+    "error and 3 when the output cannot be written.\n"
+    "\n"
+    "Without --container the overhead is the dialog's own, for AVI: 24 bytes per\n"
+    "video frame with --frame-overhead, and per audio track 24 bytes (36 for\n"
+    "MP3-VBR) per chunk. With --container it is what that muxer writes around\n"
+    "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; --a-file then\n"
+    "reads the stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus).\n"
+    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
+    "\n"
     "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
     "192 kbps (libx264 takes whole kbps; ffmpeg's AVI wants the frame rate):\n"
     "  rate=$(ondrel-cli --size '1 CD' --fps 25 --duration 1:35:12 --container avi)\n"
@@ -93,151 +134,51 @@ static const char EXAMPLE[] =
     "  ffmpeg -i movie.mkv -c:v libx264 -b:v ${rate%.*}k -pass 2 -c:a ac3 \\\n"
     "         -b:a 192k -r:v 25 movie.avi\n";
 
-void UsageError(FILE *err, const char *name, const char *reason, const char *value)
-{
-    fprintf(err, "ondrel-cli: %s: %s", name, reason);
-    if (value)
-        fprintf(err, ": '%s'", value);
-    fputc('\n', err);
-}
+static const char VERSION[] =
+    "ondrel-cli " ONDREL_VERSION_TEXT "\n"
+    ONDREL_COPYRIGHT "\n"
+    "Released under the " ONDREL_LICENCE ".\n";
+
+// The column at which --help starts what an option sets.
+const int HELP_COLUMN = 24;
 
 static void OptionError(FILE *err, int id, const char *reason, const char *value)
 {
-    char name[32] = "--";
-    strcat(name, OPTIONS[id].name);
+    char name[32];
+    snprintf(name, sizeof name, "--%s", OPTIONS[id].name);
     UsageError(err, name, reason, value);
 }
 
 static void PrintHelp(FILE *out)
 {
-    fputs("Usage: ondrel-cli [OPTION]...\n"
-          "Prints the video bit rate (kbps) at which the video, its audio and the\n"
-          "container overhead fill the target size, as the Ondrel dialog shows it.\n"
-          "Every option takes the text you would type into its field; an option left\n"
-          "out keeps the dialog's start-up value, shown in brackets.\n\n",
-          out);
-    for (int id = 0; id < OPT_COUNT; ++id) {
-        char left[40] = "  --";
-        strcat(left, OPTIONS[id].name);
-        if (OPTIONS[id].value) {
-            strcat(left, " ");
-            strcat(left, OPTIONS[id].value);
+    fputs(INTRODUCTION, out);
+    for (const OptionSpec &option : OPTIONS) {
+        char shortName[8] = "";
+        if (option.shortName)
+            snprintf(shortName, sizeof shortName, "-%c, ", option.shortName);
+        char left[40];
+        snprintf(left, sizeof left, "  %s--%s%s%s", shortName, option.name,
+                 option.value ? " " : "", option.value ? option.value : "");
+        fprintf(out, "%-*s", HELP_COLUMN, left);
+        for (const char *line = option.help; *line;) {
+            int length = (int)strcspn(line, "\n");
+            fprintf(out, "%.*s\n", length, line);
+            line += length;
+            if (*line) {
+                ++line;
+                fprintf(out, "%*s", HELP_COLUMN, "");
+            }
         }
-        fprintf(out, "%-27s %s\n", left, OPTIONS[id].help);
     }
-    fputs("\nWithout --container the overhead is the dialog's own, for AVI: 24 bytes per\n"
-          "video frame with --frame-overhead, and per audio track 24 bytes (36 for\n"
-          "MP3-VBR) per chunk. With --container it is what that muxer writes around\n"
-          "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; the audio\n"
-          "formats then also take aac, eac3, opus and flac, and --a-file reads the\n"
-          "stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus). --mu is\n"
-          "ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
-          "\nThe exit status is 0 when the bit rate is between 0 and 64000 kbps, 1 when it\n"
-          "is not (it is still printed), and 2 for a usage error.\n\n",
-          out);
-    fputs(EXAMPLE, out);
+    fputs(CLOSING, out);
 }
 
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-static const char *SkipDigits(const char *p)
-{
-    while (IsDigit(*p))
-        ++p;
-    return p;
-}
-
-static bool IsNumber(const char *text)
-{
-    if (strlen(text) >= VALUE_SIZE)
-        return false;
-    const char *p = text;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char *integral = p;
-    p = SkipDigits(p);
-    bool digits = p != integral;
-    if (*p == '.') {
-        const char *fraction = ++p;
-        p = SkipDigits(p);
-        digits = digits || p != fraction;
-    }
-    if (!digits)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        const char *exponent = p;
-        p = SkipDigits(p);
-        if (p == exponent)
-            return false;
-    }
-    return *p == '\0';
-}
-
-static bool IsDigits(const char *text, size_t length)
-{
-    if (length == 0 || length >= VALUE_SIZE)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        if (!IsDigit(text[i]))
-            return false;
-    return true;
-}
-
-// A preset entry is a number, spaces and a label; it is found by its full text
-// (leading spaces optional) or by its label.
-static const char *FindPreset(const char *value)
-{
-    const PresetList &sizes = PRESETS_SIZE;
-    for (int i = 0; i < sizes.count; ++i) {
-        const char *entry = PresetEntry(sizes, i);
-        const char *text = entry;
-        while (*text == ' ')
-            ++text;
-        const char *label = strchr(text, ' ');
-        while (*label == ' ')
-            ++label;
-        if (strcmp(value, entry) == 0 || strcmp(value, text) == 0 || strcmp(value, label) == 0)
-            return entry;
-    }
-    return 0;
-}
-
-// Names match without regard to case.
 static int FindName(const char *const names[], int count, const char *value)
 {
     for (int i = 0; i < count; ++i)
-        if (strcasecmp(value, names[i]) == 0)
+        if (SameTextAnyCase(value, names[i]))
             return i;
     return -1;
-}
-
-// [[H:]M:]S, each part as written; a part left out is "0". Read from the
-// right: seconds, minutes, hours.
-static bool SplitDuration(const char *value, char parts[3][VALUE_SIZE])
-{
-    strcpy(parts[0], "0");
-    strcpy(parts[1], "0");
-    const char *end = value + strlen(value);
-    for (int part = 2;; --part) {
-        const char *start = end;
-        while (start > value && start[-1] != ':')
-            --start;
-        size_t length = (size_t)(end - start);
-        if (length >= VALUE_SIZE)
-            return false;
-        memcpy(parts[part], start, length);
-        parts[part][length] = '\0';
-        if (part == 2 ? !IsNumber(parts[part]) : !IsDigits(parts[part], length))
-            return false;
-        if (start == value)
-            return true;
-        if (part == 0)
-            return false;
-        end = start - 1;
-    }
 }
 
 // Checks one option's value into the request; false after a usage error.
@@ -245,83 +186,63 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
     char *text = request->text[id];
     int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
+    const char *refusal = 0;
     switch (OPTIONS[id].kind) {
     case VALUE_NONE:
-        return true;
+        break;
     case VALUE_NUMBER:
-        if (!IsNumber(value)) {
-            OptionError(err, id, "not a number", value);
-            return false;
-        }
-        strcpy(text, value);
-        return true;
+        refusal = ReadNumberValue(value, text);
+        break;
     case VALUE_DIGITS:
-        if (!IsDigits(value, strlen(value))) {
-            OptionError(err, id, "not 1 to 63 decimal digits", value);
-            return false;
-        }
-        strcpy(text, value);
-        return true;
-    case VALUE_PRESET: {
-        const char *entry = FindPreset(value);
-        if (!entry && !IsNumber(value)) {
-            OptionError(err, id, "not a number or a size preset", value);
-            return false;
-        }
-        strcpy(text, entry ? entry : value);
-        return true;
-    }
+        refusal = ReadDigitsValue(value, text);
+        break;
+    case VALUE_KBPS:
+        refusal = ReadKbpsValue(value, text);
+        break;
+    case VALUE_FPS:
+        refusal = ReadFrameRateValue(value, text);
+        break;
+    case VALUE_TARGET_SIZE:
+        refusal = ReadSizeValue(value, text);
+        break;
     case VALUE_DURATION:
-        if (!SplitDuration(value, request->durationText)) {
-            OptionError(err, id, "not a duration [[H:]M:]S", value);
-            return false;
-        }
-        return true;
+        refusal = ReadDurationValue(value, request->text + OPT_HOURS);
+        break;
     case VALUE_FORMAT:
         request->format[group] = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, value);
-        if (request->format[group] < 0) {
-            OptionError(err, id, "not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac", value);
-            return false;
-        }
-        return true;
+        if (request->format[group] < 0)
+            refusal = "not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac";
+        break;
     case VALUE_CONTAINER:
         request->container = FindName(CONTAINER_NAMES, 3, value);
-        if (request->container < 0) {
-            OptionError(err, id, "not avi, mkv or mp4", value);
-            return false;
-        }
-        return true;
+        if (request->container < 0)
+            refusal = "not avi, mkv or mp4";
+        break;
     case VALUE_MUXER: {
         int muxer = FindName(MUXER_NAMES, 2, value);
-        if (muxer < 0) {
-            OptionError(err, id, "not ffmpeg or mkvmerge", value);
-            return false;
-        }
-        request->muxer = (MuxerKind)muxer;
-        return true;
+        if (muxer < 0)
+            refusal = "not ffmpeg or mkvmerge";
+        request->muxer = (MuxerKind)(muxer < 0 ? MUXER_FFMPEG : muxer);
+        break;
     }
     case VALUE_MODE: {
         int mode = FindName(MODE_NAMES, 2, value);
-        if (mode < 0) {
-            OptionError(err, id, "not xvid or divx", value);
-            return false;
-        }
+        if (mode < 0)
+            refusal = "not xvid or divx";
         request->mode = (CodecMode)mode;
-        return true;
+        break;
     }
     case VALUE_PATH:
-        if (strchr(value, '*') || strchr(value, '?')) {
-            OptionError(err, id, "a path may not contain * or ?", value);
-            return false;
-        }
-        if (!RegularFileSize(value, &request->fileBytes[group])) {
-            OptionError(err, id, "no such regular file", value);
-            return false;
-        }
+        if (strchr(value, '*') || strchr(value, '?'))
+            refusal = "a path may not contain * or ?";
+        else if (!RegularFileSize(value, &request->fileBytes[group]))
+            refusal = "no such regular file";
         request->path[group] = value;
-        return true;
+        break;
     }
-    return false;
+    if (refusal)
+        OptionError(err, id, refusal, value);
+    return !refusal;
 }
 
 // The option given earlier that sets the same thing as this one, or -1.
@@ -351,15 +272,27 @@ static int ConflictOf(int id, const bool given[OPT_COUNT])
     return -1;
 }
 
-// Why getopt_long refused the long option in this argument.
-static void LongOptionError(const char *argument, FILE *err)
+// The one option whose name is within two edits of this one, or -1.
+static int NearestOption(const char *name)
+{
+    int nearest = -1;
+    for (int id = 0; id < OPT_COUNT; ++id) {
+        if (EditDistance(name, OPTIONS[id].name, 2) > 2)
+            continue;
+        if (nearest >= 0)
+            return -1;
+        nearest = id;
+    }
+    return nearest;
+}
+
+// Why getopt_long refused the long option in this argument; true when it
+// names no option at all.
+static bool LongOptionError(const char *argument, FILE *err)
 {
     char name[VALUE_SIZE];
-    size_t length = strcspn(argument + 2, "=");
-    if (length > sizeof name - 3)
-        length = sizeof name - 3;
-    memcpy(name, argument, length + 2);
-    name[length + 2] = '\0';
+    snprintf(name, sizeof name, "%.*s", (int)strcspn(argument, "="), argument);
+    size_t length = strlen(name + 2);
     int matches = 0, match = -1;
     for (int id = 0; id < OPT_COUNT; ++id) {
         if (strncmp(OPTIONS[id].name, name + 2, length) != 0)
@@ -370,12 +303,42 @@ static void LongOptionError(const char *argument, FILE *err)
         }
         ++matches, match = id;
     }
-    if (matches == 0)
-        UsageError(err, name, "unknown option", 0);
-    else if (matches > 1)
-        UsageError(err, name, "ambiguous option", 0);
-    else
+    if (matches == 1) {
         OptionError(err, match, "takes no value", 0);
+    } else if (matches > 1) {
+        UsageError(err, name, "ambiguous option", 0);
+    } else {
+        char reason[64] = "unknown option";
+        int nearest = NearestOption(name + 2);
+        if (nearest >= 0)
+            snprintf(reason, sizeof reason, "unknown option; did you mean '--%s'?",
+                     OPTIONS[nearest].name);
+        UsageError(err, name, reason, 0);
+    }
+    return matches == 0;
+}
+
+static int ShortOption(char c)
+{
+    int id = 0;
+    while (OPTIONS[id].shortName != c)
+        ++id;
+    return id;
+}
+
+// The options after the scan: a length by duration gives all three parts.
+static void CompleteDuration(Request *request)
+{
+    bool byDuration = false;
+    for (int id = OPT_HOURS; id <= OPT_DURATION; ++id)
+        byDuration = byDuration || request->given[id];
+    if (!byDuration)
+        return;
+    for (int id = OPT_HOURS; id <= OPT_SECONDS; ++id) {
+        if (!request->given[id] && !request->given[OPT_DURATION])
+            snprintf(request->text[id], VALUE_SIZE, "0");
+        request->given[id] = true;
+    }
 }
 
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err)
@@ -387,11 +350,19 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     request->muxer = MUXER_FFMPEG;
 
     struct option table[OPT_COUNT + 1];
+    char shortNames[2 * OPT_COUNT + 2] = ":";
     for (int id = 0; id < OPT_COUNT; ++id) {
         table[id].name = OPTIONS[id].name;
         table[id].has_arg = OPTIONS[id].kind == VALUE_NONE ? no_argument : required_argument;
         table[id].flag = 0;
         table[id].val = 0x100 + id;
+        if (OPTIONS[id].shortName) {
+            size_t end = strlen(shortNames);
+            shortNames[end] = OPTIONS[id].shortName;
+            if (OPTIONS[id].kind != VALUE_NONE)
+                shortNames[++end] = ':';
+            shortNames[end + 1] = '\0';
+        }
     }
     memset(&table[OPT_COUNT], 0, sizeof table[OPT_COUNT]);
 
@@ -399,7 +370,7 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     optind = 0; // starts the scan afresh, also for a second run in one process
     for (;;) {
         int index = -1;
-        int c = getopt_long(argc, argv, ":", table, &index);
+        int c = getopt_long(argc, argv, shortNames, table, &index);
         if (c == -1)
             break;
         if (c == ':') {
@@ -414,24 +385,28 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         if (c == '?') {
-            const char *argument = argv[optind - 1];
-            if (strncmp(argument, "--", 2) == 0) {
-                LongOptionError(argument, err);
+            // glibc leaves optopt 0 for a long option, or sets it to the
+            // option's value when a switch was given one.
+            bool noOption = true;
+            if (optopt == 0 || optopt >= 0x100) {
+                noOption = LongOptionError(argv[optind - 1], err);
             } else {
                 char name[3] = {'-', (char)optopt, '\0'};
                 UsageError(err, name, "unknown option", 0);
             }
+            if (noOption)
+                TryHelp(err);
             return PARSE_USAGE_ERROR;
         }
-        int id = c - 0x100;
+        int id = c >= 0x100 ? c - 0x100 : ShortOption((char)c);
         if (request->given[id]) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }
         int earlier = ConflictOf(id, request->given);
         if (earlier >= 0) {
-            char with[40] = "conflicts with --";
-            strcat(with, OPTIONS[earlier].name);
+            char with[40];
+            snprintf(with, sizeof with, "conflicts with --%s", OPTIONS[earlier].name);
             OptionError(err, id, with, 0);
             return PARSE_USAGE_ERROR;
         }
@@ -443,13 +418,24 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_DONE;
         }
         if (id == OPT_VERSION) {
-            fputs("ondrel-cli " ONDREL_VERSION_TEXT "\n", out);
+            fputs(VERSION, out);
             return PARSE_DONE;
         }
     }
     if (optind < argc) {
-        UsageError(err, "--", "operand not allowed", argv[optind]);
+#ifdef _WIN32
+        // The help switch of Windows' own commands.
+        if (strcmp(argv[optind], "/?") == 0) {
+            PrintHelp(out);
+            return PARSE_DONE;
+        }
+#endif
+        fputs("ondrel-cli: unexpected argument '", err);
+        PrintEscaped(argv[optind], err);
+        fputs("'\n", err);
+        TryHelp(err);
         return PARSE_USAGE_ERROR;
     }
+    CompleteDuration(request);
     return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
 }

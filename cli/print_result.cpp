@@ -51,8 +51,9 @@ static const struct {
 
 static const char *Flag(bool value) { return value ? "true" : "false"; }
 
-// A JSON number as %.17g gives it; null when not finite.
-static void PrintNumber(JsonObject *json, const char *name, double value)
+// A value as a JSON number that reads back to the same double; null where it
+// is not finite, which JSON cannot write.
+static void PrintValue(JsonObject *json, const char *name, double value)
 {
     char text[32] = "null";
     if (!IsNonFinite(value))
@@ -60,35 +61,40 @@ static void PrintNumber(JsonObject *json, const char *name, double value)
     PrintMember(json, name, text, false);
 }
 
-// The values of the run: the target, the length, audio, overhead and video
-// in KB, and the bit rate; with a container, its overhead's named parts.
-static void PrintValues(const Request &request, const Inputs &in, const Results &r, FILE *out)
+// The values behind the texts, unrounded: the target splits into the audio,
+// every overhead and the video; with a container, its overhead's named parts.
+static void PrintValues(JsonObject *json, const Request &request, const Inputs &in,
+                        const Results &r)
 {
-    double a = in.audio[0].tracks * r.audio[0].size, b = in.audio[1].tracks * r.audio[1].size;
-    double overhead = r.O + r.audio[0].chunkOverhead + r.audio[1].chunkOverhead;
-    JsonObject values = {out, ""};
-    fputc('{', out);
-    PrintNumber(&values, "size_kb", r.S);
-    PrintNumber(&values, "seconds", r.T);
-    PrintNumber(&values, "frames", r.N);
-    PrintNumber(&values, "a_kb", a);
-    PrintNumber(&values, "b_kb", b);
-    PrintNumber(&values, "overhead_kb", overhead);
-    PrintNumber(&values, "video_kb", r.S - a - b - overhead);
-    PrintNumber(&values, "bitrate_kbps", r.V);
+    double audio[2];
+    double overhead = r.O;
+    for (int g = 0; g < 2; ++g) {
+        audio[g] = in.audio[g].tracks * r.audio[g].size;
+        overhead += r.audio[g].chunkOverhead;
+    }
+    fprintf(json->out, "%s\"values\":{", json->separator);
+    JsonObject values = {json->out, ""};
+    PrintValue(&values, "size_kb", r.S);
+    PrintValue(&values, "seconds", r.T);
+    PrintValue(&values, "frames", r.N);
+    PrintValue(&values, "a_kb", audio[0]);
+    PrintValue(&values, "b_kb", audio[1]);
+    PrintValue(&values, "overhead_kb", overhead);
+    PrintValue(&values, "video_kb", r.S - audio[0] - audio[1] - overhead);
+    PrintValue(&values, "bitrate_kbps", r.V);
     if (request.container < 0) {
         PrintMember(&values, "overhead_parts_kb", "null", false);
     } else {
         const ContainerModel *model =
             FindContainerModel((ContainerKind)request.container, request.muxer);
         OverheadParts parts = model->parts(in, r.V, r.S);
-        fprintf(out, ",\"overhead_parts_kb\":{");
-        JsonObject partsJson = {out, ""};
+        fprintf(json->out, ",\"overhead_parts_kb\":{");
+        JsonObject partsJson = {json->out, ""};
         for (int i = 0; i < parts.count; ++i)
-            PrintNumber(&partsJson, parts.part[i].name, parts.part[i].kb);
-        fputc('}', out);
+            PrintValue(&partsJson, parts.part[i].name, parts.part[i].kb);
+        fputc('}', json->out);
     }
-    fputc('}', out);
+    fputc('}', json->out);
 }
 
 void PrintResult(const Request &request, const FieldTexts &fields, const Inputs &in,
@@ -120,7 +126,6 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
         PrintMember(&json, "container", "null", false);
         PrintMember(&json, "muxer", "null", false);
     }
-    fprintf(out, ",\"values\":");
-    PrintValues(request, in, r, out);
+    PrintValues(&json, request, in, r);
     fputs("}\n", out);
 }

@@ -42,9 +42,11 @@ const char *const DEFAULT_SAMPLE_RATE = "48000";
 struct Request {
     bool given[OPT_COUNT];
     // The text each given option puts into its field: the value as typed, a
-    // size preset's full text, or a part of --duration ("0" when left out).
+    // size preset's full text, or a number the value stands for (a size with
+    // a unit, A/B frames per second, kbps without their k).
+    // A length by duration always gives all three of --hours, --minutes and
+    // --seconds: the parts --duration or they leave out are "0".
     char text[OPT_COUNT][VALUE_SIZE];
-    char durationText[3][VALUE_SIZE]; // hours, minutes, seconds
     int format[2];                    // format index of each audio group
     unsigned long long fileBytes[2];  // of each group's --a-file / --b-file
     const char *path[2];              // their paths
@@ -57,11 +59,9 @@ struct Request {
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
 
 // Checks the options into request. PARSE_DONE: --help or --version has been
-// printed to out. PARSE_USAGE_ERROR: one line went to err.
+// printed to out. PARSE_USAGE_ERROR: the error's line went to err, followed by
+// a line pointing to --help when the argument was no option at all.
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err);
-
-// A usage error: "ondrel-cli: NAME: REASON", and ": 'VALUE'" when given.
-void UsageError(FILE *err, const char *name, const char *reason, const char *value);
 
 // Once every option is read: the options a container needs or refuses, and
 // the streams of its audio files. False after a usage error.

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "cli/red_reason.h"
 #include "cli/request.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
@@ -24,8 +25,6 @@ static const struct {
     {OPT_A_KB, IDC_A_SIZE}, {OPT_B_TRACKS, IDC_B_TRACKS}, {OPT_B_INTERLEAVE, IDC_B_IL_FRAMES},
     {OPT_B_KBPS, IDC_B_RATE}, {OPT_B_KB, IDC_B_SIZE},
 };
-
-static const int DURATION_IDS[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
 
 struct Run {
     const Request *request;
@@ -49,10 +48,6 @@ static const char *TextAfterRun(const void *context, int id)
     for (int g = 0; g < 2; ++g)
         if (id == (g == 0 ? IDC_A_SIZE : IDC_B_SIZE) && request.given[ForGroup(g, OPT_A_FILE)])
             return run.fileSize[g];
-    if (request.given[OPT_DURATION])
-        for (int part = 0; part < 3; ++part)
-            if (id == DURATION_IDS[part])
-                return request.durationText[part];
     for (const auto &field : OPTION_FIELDS)
         if (field.id == id && request.given[field.option])
             return request.text[field.option];
@@ -138,11 +133,6 @@ static Inputs InputsOf(const Request &request, Run *run)
         in.minutes = ReadNumber(text[OPT_MINUTES]);
     if (request.given[OPT_SECONDS])
         in.seconds = ReadNumber(text[OPT_SECONDS]);
-    if (request.given[OPT_DURATION]) {
-        in.hours = ReadNumber(request.durationText[0]);
-        in.minutes = ReadNumber(request.durationText[1]);
-        in.seconds = ReadNumber(request.durationText[2]);
-    }
     if (request.given[OPT_FPS])
         in.fps = ReadNumber(text[OPT_FPS]);
     for (int g = 0; g < 2; ++g)
@@ -189,5 +179,10 @@ int RunCli(int argc, char **argv, FILE *out, FILE *err)
     run.writeCount = PassWrites(in, results, run.writes);
     FieldTexts fields = {TextAfterRun, &run};
     PrintResult(request, fields, in, results, out);
-    return results.bitrate.colour == COLOUR_OK ? EXIT_RATE_OK : EXIT_RATE_BAD;
+    if (results.bitrate.colour == COLOUR_OK)
+        return EXIT_RATE_OK;
+    char reason[128];
+    WriteRedReason(in, results, reason, sizeof reason);
+    fprintf(err, "ondrel-cli: %s\n", reason);
+    return EXIT_RATE_BAD;
 }

@@ -7,5 +7,9 @@
 #define ONDREL_VERSION_TEXT "1.0.0.0"
 #define ONDREL_DESCRIPTION "Ondrel video bit rate calculator"
 #define ONDREL_COMPANY "Ondrel developers"
+/* The day this version was released, for the manual page. */
+#define ONDREL_VERSION_DATE "2026-12-24"
+#define ONDREL_COPYRIGHT "Copyright (c) 2026 the Ondrel developers"
+#define ONDREL_LICENCE "MIT License"
 
 #endif

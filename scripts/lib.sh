@@ -32,7 +32,7 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build_native / build_win32 [build type]
+# build_native / build_win32 [build type [target...]]: every target, or those named.
 # The native tree runs under the sanitizers, and tests the Windows tree's
 # ondrel-cli.exe under Wine too.
 build_native() {
@@ -43,10 +43,11 @@ build_native() {
 }
 
 build_win32() {
+    local targets=("${@:2}")
     cmake -S "$ROOT" -B "$BUILD/win32" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
         -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
-    cmake --build "$BUILD/win32" -j"$(nproc)"
+    cmake --build "$BUILD/win32" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}
 }
 
 build_fuzz() {
@@ -91,7 +92,7 @@ start_xvfb() {
 # With "desktop", Wine's virtual desktop, which draws captions, closes windows
 # without delay and keeps the keyboard focus where the program puts it.
 new_wine_prefix() {
-    export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wine_environment "$1"
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
     install_wine_fonts
@@ -104,6 +105,26 @@ new_wine_prefix() {
     fi
     wineserver -k
     wineserver -w
+    start_wine_server
+    prefix_recipe >"$WINEPREFIX/$PREFIX_COMPLETE"
+}
+
+wine_environment() {
+    export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# use_wine_prefix <dir> [desktop]: the prefix an earlier run completed by
+# today's recipe, with its server started, or else a new one: a run need not
+# wait for wineboot -i.
+PREFIX_COMPLETE=.ondrel-prefix-complete
+prefix_recipe() { declare -f new_wine_prefix install_wine_fonts | sha256sum; }
+use_wine_prefix() {
+    if [ "$(cat "$1/$PREFIX_COMPLETE" 2>/dev/null)" != "$(prefix_recipe)" ]; then
+        new_wine_prefix "$@"
+        return
+    fi
+    wine_environment "$1"
+    install_wine_fonts
     start_wine_server
 }
 

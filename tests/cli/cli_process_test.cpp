@@ -36,7 +36,8 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun RunCli(const std::vector<std::string> &args)
+// Standard output goes to a pipe, or to the file at stdoutPath.
+CliRun RunCli(const std::vector<std::string> &args, const char *stdoutPath = nullptr)
 {
     std::vector<std::string> all = g_command;
     all.insert(all.end(), args.begin(), args.end());
@@ -50,7 +51,10 @@ CliRun RunCli(const std::vector<std::string> &args)
     EXPECT_EQ(pipe(err), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (stdoutPath)
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
@@ -107,6 +111,8 @@ const std::map<int, const char *> OPTIONS = {
 
 const char *const FORMATS[] = {"mp3-cbr", "mp3-vbr", "ac3"};
 
+#define NOT_A_SIZE "not a number, a size preset or a size with a unit"
+
 // What one command line cannot say, and the cases that need it.
 const std::map<std::string, std::string> NOT_EXPRESSIBLE = {
     {"InterleaveEmpty", "an empty field"},
@@ -148,8 +154,14 @@ TEST_P(SharedCase, ShowsWhatTheDialogShows)
     }
     ASSERT_FALSE(NOT_EXPRESSIBLE.count(c.name)) << c.name << " is expressible after all";
     CliRun run = RunCli(*args);
-    ASSERT_EQ(run.err, "");
-    EXPECT_EQ(run.status, c.bitrateColour == COLOUR_OK ? 0 : 1);
+    bool blue = c.bitrateColour == COLOUR_OK;
+    EXPECT_EQ(run.status, blue ? 0 : 1);
+    // A red result says why in one line; WhyARedResultIsRed checks the words.
+    if (blue)
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_TRUE(run.err.rfind("ondrel-cli: ", 0) == 0 &&
+                    std::count(run.err.begin(), run.err.end(), '\n') == 1) << run.err;
     ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line";
     auto json = nlohmann::json::parse(run.out);
@@ -205,52 +217,313 @@ TEST(Cli, EveryKeyOfTheJsonObject)
     EXPECT_EQ(json.at("values").at("b_kb"), 0); // no track
 }
 
-// Each line: the arguments, then what the single line on standard error begins with.
+const char TRY_HELP[] = "Try 'ondrel-cli --help' for more information.";
+
+// Each line: the arguments, what the first line on standard error begins with,
+// and whether the line pointing to --help follows it (an argument that is no
+// option at all); no other line may.
 TEST(Cli, UsageErrors)
 {
     const struct {
         std::vector<std::string> args;
         std::string message;
+        bool tryHelp;
     } errors[] = {
-        {{"--fpss", "25"}, "ondrel-cli: --fpss: unknown option"},
-        {{"-x"}, "ondrel-cli: -x: unknown option"},
-        {{"--a-k", "1"}, "ondrel-cli: --a-k: ambiguous option"},
-        {{"--fps"}, "ondrel-cli: --fps: missing value"},
-        {{"--json=yes"}, "ondrel-cli: --json: takes no value"},
-        {{"25"}, "ondrel-cli: --: operand not allowed: '25'"},
-        {{"--fps", "25", "--fps", "30"}, "ondrel-cli: --fps: given twice"},
-        {{"--fps", "25x"}, "ondrel-cli: --fps: not a number: '25x'"},
-        {{"--fps="}, "ondrel-cli: --fps: not a number: ''"},
-        {{"--fps", "inf"}, "ondrel-cli: --fps: not a number: 'inf'"},
-        {{"--fps", "0x10"}, "ondrel-cli: --fps: not a number: '0x10'"},
-        {{"--fps", std::string(64, '1')}, "ondrel-cli: --fps: not a number"},
-        {{"--frames", "1.5"}, "ondrel-cli: --frames: not 1 to 63 decimal digits: '1.5'"},
-        {{"--a-tracks", "-1"}, "ondrel-cli: --a-tracks: not 1 to 63 decimal digits: '-1'"},
-        {{"--size", "D9"}, "ondrel-cli: --size: not a number or a size preset: 'D9'"},
-        {{"--duration", "1:2:3:4"}, "ondrel-cli: --duration: not a duration [[H:]M:]S: '1:2:3:4'"},
+        {{"--fpss", "25"}, "ondrel-cli: --fpss: unknown option; did you mean '--fps'?\n", true},
+        {{"--hlep"}, "ondrel-cli: --hlep: unknown option; did you mean '--help'?\n", true},
+        {{"--hepl"}, "ondrel-cli: --hepl: unknown option; did you mean '--help'?\n", true}, // a swap
+        {{"--verisons"}, "ondrel-cli: --verisons: unknown option; did you mean '--version'?\n", true},
+        {{"--jsno=1"}, "ondrel-cli: --jsno: unknown option; did you mean '--json'?\n", true},
+        {{"--frame-overheads"},
+         "ondrel-cli: --frame-overheads: unknown option; did you mean '--frame-overhead'?\n", true},
+        {{"--hxyz"}, "ondrel-cli: --hxyz: unknown option\n", true},      // three edits from --help
+        {{"--a-kbs", "1"}, "ondrel-cli: --a-kbs: unknown option\n", true}, // near --a-kbps and --a-kb
+        {{"--HELP"}, "ondrel-cli: --HELP: unknown option\n", true},       // names as spelled
+        {{"-x"}, "ondrel-cli: -x: unknown option\n", true},
+        {{"--json", "-xh"}, "ondrel-cli: -x: unknown option\n", true},
+        {{"-H"}, "ondrel-cli: -H: unknown option\n", true},
+        {{"25"}, "ondrel-cli: unexpected argument '25'\n", true},
+        {{"--fps", "25", "extra"}, "ondrel-cli: unexpected argument 'extra'\n", true},
+        {{"--", "--fps"}, "ondrel-cli: unexpected argument '--fps'\n", true},
+        {{"-"}, "ondrel-cli: unexpected argument '-'\n", true},
+        {{"--a-k", "1"}, "ondrel-cli: --a-k: ambiguous option", false},
+        {{"--fps"}, "ondrel-cli: --fps: missing value", false},
+        {{"--json=yes"}, "ondrel-cli: --json: takes no value", false},
+        {{"--fps", "25", "--fps", "30"}, "ondrel-cli: --fps: given twice", false},
+        {{"-h", "-h"}, "Usage: ", false}, // help at the first; nothing else is read
+        {{"--fps", "25x"}, "ondrel-cli: --fps: not a number or A/B: '25x'", false},
+        {{"--fps="}, "ondrel-cli: --fps: not a number or A/B: ''", false},
+        {{"--fps", "inf"}, "ondrel-cli: --fps: not a number or A/B: 'inf'", false},
+        {{"--fps", "0x10"}, "ondrel-cli: --fps: not a number or A/B: '0x10'", false},
+        {{"--fps", std::string(64, '1')}, "ondrel-cli: --fps: not a number", false},
+        {{"--fps", "25/0"}, "ondrel-cli: --fps: B of A/B is zero: '25/0'", false},
+        {{"--fps", "25/000"}, "ondrel-cli: --fps: B of A/B is zero: '25/000'", false},
+        {{"--fps", "1.5/2"}, "ondrel-cli: --fps: not a number or A/B: '1.5/2'", false},
+        {{"--fps", "/2"}, "ondrel-cli: --fps: not a number or A/B: '/2'", false},
+        {{"--fps", "25/"}, "ondrel-cli: --fps: not a number or A/B: '25/'", false},
+        {{"--fps", "-25/1"}, "ondrel-cli: --fps: not a number or A/B: '-25/1'", false},
+        {{"--fps", "1/2/3"}, "ondrel-cli: --fps: not a number or A/B: '1/2/3'", false},
+        {{"--fps", std::string(64, '1') + "/1"}, "ondrel-cli: --fps: not a number or A/B", false},
+        {{"--fps", "25k"}, "ondrel-cli: --fps: not a number or A/B: '25k'", false},
+        {{"--a-kbps", "128kk"}, "ondrel-cli: --a-kbps: not a number of kbps: '128kk'", false},
+        {{"--b-kbps", "128M"}, "ondrel-cli: --b-kbps: not a number of kbps: '128M'", false},
+        {{"--bitrate", "k"}, "ondrel-cli: --bitrate: not a number of kbps: 'k'", false},
+        {{"--bitrate", "2500 k"}, "ondrel-cli: --bitrate: not a number of kbps: '2500 k'", false},
+        {{"--a-kb", "128k"}, "ondrel-cli: --a-kb: not a number: '128k'", false},
+        {{"--size-kb", "700MB"}, "ondrel-cli: --size-kb: not a number: '700MB'", false},
+        {{"--frames", "1.5"}, "ondrel-cli: --frames: not 1 to 63 decimal digits: '1.5'", false},
+        {{"--a-tracks", "-1"}, "ondrel-cli: --a-tracks: not 1 to 63 decimal digits: '-1'", false},
+        {{"--size", "D9"}, "ondrel-cli: --size: " NOT_A_SIZE ": 'D9'", false},
+        {{"--size", "700mb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700mb'", false},
+        {{"--size", "700Mb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700Mb'", false},
+        {{"--size", "700kb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700kb'", false},
+        {{"--size", "700Kb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700Kb'", false},
+        {{"--size", "700gb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700gb'", false},
+        {{"--size", "700XB"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700XB'", false},
+        {{"--size", "700  MB"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700  MB'", false},
+        {{"--size", " 700MB"}, "ondrel-cli: --size: " NOT_A_SIZE ": ' 700MB'", false},
+        {{"--size", "MB"}, "ondrel-cli: --size: " NOT_A_SIZE ": 'MB'", false},
+        {{"--size", "1eMB"}, "ondrel-cli: --size: " NOT_A_SIZE ": '1eMB'", false},
+        {{"--size", "1e999KB"}, "ondrel-cli: --size: a size that is not finite: '1e999KB'", false},
+        {{"--size", "1e308 GiB"}, "ondrel-cli: --size: a size that is not finite: '1e308 GiB'", false},
+        {{"--duration", "1:2:3:4"}, "ondrel-cli: --duration: not a duration [[H:]M:]S: '1:2:3:4'", false},
         {{"--a-format", "wma"},
-         "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: 'wma'"},
-        {{"--mode", "h264"}, "ondrel-cli: --mode: not xvid or divx: 'h264'"},
-        {{"--a-file", "*.wav"}, "ondrel-cli: --a-file: a path may not contain * or ?: '*.wav'"},
-        {{"--b-file", "no-such-file.wav"}, "ondrel-cli: --b-file: no such regular file"},
-        {{"--a-file", "."}, "ondrel-cli: --a-file: no such regular file: '.'"},
-        {{"--frames", "1", "--hours", "1"}, "ondrel-cli: --hours: conflicts with --frames"},
-        {{"--seconds", "5", "--frames", "1"}, "ondrel-cli: --frames: conflicts with --seconds"},
-        {{"--duration", "5", "--minutes", "1"}, "ondrel-cli: --minutes: conflicts with --duration"},
-        {{"--divisor", "2", "--size-kb", "1"}, "ondrel-cli: --size-kb: conflicts with --divisor"},
-        {{"--bitrate", "1000", "--size", "1 CD"}, "ondrel-cli: --size: conflicts with --bitrate"},
-        {{"--size-kb", "1", "--bitrate", "1"}, "ondrel-cli: --bitrate: conflicts with --size-kb"},
-        {{"--b-kbps", "1", "--b-kb", "1"}, "ondrel-cli: --b-kb: conflicts with --b-kbps"},
+         "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: 'wma'", false},
+        {{"--a-format", "mp3"},
+         "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: 'mp3'", false},
+        {{"--mode", "h264"}, "ondrel-cli: --mode: not xvid or divx: 'h264'", false},
+        {{"--a-file", "*.wav"}, "ondrel-cli: --a-file: a path may not contain * or ?: '*.wav'", false},
+        {{"--b-file", "no-such-file.wav"}, "ondrel-cli: --b-file: no such regular file", false},
+        {{"--a-file", "."}, "ondrel-cli: --a-file: no such regular file: '.'", false},
+        {{"--frames", "1", "--hours", "1"}, "ondrel-cli: --hours: conflicts with --frames", false},
+        {{"--seconds", "5", "--frames", "1"}, "ondrel-cli: --frames: conflicts with --seconds", false},
+        {{"--duration", "5", "--minutes", "1"}, "ondrel-cli: --minutes: conflicts with --duration", false},
+        {{"--divisor", "2", "--size-kb", "1"}, "ondrel-cli: --size-kb: conflicts with --divisor", false},
+        {{"--bitrate", "1000", "--size", "1 CD"}, "ondrel-cli: --size: conflicts with --bitrate", false},
+        {{"--size-kb", "1", "--bitrate", "1"}, "ondrel-cli: --bitrate: conflicts with --size-kb", false},
+        {{"--b-kbps", "1", "--b-kb", "1"}, "ondrel-cli: --b-kb: conflicts with --b-kbps", false},
         {{"--frame-overhead", "--no-frame-overhead"},
-         "ondrel-cli: --no-frame-overhead: conflicts with --frame-overhead"},
+         "ondrel-cli: --no-frame-overhead: conflicts with --frame-overhead", false},
+        // Control characters never reach the terminal: C0, DEL, and C1 in UTF-8.
+        {{"--size", "\x1b]2;x\a"}, "ondrel-cli: --size: " NOT_A_SIZE ": '\\033]2;x\\007'\n", false},
+        {{"--mode", "x\ny\x7f"}, "ondrel-cli: --mode: not xvid or divx: 'x\\012y\\177'\n", false},
+        {{"--mode", "\u009b31m\u00e9"}, "ondrel-cli: --mode: not xvid or divx: '\\302\\23331m\u00e9'\n",
+         false},
+        {{"--\x1b[2J"}, "ondrel-cli: --\\033[2J: unknown option\n", true},
+        {{"\x1b[2J"}, "ondrel-cli: unexpected argument '\\033[2J'\n", true},
     };
     for (const auto &e : errors) {
         CliRun run = RunCli(e.args);
-        SCOPED_TRACE(e.message);
+        SCOPED_TRACE(::testing::PrintToString(e.args));
+        if (e.message == "Usage: ") {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out.rfind(e.message, 0), 0u);
+            continue;
+        }
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(e.message, 0), 0u) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        std::string last = run.err.substr(run.err.find('\n') + 1);
+        EXPECT_EQ(last, e.tryHelp ? std::string(TRY_HELP) + "\n" : "") << run.err;
+    }
+}
+
+// Each line: the arguments (with --json), then the JSON texts they give.
+TEST(Cli, InputPeopleType)
+{
+    using Texts = std::map<std::string, std::string>;
+    const struct {
+        std::vector<std::string> args;
+        Texts texts;
+    } runs[] = {
+        // 1024-based units in any case; 1000-based and KB exactly so spelled.
+        {{"--size", "700MiB"}, {{"size", "716800"}, {"size_kb", "716800.000"}, {"bitrate", "890.612"}}},
+        {{"--size", "700 mib"}, {{"size", "716800"}}},
+        {{"--size", "1.5GIB"}, {{"size", "1572864"}}},
+        {{"--size", "2048kib"}, {{"size", "2048"}}},
+        {{"--size", "700MB"}, {{"size", "683593.75"}, {"size_kb", "683593.750"}}},
+        {{"--size", "4.7GB"}, {{"size", "4589843.75"}}},
+        {{"--size", "4.7 GB"}, {{"size", "4589843.75"}}},
+        {{"--size", "3 kB"}, {{"size", "2.9296875"}}},
+        {{"--size", "700KB"}, {{"size", "700"}, {"bitrate", "-196"}}},
+        {{"--size", "0.1KB"}, {{"size", "0.10000000000000001"}}}, // %.17g
+        {{"--size", "-1e3 KB"}, {{"size", "-1000"}}},
+        {{"--size", "700"}, {{"size", "700"}, {"bitrate", "-196"}}},
+        // Still the preset: multiplier and divisor scale it, the source stays.
+        {{"--size", "700MB", "--divisor", "2"},
+         {{"size_kb", "341796.875"}, {"size_source", "presets"}}},
+        {{"--size", "700MB", "--multiplier", "2"}, {{"size_kb", "1367187.500"}}},
+        // Names in any case.
+        {{"--size", "1 cd"}, {{"size", "  716800       1 CD"}}},
+        {{"--size", "d5"}, {{"size", "4589843.7    D5"}}},
+        {{"--size", "d5/3"}, {{"size", "1529947.9    D5/3"}}},
+        {{"--size", "1529947.9    d5/3"}, {{"size", "1529947.9    D5/3"}}},
+        {{"--a-format", "AC3"}, {{"a_format", "ac3"}}},
+        {{"--a-format", "Mp3-Vbr"}, {{"a_format", "mp3-vbr"}, {"a_interleave", "1"}}},
+        {{"--b-format", "MP3-CBR"}, {{"b_format", "mp3-cbr"}}},
+        {{"--mode", "XviD"}, {{"mode", "xvid"}, {"frame_overhead", "false"}}},
+        {{"--mode", "DivX"}, {{"mode", "divx"}, {"frame_overhead", "true"}}},
+        // A/B frames per second.
+        {{"--fps", "24000/1001"}, {{"fps", "23.976023976023978"}}},
+        {{"--fps", "30000/1001"}, {{"fps", "29.970029970029969"}}},
+        {{"--fps", "25/1"}, {{"fps", "25"}, {"bitrate", "2124.188"}}},
+        {{"--fps", "0/1"}, {{"fps", "0"}, {"bitrate", "nan"}}},
+        {{"--fps", "50/2"}, {{"fps", "25"}}},
+        {{"--fps", "23.976"}, {{"fps", "23.976"}}},
+        // kbps as ffmpeg writes them.
+        {{"--a-kbps", "128k"}, {{"a_kbps", "128"}, {"bitrate", "2188.188"}}},
+        {{"--a-kbps", "128K"}, {{"a_kbps", "128"}}},
+        {{"--b-kbps", "96.5k"}, {{"b_kbps", "96.5"}}},
+        {{"--bitrate", "2500k"}, {{"size_kb", "1777675.703"}, {"bitrate", "2500.000"}}},
+        {{"--bitrate", "2500"}, {{"size_kb", "1777675.703"}}},
+        // The parts of a duration left out are 0.
+        {{"--minutes", "45"},
+         {{"hours", "0"}, {"minutes", "45"}, {"seconds", "0"}, {"frames", "67500"}, {"length", "duration"}}},
+        {{"--hours", "2"},
+         {{"hours", "2"}, {"minutes", "0"}, {"seconds", "0"}, {"frames", "180000"}, {"bitrate", "1543.941"}}},
+        {{"--seconds", "90"}, {{"hours", "0"}, {"minutes", "0"}, {"seconds", "90"}, {"frames", "2250"}}},
+        {{"--hours", "1", "--seconds", "5"}, {{"hours", "1"}, {"minutes", "0"}, {"seconds", "5"}}},
+        {{"--duration", "45:00"}, {{"hours", "0"}, {"minutes", "45"}, {"seconds", "00"}}},
+        {{"--frames", "1000"}, {{"frames", "1000"}, {"length", "frames"}}},
+    };
+    for (const auto &r : runs) {
+        std::vector<std::string> args = r.args;
+        args.push_back("--json");
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out << run.err;
+        auto json = nlohmann::json::parse(run.out);
+        for (const auto &[key, text] : r.texts) {
+            const auto &value = json.at(key);
+            EXPECT_EQ(value.is_string() ? value.get<std::string>() : value.dump(), text) << key;
+        }
+        bool red = json.at("bitrate_ok") == false;
+        EXPECT_EQ(run.status, red ? 1 : 0);
+    }
+}
+
+// When standard output cannot take the output, that is the failure, whatever
+// was asked: help, version, a blue or a red result.
+TEST(Cli, WriteErrorsExitThree)
+{
+    const std::vector<std::string> runs[] = {
+        {"--help"}, {"-h"}, {"--version"}, {}, {"--json"}, {"--size", "700"}, {"--bitrate", "1000"},
+    };
+    for (const auto &args : runs) {
+        CliRun run = RunCli(args, "/dev/full");
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, 3);
+        const std::string WRITE_ERROR = "ondrel-cli: write error: No space left on device\n";
+        ASSERT_GE(run.err.size(), WRITE_ERROR.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - WRITE_ERROR.size()), WRITE_ERROR) << "the last line";
+    }
+}
+
+// Each line: the arguments of a red result, and the one line on standard error
+// that says why: the first cause that applies.
+TEST(Cli, WhyARedResultIsRed)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } runs[] = {
+        {{"--frames", "0"}, "the length is zero"},
+        {{"--duration", "0"}, "the length is zero"},
+        {{"--duration", "0", "--fps", "0"}, "the length is zero"},
+        {{"--fps", "0"}, "the frame rate is zero"},
+        {{"--fps", "0/7"}, "the frame rate is zero"},
+        {{"--frames", "0", "--fps", "0"}, "the frame rate is zero"},
+        {{"--seconds", "-5"}, "the length is negative"},
+        {{"--fps", "-25"}, "the length is negative"},
+        // By duration the frame rate only counts the frames: zero counts none.
+        {{"--fps", "0", "--duration", "1:30:00", "--size", "700"},
+         "the audio and overhead (126562.500 KB) exceed the target (700.000 KB)"},
+        {{"--divisor", "0"}, "the divisor is zero"},
+        {{"--divisor", "0", "--a-interleave", "0"}, "the divisor is zero"},
+        {{"--a-interleave", "0"}, "audio A has tracks and an interleave of zero"},
+        {{"--b-tracks", "2", "--b-interleave", "0"}, "audio B has tracks and an interleave of zero"},
+        {{"--size-kb", "1e999"}, "the target size is not finite"},
+        {{"--multiplier", "1e308", "--size", "1e308"}, "the target size is not finite"},
+        {{"--a-kbps", "1e308"}, "the bit rate is not finite"},
+        {{"--size", "700"},
+         std::string("the audio and overhead (") + Tie("129726.562", "129726.563") +
+             " KB) exceed the target (700.000 KB)"},
+        {{"--size", "700MB", "--a-tracks", "8"},
+         "the audio and overhead (1037812.500 KB) exceed the target (683593.750 KB)"},
+        {{"--size", "-1"}, std::string("the audio and overhead (") + Tie("129726.562", "129726.563") +
+                               " KB) exceed the target (-1.000 KB)"},
+        {{"--bitrate", "-1"}, std::string("the audio and overhead (") + Tie("129726.562", "129726.563") +
+                                  " KB) exceed the target (129067.383 KB)"},
+        {{"--frames", "1", "--size", "1e6"}, "the bit rate is above 64000 kbps"},
+        {{"--bitrate", "64000.5"}, "the bit rate is above 64000 kbps"},
+    };
+    for (const auto &r : runs) {
+        CliRun run = RunCli(r.args);
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "ondrel-cli: " + r.reason + "\n");
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "the result is still printed";
+    }
+    EXPECT_EQ(RunCli({"--fps", "0", "--duration", "1:30:00"}).err, "") << "blue: nothing said";
+}
+
+// The values behind the texts: S, T, N and how the target splits, as JSON
+// numbers that read back to the doubles; null where not finite.
+TEST(Cli, JsonValues)
+{
+    const double KB_PER_SECOND_TO_KBPS = double(8.192f); // the dialog's single-precision constant
+    const double S = 1529947.9, A = 126562.5;                // the start-up target and audio
+    const double FRAME = 0.0234375, VBR_CHUNK = 0.03515625;  // 24 and 36 bytes in KB
+    using Values = std::map<std::string, std::optional<double>>;
+    const struct {
+        std::vector<std::string> args;
+        Values values;
+    } runs[] = {
+        {{}, {{"size_kb", S}, {"seconds", 5400}, {"frames", 135000}, {"a_kb", A}, {"b_kb", 0},
+              {"overhead_kb", 135000 * FRAME}}},
+        {{"--mode", "divx"}, {{"overhead_kb", 2 * 135000 * FRAME}}},
+        {{"--a-interleave", "25"}, {{"overhead_kb", 135000 * FRAME / 25}}},
+        {{"--a-format", "mp3-vbr", "--a-interleave", "25"}, {{"overhead_kb", 135000 * VBR_CHUNK}}},
+        {{"--a-tracks", "3", "--b-tracks", "2", "--b-kb", "1000"},
+         {{"a_kb", 3 * A}, {"b_kb", 2000}, {"overhead_kb", 5 * 135000 * FRAME}}},
+        {{"--duration", "1:30:00", "--fps", "23.976"},
+         {{"seconds", 5400}, {"frames", 5400 * 23.976}, {"overhead_kb", 5400 * 23.976 * FRAME}}},
+        {{"--size", "700MB", "--divisor", "2"}, {{"size_kb", 700e6 / 1024 / 2}}},
+        {{"--size-kb", "1e999"}, {{"size_kb", std::nullopt}, {"video_kb", std::nullopt},
+                                  {"bitrate_kbps", std::nullopt}}},
+        {{"--fps", "0", "--frames", "100"}, {{"seconds", std::nullopt}, {"frames", 100}}},
+    };
+    for (const auto &r : runs) {
+        std::vector<std::string> args = r.args;
+        args.push_back("--json");
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto values = nlohmann::ordered_json::parse(run.out).at("values");
+        std::vector<std::string> keys;
+        for (auto &item : values.items())
+            keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"size_kb", "seconds", "frames", "a_kb", "b_kb",
+                                                  "overhead_kb", "video_kb", "bitrate_kbps",
+                                                  "overhead_parts_kb"}));
+        EXPECT_TRUE(values.at("overhead_parts_kb").is_null()); // no container
+        for (const auto &[key, value] : r.values) {
+            if (value)
+                EXPECT_EQ(values.at(key), *value) << key;
+            else
+                EXPECT_TRUE(values.at(key).is_null()) << key;
+        }
+        if (values.at("bitrate_kbps").is_null())
+            continue;
+        // The parts add up to the target, and the video's part gives the rate.
+        double sizeKb = values.at("size_kb"), video = values.at("video_kb");
+        double parts = double(values.at("a_kb")) + double(values.at("b_kb")) +
+                       double(values.at("overhead_kb")) + video;
+        EXPECT_NEAR(parts, sizeKb, 1e-9 * sizeKb);
+        double rate = values.at("bitrate_kbps");
+        EXPECT_NEAR(video * KB_PER_SECOND_TO_KBPS / double(values.at("seconds")), rate, 1e-9 * rate);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", rate);
+        EXPECT_EQ(nlohmann::json::parse(run.out).at("bitrate"), text);
     }
 }
 
@@ -269,35 +542,61 @@ TEST(Cli, AcceptsWhatTheDialogAccepts)
         {{"--size", "1529947.9    D5/3"}, "2124.188\n"},
         {{"--size", "  716800       1 CD", "--fps", "23.976"}, "846.268\n"},
         {{"--size", "1 CD", "--fps", "23.976"}, "846.268\n"},
-        {{"--hours", "2"}, "1195.793\n"}, // 2, 30 and 0.000
+        {{"--hours", "2", "--minutes", "30"}, "1195.793\n"}, // 2, 30 and 0
         {{"--duration", "2:30:0.000"}, "1195.793\n"},
-        {{"--seconds", "-5", "--"}, "2126.339\n"},
+        {{"--hours", "1", "--minutes", "30", "--seconds", "-5", "--"}, "2126.339\n"},
         {{"--fps", "0"}, "nan\n"}, // infinities come from arithmetic only
     };
     for (const auto &r : runs) {
         CliRun run = RunCli(r.args);
         SCOPED_TRACE(::testing::PrintToString(r.args));
         EXPECT_EQ(run.out, r.out);
-        EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, r.out == "nan\n" ? 1 : 0);
     }
 }
 
 TEST(Cli, HelpAndVersion)
 {
-    CliRun version = RunCli({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "ondrel-cli " ONDREL_VERSION_TEXT "\n");
+    const std::string VERSION = "ondrel-cli " ONDREL_VERSION_TEXT "\n"
+                                "Copyright (c) 2026 the Ondrel developers\n"
+                                "Released under the MIT License.\n";
+    for (const char *option : {"--version", "-V", "--vers"}) {
+        CliRun version = RunCli({option});
+        EXPECT_EQ(version.status, 0) << option;
+        EXPECT_EQ(version.out, VERSION) << option;
+    }
     CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char *option : {"--size TEXT", "--b-file PATH", "--no-frame-overhead", "--json",
-                               "[25.000]", "ffmpeg", "--container NAME", "--b-sample-rate HZ",
+    for (const char *option : {"--size SIZE", "--b-file PATH", "--no-frame-overhead", "--json",
+                               "[25.000]", "ffmpeg", "-h, --help", "-V, --version", "24000/1001",
+                               "--container NAME", "--b-sample-rate HZ",
                                "ffmpeg 5.1 and mkvmerge 74", "--mux (--muxer)"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     size_t start = 0;
     for (size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+    EXPECT_EQ(start, help.out.size()) << "ends with a line break";
+
+    // The same help from every switch that asks for it; "/?" is the help
+    // switch of Windows programs only.
+    const struct {
+        std::vector<std::string> args;
+        bool windowsOnly;
+    } switches[] = {{{"-h"}, false}, {{"--he"}, false}, {{"--fps", "30", "-h"}, false},
+                    {{"/?"}, true}, {{"--fps", "30", "/?"}, true}};
+    for (const auto &s : switches) {
+        CliRun run = RunCli(s.args);
+        SCOPED_TRACE(::testing::PrintToString(s.args));
+        if (s.windowsOnly && !UnderWine()) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, "ondrel-cli: unexpected argument '/?'\n" + std::string(TRY_HELP) + "\n");
+            continue;
+        }
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, help.out);
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 // --bitrate V prints the size S that gives V; that size typed with --size-kb
@@ -366,7 +665,7 @@ TEST(Cli, FileSizesOfAnySizeAndName)
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, f.bytes), 0);
         close(fd);
-        CliRun run = RunCli({"--json", "--b-tracks", "1", "--b-file", PathFor(path)});
+        CliRun run = RunCli({"--json", "--size", "10GiB", "--b-tracks", "1", "--b-file", PathFor(path)});
         EXPECT_EQ(run.err, "") << f.name;
         auto json = nlohmann::json::parse(run.out);
         EXPECT_EQ(json.at("b_kb"), f.kb) << f.name;

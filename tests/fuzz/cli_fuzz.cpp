@@ -1,7 +1,9 @@
 // Fuzz target: ondrel-cli's option parser and everything after it, over
 // random argument vectors, one argument per line of input. A run must end
-// with status 0, 1 or 2; a usage error is one line on standard error and
-// nothing on standard output; a run asked for --json prints one valid object.
+// with status 0, 1 or 2; a usage error is one line on standard error (and the
+// line pointing to --help) with nothing on standard output; a red result
+// says why in one line, a blue one nothing; a run asked for --json prints one
+// valid object. No control character reaches standard error.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,15 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::free(out);
     std::free(err);
 
+    for (size_t i = 0; i < error.size(); ++i) {
+        unsigned char c = error[i], next = i + 1 < error.size() ? error[i + 1] : 0;
+        if ((c < 0x20 && c != '\n') || c == 0x7f || (c == 0xc2 && next >= 0x80 && next <= 0x9f))
+            Fail("a control character on standard error", error);
+    }
     if (status == 2) {
-        if (!printed.empty() || error.rfind("ondrel-cli: ", 0) != 0 ||
-            error.find('\n') != error.size() - 1)
-            Fail("usage error not one line on standard error alone", error + printed);
+        const std::string TRY_HELP = "Try 'ondrel-cli --help' for more information.\n";
+        std::string first = error.substr(0, error.find('\n') + 1);
+        std::string rest = error.substr(first.size());
+        if (!printed.empty() || first.rfind("ondrel-cli: ", 0) != 0 || first.back() != '\n' ||
+            !(rest.empty() || rest == TRY_HELP))
+            Fail("usage error not its line on standard error alone", error + printed);
         return 0;
     }
     if (status != 0 && status != 1)
         Fail("exit status", std::to_string(status));
-    if (!error.empty())
+    bool oneLine = error.rfind("ondrel-cli: ", 0) == 0 && error.find('\n') == error.size() - 1;
+    if (status == 1 ? !oneLine : !error.empty())
         Fail("standard error after a run", error);
     bool informational = printed.rfind("Usage: ", 0) == 0 || printed.rfind("ondrel-cli ", 0) == 0;
     if (json && !informational) {

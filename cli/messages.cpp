@@ -1,0 +1,62 @@
+// ondrel-cli's messages on standard error.
+#include "cli/messages.h"
+
+#include <string.h>
+
+void PrintEscaped(const char *text, FILE *err)
+{
+    for (const unsigned char *p = (const unsigned char *)text; *p; ++p) {
+        if (*p < 0x20 || *p == 0x7F) {
+            fprintf(err, "\\%03o", *p);
+        } else if (*p == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {
+            fprintf(err, "\\%03o\\%03o", p[0], p[1]);
+            ++p;
+        } else {
+            fputc(*p, err);
+        }
+    }
+}
+
+void UsageError(FILE *err, const char *name, const char *reason, const char *value)
+{
+    fputs("ondrel-cli: ", err);
+    PrintEscaped(name, err);
+    fprintf(err, ": %s", reason);
+    if (value) {
+        fputs(": '", err);
+        PrintEscaped(value, err);
+        fputc('\'', err);
+    }
+    fputc('\n', err);
+}
+
+void TryHelp(FILE *err) { fputs("Try 'ondrel-cli --help' for more information.\n", err); }
+
+int EditDistance(const char *a, const char *b, int limit)
+{
+    // Texts that differ more in length are farther apart than the limit;
+    // option names are short, so every other pair fits the table.
+    const int MAX = 64;
+    int m = (int)strlen(a), n = (int)strlen(b);
+    if (m - n > limit || n - m > limit || m >= MAX || n >= MAX)
+        return limit + 1;
+    int d[MAX][MAX];
+    for (int i = 0; i <= m; ++i)
+        d[i][0] = i;
+    for (int j = 0; j <= n; ++j)
+        d[0][j] = j;
+    for (int i = 1; i <= m; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            int best = d[i - 1][j - 1] + (a[i - 1] != b[j - 1]);
+            if (d[i - 1][j] + 1 < best)
+                best = d[i - 1][j] + 1;
+            if (d[i][j - 1] + 1 < best)
+                best = d[i][j - 1] + 1;
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1] &&
+                d[i - 2][j - 2] + 1 < best)
+                best = d[i - 2][j - 2] + 1;
+            d[i][j] = best;
+        }
+    }
+    return d[m][n] > limit ? limit + 1 : d[m][n];
+}

@@ -1,0 +1,19 @@
+// What ondrel-cli says on standard error, and how it shows what was typed.
+#pragma once
+
+#include <stdio.h>
+
+// The text with each control character (C0, DEL, and C1 as UTF-8 encodes it)
+// as a backslash and three octal digits, so no typed byte reaches the
+// terminal as a command.
+void PrintEscaped(const char *text, FILE *err);
+
+// "ondrel-cli: NAME: REASON", then ": 'VALUE'" when there is a value.
+void UsageError(FILE *err, const char *name, const char *reason, const char *value);
+
+// The line after a usage error that --help answers.
+void TryHelp(FILE *err);
+
+// The edits that turn a into b (insert, delete, replace, or swap two
+// neighbours), counted up to limit + 1.
+int EditDistance(const char *a, const char *b, int limit);
