@@ -3,6 +3,7 @@
 option(ONDREL_SANITIZE "Build everything under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ONDREL_FUZZ "Build the fuzz targets (needs clang) instead of the tests" OFF)
 set(ONDREL_WIN32_CLI "" CACHE FILEPATH "ondrel-cli.exe of a Windows build, tested under Wine")
+set(ONDREL_WEB_SITE "" CACHE PATH "The web page's site, as scripts/web builds it, tested under node and Chromium")
 
 set(SANITIZE)
 if(ONDREL_SANITIZE OR ONDREL_FUZZ)
@@ -66,8 +67,42 @@ if(ONDREL_WIN32_CLI)
 endif()
 
 # The container models against files that ffmpeg and mkvmerge really write:
-# sources generated once into the build tree, long lengths by stream copies.
+# sources generated once into the build tree, long lengths by looping them.
 add_executable(container_predict tests/muxers/container_predict.cpp)
 target_link_libraries(container_predict PRIVATE core)
 add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer_check.py
   $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
+
+# The web page (scripts/web builds its site): the shared cases through its
+# module under node, the page in headless Chromium with real input, and random
+# field scripts through the page, replayed over the page's binding natively
+# and checked through ondrel-cli.
+if(ONDREL_WEB_SITE)
+  find_program(NODE node REQUIRED)
+  find_program(PYTHON python3 REQUIRED)
+  add_library(page_state STATIC web/page_state.cpp)
+  target_link_libraries(page_state PUBLIC core)
+
+  add_executable(web_case_dump tests/web/case_dump.cpp tests/recalc_cases.cpp
+    tests/core/text_fields.cpp)
+  target_include_directories(web_case_dump PRIVATE tests tests/core)
+  target_compile_options(web_case_dump PRIVATE -Wno-missing-field-initializers)
+  target_link_libraries(web_case_dump PRIVATE page_state GTest::gtest)
+  add_test(NAME web_case_dump COMMAND web_case_dump web_cases.json)
+  set_tests_properties(web_case_dump PROPERTIES FIXTURES_SETUP web_cases)
+  add_test(NAME web_module_cases
+    COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/web/module_cases.mjs ${ONDREL_WEB_SITE}/ondrel.wasm
+            web_cases.json)
+  set_tests_properties(web_module_cases PROPERTIES FIXTURES_REQUIRED web_cases)
+
+  add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
+
+  add_test(NAME web_random_scripts
+    COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/random_scripts.py ${ONDREL_WEB_SITE}
+            web_scripts.json)
+  set_tests_properties(web_random_scripts PROPERTIES FIXTURES_SETUP web_scripts)
+  add_executable(web_replay_test tests/web/replay_test.cpp)
+  target_link_libraries(web_replay_test PRIVATE page_state GTest::gtest)
+  add_test(NAME web_replay COMMAND web_replay_test web_scripts.json $<TARGET_FILE:ondrel-cli>)
+  set_tests_properties(web_replay PROPERTIES FIXTURES_REQUIRED web_scripts)
+endif()

@@ -8,7 +8,8 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
           clang libclang-rt-14-dev zip nlohmann-json3-dev
-          wasi-libc lld libc6-dev-arm64-cross ffmpeg mkvtoolnix python3)
+          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 nodejs chromium python3
+          ffmpeg mkvtoolnix)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -16,6 +17,8 @@ as_root() {
 
 # The command line builds with these alone.
 CLI_PACKAGES=(cmake make g++)
+# The web page: its module for WASI, and the browser that shows it headless.
+WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 chromium python3)
 
 # Installs the missing packages (all of PACKAGES, or those named); quick when
 # all are there.
@@ -32,14 +35,24 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build_native / build_win32 [build type [target...]]: every target, or those named.
+# build_native / build_win32 [build type [target...]]: every target, or those
+# named; build_web [build type].
 # The native tree runs under the sanitizers, and tests the Windows tree's
 # ondrel-cli.exe under Wine too.
 build_native() {
     cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
         -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
-        -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" >/dev/null
+        -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" \
+        -DONDREL_WEB_SITE="$BUILD/web" >/dev/null
     cmake --build "$BUILD/native" -j"$(nproc)"
+}
+
+# The web page's site in $BUILD/web: the page, its script and stylesheet, and
+# the module built for WASI.
+build_web() {
+    cmake -S "$ROOT" -B "$BUILD/wasm" -DCMAKE_BUILD_TYPE="${1:-MinSizeRel}" -DONDREL_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/wasi.cmake" -DONDREL_WEB_SITE="$BUILD/web" >/dev/null
+    cmake --build "$BUILD/wasm" -j"$(nproc)"
 }
 
 build_win32() {

@@ -1,0 +1,21 @@
+# The web page: the core and the page's binding as one WebAssembly module, and
+# the site (the page, its script and stylesheet, the module) assembled in
+# ONDREL_WEB_SITE.
+set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is assembled in")
+
+add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti)
+add_core()
+
+add_executable(ondrel-web web/page_state.cpp web/module.cpp)
+target_link_libraries(ondrel-web PRIVATE core)
+set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
+# A module of exported functions: no start routine, no C++ runtime, no names.
+target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all)
+
+set(WEB_FILES index.html ondrel.js ondrel.css)
+foreach(file ${WEB_FILES})
+  configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
+endforeach()
+add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/ondrel.wasm DEPENDS ondrel-web
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ondrel-web> ${ONDREL_WEB_SITE}/ondrel.wasm)
+add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm)

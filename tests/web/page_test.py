@@ -1,0 +1,230 @@
+"""The page in headless Chromium with real key and mouse input: typing, the
+radio choices, a file dropped and a file chosen, the colours the page shows,
+the address round trip, the keyboard alone, the labels a screen reader reads
+and a phone's width.  page_test.py SITE"""
+
+import os
+import sys
+import tempfile
+import unittest
+
+from page_input import Chromium, Page, serve
+
+BLUE, RED = "rgb(0, 0, 192)", "rgb(240, 0, 0)"
+SITE = None
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server, url = serve(SITE)
+        cls.browser = Chromium()
+        cls.page = Page(cls.browser, url)
+        cls.files = tempfile.TemporaryDirectory(prefix="ondrel-page-test-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.shutdown()
+        cls.files.cleanup()
+
+    def setUp(self):
+        self.page.open()
+
+    def field(self, id):
+        return self.page.snapshot()["fields"][id]
+
+    def file_of(self, size):
+        path = os.path.join(self.files.name, f"{size}.ac3")
+        with open(path, "wb") as f:
+            f.truncate(size)  # sparse: a file over 4 GiB costs nothing
+        return path
+
+    def assertShows(self, texts, colour=None):
+        state = self.page.snapshot()
+        self.assertEqual({id: state["fields"][id]["text"] for id in texts}, texts)
+        if colour:
+            self.assertEqual(state["bitrateColour"], colour)
+
+    def test_startup_values(self):
+        self.assertShows({"bitrate": "2124.188", "hours": "1", "minutes": "30", "seconds": "0.000",
+                          "size-kb": "1529947.900", "a-il-delay": "40 ms", "b-il-delay": "40 ms",
+                          "a-size": "126562.500", "b-size": "126562.500", "frames": "135000",
+                          "fps": "25.000", "size-preset": "1529947.9    D5/3"}, BLUE)
+        state = self.page.snapshot()
+        self.assertEqual(state["caption"], "X V I D  Ondrel")
+        enabled = {id: f["enabled"] for id, f in state["fields"].items() if "enabled" in f}
+        for id in ("hours", "minutes", "seconds", "a-size", "b-size"):
+            self.assertIs(enabled.pop(id), False, id)
+        self.assertTrue(all(e is True for e in enabled.values()), enabled)
+        # 126562.5 KB of audio and 3164.0625 KB of chunks in 1529947.9 KB
+        self.assertEqual(state["bar"], "video 91.521 %, audio 8.272 %, overhead 0.207 %")
+
+    def test_typing_chooses_the_size_source_and_recalculates(self):
+        page = self.page
+        page.replace("size-kb", "1000000")
+        # (1000000 - 129726.5625) x 8.192 / 5400, with 8.192 as a float stores it
+        self.assertShows({"bitrate": "1320.237", "size-kb": "1000000"}, BLUE)
+        page.click("by-duration")
+        self.assertShows({"bitrate": "1320.237", "frames": "135000"})
+        page.focus_after("size-preset", "size-preset-list")
+        page.arrow()
+        self.assertShows({"size-preset": "1147400.9    D5/4", "size-kb": "1147400.900"})
+        page.click("by-frames")
+        page.replace("frames", "0")
+        self.assertShows({"bitrate": "inf", "hours": "0", "minutes": "0", "seconds": "0.000"}, RED)
+        # No length: no audio and no overhead, and the video part is the target.
+        self.assertEqual(page.snapshot()["bar"], "video 100.000 %, audio 0.000 %, overhead 0.000 %")
+        page.replace("frames", "27a0")  # only digits go into a frame count
+        self.assertShows({"frames": "270", "bitrate": "870128", "seconds": "10.800"}, RED)
+        page.replace("frames", "270000")
+        self.assertShows({"bitrate": "673.525", "hours": "3", "minutes": "0"}, BLUE)
+        page.replace("size-kb", "100000")  # less than the audio
+        self.assertShows({"bitrate": "-121"}, RED)
+        self.assertEqual(page.snapshot()["bar"], "")
+
+    def test_radio_choices_enable_their_fields(self):
+        page = self.page
+        before = page.snapshot()
+        page.click("a-by-size")
+        after = page.snapshot()
+        self.assertEqual(after["fields"]["a-size"]["enabled"], True)
+        self.assertEqual(after["fields"]["a-rate"]["enabled"], False)
+        texts = lambda s: {id: f.get("text") for id, f in s["fields"].items()}
+        self.assertEqual(texts(after), texts(before))
+        page.click("by-duration")
+        self.assertEqual([self.field(id)["enabled"] for id in ("hours", "seconds", "frames")],
+                         [True, True, False])
+        page.replace("fps", "0")
+        self.assertShows({"bitrate": "2128.988", "frames": "0", "a-il-delay": "inf ms"}, BLUE)
+        page.click("frame-overhead")
+        self.assertShows({"bitrate": "2128.988"})  # no frames, no frame overhead
+        page.click("by-frames")
+        page.replace("fps", "25")
+        page.replace("frames", "135000")
+        self.assertShows({"bitrate": "2119.388"})
+        page.click("mode-xvid")
+        self.assertEqual(self.field("frame-overhead")["checked"], False)
+        page.click("mode-divx")
+        self.assertShows({"bitrate": "2119.388"})
+        self.assertEqual(page.snapshot()["caption"], "D I V X  Ondrel")
+        page.focus_after("a-tracks", "a-format")
+        page.arrow(down=False)
+        self.assertEqual(self.field("a-format")["selection"], 1)
+        self.assertEqual(self.field("a-il-frames"), {"text": "1", "enabled": False})
+        page.arrow()
+        self.assertEqual(self.field("a-il-frames"), {"text": "1", "enabled": True})
+
+    def test_file_dropped_and_chosen(self):
+        page = self.page
+        page.drop_file("a-size", self.file_of(1048576))
+        self.assertShows({"a-size": "126562.500", "bitrate": "2124.188"})  # disabled: no pick
+        page.click("a-by-size")
+        page.drop_file("a-size", self.file_of(1048576), shows="1024.000")
+        self.assertShows({"a-size": "1024.000", "a-rate": "1.553"})
+        self.assertEqual(page.focused(), "a-size")
+        page.choose_file("a-size", self.file_of(1000), shows="0.977")
+        self.assertShows({"a-size": "0.977", "a-rate": "0.001"})
+        page.choose_file("a-size", self.file_of(5 * 2**30 + 1), shows="5242880.001")
+        self.assertShows({"a-size": "5242880.001", "a-rate": "7953.644"})
+        page.click("b-by-size")
+        page.drop_file("b-size", self.file_of(2**32), shows="4194304.000")
+        self.assertShows({"b-size": "4194304.000", "b-rate": "6362.915"})
+
+    def test_address_round_trip(self):
+        page = self.page
+        page.replace("size-kb", "2000000.5")
+        page.click("by-duration")
+        page.replace("minutes", "45")
+        page.replace("b-tracks", "2")
+        page.focus_after("b-tracks", "b-format")
+        page.arrow(down=False)
+        page.click("a-by-size")
+        page.replace("a-size", "90000")
+        page.click("mode-divx")
+        before = page.snapshot()
+        self.assertNotEqual(before["fields"]["bitrate"]["text"], "2124.188")
+        page.open(before["address"])
+        self.assertEqual(page.snapshot(), before)
+        # An address edited in place shows its state too.
+        page.js(f"location.hash = {before['address'].replace('mode=divx', 'mode=xvid')!r}")
+        self.browser.wait_for("document.getElementById('caption').textContent.startsWith('X V I D')")
+        self.assertEqual(page.snapshot()["fields"]["bitrate"], before["fields"]["bitrate"])
+
+    def test_an_address_that_does_not_parse_is_ignored(self):
+        start = self.page.snapshot()
+        # Each would show an infinite rate, if it were taken.
+        address = start["address"].replace("frames=135000", "frames=0")
+        pairs = address.split("&")
+        bad = ["nonsense", address + "&extra=1", "&".join(pairs[1:]), address + "&" + pairs[0],
+               address.replace("by-frames=1", "by-frames=2"),
+               address.replace("by-duration=0", "by-duration=1"),
+               address.replace("a-format=2", "a-format=3"),
+               address.replace("mode=xvid", "mode=divy"),
+               address.replace("size-mul=1", "size-mul=%2"),
+               address.replace("size-mul=1", "size-mul=" + "1" * 64),
+               address.replace("frames=0", "frames=0%00")]
+        for fragment in bad:
+            with self.subTest(fragment=fragment[:60]):
+                self.page.open(fragment)
+                self.assertEqual(self.page.snapshot(), start)
+        self.page.open(address)
+        self.assertShows({"bitrate": "inf"}, RED)
+
+    def test_keyboard_alone(self):
+        page = self.page
+        self.assertTrue(page.focus("frames"))
+        page.type("270000")  # the focus by Tab selected the text
+        self.assertShows({"frames": "270000", "bitrate": "963.694", "hours": "3"}, BLUE)
+        self.assertTrue(page.focus("by-frames"))
+        page.arrow(down=False)
+        self.assertEqual(self.field("by-duration")["checked"], True)
+        self.assertEqual(self.field("hours")["enabled"], True)
+        self.assertTrue(page.focus("mode-divx"))
+        page.key(" ", "Space", 32, text=" ")
+        # 963.694 less 24 bytes for each of 270000 frames: 6328.125 KB, 4.8 kbps
+        self.assertShows({"bitrate": "958.894"})
+        self.assertEqual(self.field("frame-overhead")["checked"], True)
+        reached = set()
+        for _ in range(60):
+            page.tab()
+            reached.add(page.focused())
+        controls = page.js("[...document.querySelectorAll('main input:not([type=file]),"
+                           " main select, main button, #bitrate')]"
+                           ".filter(el => !el.disabled && el.type !== 'radio').map(el => el.id)")
+        self.assertEqual(sorted(set(controls) - reached), [])
+
+    def test_every_control_has_a_name_a_screen_reader_reads(self):
+        self.browser.call("Accessibility.enable")
+        nodes = self.browser.call("Accessibility.getFullAXTree")["nodes"]
+        roles = {"textbox", "combobox", "radio", "checkbox", "button", "status", "image"}
+        named = [(n["role"]["value"], n.get("name", {}).get("value", "")) for n in nodes
+                 if n.get("role", {}).get("value") in roles]
+        self.assertGreater(len(named), 40)
+        self.assertEqual([n for n in named if not n[1].strip()], [])
+        self.browser.call("Accessibility.disable")
+
+    def test_the_page_fetches_its_four_files_under_100_kb(self):
+        fetched = self.page.js("performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
+        self.assertEqual(sorted(fetched), ["/ondrel.css", "/ondrel.js", "/ondrel.wasm"])
+        sizes = [os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE)]
+        self.assertEqual(len(sizes), 4)
+        self.assertLess(sum(sizes), 102400)
+
+    def test_phone_width(self):
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=360, height=740,
+                          deviceScaleFactor=2, mobile=True)
+        try:
+            self.page.open()
+            width = self.page.js("document.documentElement.scrollWidth")
+            self.assertLessEqual(width, 360)
+            hidden = self.page.js("[...document.querySelectorAll('main input:not([type=file]), main select')]"
+                                  ".filter(el => el.getBoundingClientRect().right > 360).map(el => el.id)")
+            self.assertEqual(hidden, [])
+        finally:
+            self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+
+if __name__ == "__main__":
+    SITE = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,263 @@
+// Replays the random field scripts that ran through the page (written by
+// random_scripts.py) over the page's binding natively, comparing after each
+// step every field's text, enable state and choice, the colours, the caption,
+// the bar and the address with what the page showed. The final state is then
+// given to ondrel-cli as options, which must print the texts a pass over it
+// shows.
+//   web_replay_test SCRIPTS.json ONDREL-CLI
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/control_ids.h"
+#include "web/page_state.h"
+
+namespace {
+
+using nlohmann::json;
+
+const char *g_scripts;
+const char *g_cli;
+
+int IdOf(const std::string &name)
+{
+    for (const PageFieldInfo &f : PAGE_FIELDS)
+        if (name == f.name)
+            return f.id;
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
+
+// The page's state as the browser test reads it from the page.
+json Snapshot(const PageState &page)
+{
+    json fields = json::object();
+    for (const PageFieldInfo &info : PAGE_FIELDS) {
+        json f = json::object();
+        switch (info.kind) {
+        case PAGE_EDIT:
+        case PAGE_COMBO:
+        case PAGE_OUTPUT:
+            f["text"] = PageText(page, info.id);
+            break;
+        case PAGE_RADIO:
+        case PAGE_CHECK:
+            f["checked"] = PageChecked(page, info.id);
+            break;
+        case PAGE_LIST:
+            f["selection"] = PageSelection(page, info.id);
+            break;
+        case PAGE_MODE:
+            f["pressed"] = PageChecked(page, info.id);
+            break;
+        }
+        if (info.kind != PAGE_OUTPUT && info.kind != PAGE_MODE)
+            f["enabled"] = PageEnabled(page, info.id);
+        fields[info.name] = f;
+    }
+    char text[PAGE_ADDRESS_SIZE];
+    json state = {{"fields", fields}};
+    PageColour(page, IDC_BITRATE, text, sizeof text);
+    state["bitrateColour"] = text;
+    PageColour(page, IDC_SIZE_KB, text, sizeof text);
+    state["sizeColour"] = text;
+    PageCaption(page, text, sizeof text);
+    state["caption"] = text;
+    char parts[BAR_PARTS][FIELD_TEXT_SIZE];
+    state["bar"] = PageBar(page, parts) ? std::string("video ") + parts[BAR_VIDEO] + " %, audio " +
+                                              parts[BAR_AUDIO] + " %, overhead " + parts[BAR_OVERHEAD] + " %"
+                                        : "";
+    WritePageAddress(page, text, sizeof text);
+    state["address"] = text;
+    return state;
+}
+
+void Apply(PageState *page, const json &event)
+{
+    if (event.contains("change"))
+        ChangeText(page, IdOf(event["change"]), event["text"].get<std::string>().c_str());
+    else if (event.contains("choose"))
+        Choose(page, IdOf(event["choose"]), event["value"]);
+    else
+        PickFileSize(page, IdOf(event["pick"]), event["bytes"].get<double>());
+}
+
+size_t Digits(const std::string &s, size_t i)
+{
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i;
+    return i;
+}
+
+// The command line's NUMBER: [+-]?(D+(.D*)?|.D+)([eE][+-]?D+)?
+bool IsNumber(const std::string &s)
+{
+    size_t i = s.size() && (s[0] == '+' || s[0] == '-');
+    size_t integral = Digits(s, i);
+    size_t end = integral;
+    if (end < s.size() && s[end] == '.')
+        end = Digits(s, end + 1);
+    if (integral == i && end <= integral + 1)
+        return false;
+    if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
+        size_t sign = end + 1 + (end + 1 < s.size() && (s[end + 1] == '+' || s[end + 1] == '-'));
+        size_t exponent = Digits(s, sign);
+        if (exponent == sign)
+            return false;
+        end = exponent;
+    }
+    return end == s.size();
+}
+
+// Its DIGITS: 1 to 63 decimal digits.
+bool IsDigits(const std::string &s) { return !s.empty() && s.size() < 64 && Digits(s, 0) == s.size(); }
+
+// ondrel-cli's options for the texts and choices a pass over this state reads,
+// or false when a text is none the command line takes (it reads only numbers).
+bool CliOptions(const PageState &page, std::vector<std::string> *args)
+{
+    bool takes = true;
+    auto option = [&](const char *name, int id, bool (*grammar)(const std::string &)) {
+        std::string text = PageText(page, id);
+        bool preset = false;
+        for (int i = 0; id == IDC_SIZE_PRESET && i < PRESETS_SIZE.count; ++i)
+            preset = preset || text == PresetEntry(PRESETS_SIZE, i);
+        takes = takes && (preset || grammar(text));
+        args->push_back(name);
+        args->push_back(text);
+    };
+    if (page.source == SIZE_FROM_PRESETS) {
+        option("--size", IDC_SIZE_PRESET, IsNumber);
+        option("--multiplier", IDC_SIZE_MUL, IsNumber);
+        option("--divisor", IDC_SIZE_DIV, IsNumber);
+    } else {
+        option("--size-kb", IDC_SIZE_KB, IsNumber);
+    }
+    option("--fps", IDC_FPS, IsNumber);
+    if (PageChecked(page, IDC_BY_FRAMES)) {
+        option("--frames", IDC_FRAMES, IsDigits);
+    } else {
+        option("--hours", IDC_HOURS, IsDigits);
+        option("--minutes", IDC_MINUTES, IsDigits);
+        option("--seconds", IDC_SECONDS, IsNumber);
+    }
+    static const char *const FORMATS[] = {"mp3-cbr", "mp3-vbr", "ac3"};
+    const struct {
+        const char *tracks, *format, *interleave, *kbps, *kb;
+        int tracksId, formatId, interleaveId, rateId, sizeId, bySizeId;
+    } groups[] = {
+        {"--a-tracks", "--a-format", "--a-interleave", "--a-kbps", "--a-kb", IDC_A_TRACKS,
+         IDC_A_FORMAT, IDC_A_IL_FRAMES, IDC_A_RATE, IDC_A_SIZE, IDC_A_BY_SIZE},
+        {"--b-tracks", "--b-format", "--b-interleave", "--b-kbps", "--b-kb", IDC_B_TRACKS,
+         IDC_B_FORMAT, IDC_B_IL_FRAMES, IDC_B_RATE, IDC_B_SIZE, IDC_B_BY_SIZE},
+    };
+    for (const auto &g : groups) {
+        option(g.tracks, g.tracksId, IsDigits);
+        args->push_back(g.format);
+        args->push_back(FORMATS[PageSelection(page, g.formatId)]);
+        option(g.interleave, g.interleaveId, IsDigits);
+        if (PageChecked(page, g.bySizeId))
+            option(g.kb, g.sizeId, IsNumber);
+        else
+            option(g.kbps, g.rateId, IsNumber);
+    }
+    args->push_back(PageChecked(page, IDC_FRAME_OVERHEAD) ? "--frame-overhead" : "--no-frame-overhead");
+    args->push_back("--json");
+    return takes;
+}
+
+std::string Quoted(const std::string &s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string RunCli(const std::vector<std::string> &args, int *status)
+{
+    std::string command = Quoted(g_cli);
+    for (const std::string &a : args)
+        command += " " + Quoted(a);
+    command += " 2>/dev/null"; // why a result is red: not compared here
+    FILE *out = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
+        output.append(buffer, n);
+    *status = WEXITSTATUS(pclose(out));
+    return output;
+}
+
+// The command line's JSON keys of the texts it shares with the page's fields.
+const struct {
+    const char *key;
+    int id;
+} CLI_TEXTS[] = {
+    {"size_kb", IDC_SIZE_KB}, {"bitrate", IDC_BITRATE}, {"fps", IDC_FPS},
+    {"hours", IDC_HOURS}, {"minutes", IDC_MINUTES}, {"seconds", IDC_SECONDS},
+    {"frames", IDC_FRAMES}, {"a_tracks", IDC_A_TRACKS}, {"a_kbps", IDC_A_RATE},
+    {"a_kb", IDC_A_SIZE}, {"a_interleave", IDC_A_IL_FRAMES}, {"a_delay", IDC_A_IL_DELAY},
+    {"b_tracks", IDC_B_TRACKS}, {"b_kbps", IDC_B_RATE}, {"b_kb", IDC_B_SIZE},
+    {"b_interleave", IDC_B_IL_FRAMES}, {"b_delay", IDC_B_IL_DELAY},
+};
+
+TEST(WebReplay, ThePageShowsWhatItsBindingHoldsAfterEveryStep)
+{
+    std::ifstream in(g_scripts);
+    ASSERT_TRUE(in) << g_scripts;
+    json scripts = json::parse(in)["scripts"];
+    ASSERT_GE(scripts.size(), 10u);
+    int checkedByCli = 0;
+    for (size_t s = 0; s < scripts.size(); ++s) {
+        PageState page;
+        StartPage(&page);
+        int steps = 0;
+        for (const json &step : scripts[s]) {
+            for (const json &event : step["events"])
+                Apply(&page, event);
+            json state = Snapshot(page);
+            ASSERT_EQ(state, step["state"]) << "script " << s << ", step " << steps << ": "
+                                            << step["action"] << ", from the binding to the page: "
+                                            << json::diff(state, step["state"]).dump();
+            ++steps;
+        }
+
+        // What the next pass shows, whatever the last step was.
+        PageState refreshed = page;
+        PagePass(&refreshed, 0);
+        std::vector<std::string> args;
+        if (!CliOptions(refreshed, &args))
+            continue;
+        int status;
+        json printed = json::parse(RunCli(args, &status));
+        bool blue = refreshed.results.bitrate.colour == COLOUR_OK;
+        EXPECT_EQ(status, blue ? 0 : 1) << "script " << s;
+        for (const auto &t : CLI_TEXTS)
+            EXPECT_EQ(printed[t.key], PageText(refreshed, t.id)) << "script " << s << ": " << t.key;
+        EXPECT_EQ(printed["bitrate_ok"], blue);
+        EXPECT_EQ(printed["size_ok"], refreshed.results.size.colour == COLOUR_OK);
+        ++checkedByCli;
+    }
+    // A few scripts leave a text no option takes; most must reach the command line.
+    EXPECT_GE(checkedByCli, (int)scripts.size() * 2 / 3);
+    std::printf("%zu scripts replayed, %d of them checked through ondrel-cli\n", scripts.size(),
+                checkedByCli);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: web_replay_test SCRIPTS.json ONDREL-CLI\n");
+        return 2;
+    }
+    g_scripts = argv[1];
+    g_cli = argv[2];
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,108 @@
+// The web page's binding: the page's field texts and choices, held here, and
+// what each change of the page leads to, by the core's routing. The script
+// only moves texts and choices between the page and these functions; the same
+// source builds natively for the tests that replay the page.
+#pragma once
+
+#include "core/calculation.h"
+#include "core/field_text.h"
+#include "core/pass_fields.h"
+#include "core/preset_lists.h"
+#include "core/routing.h"
+
+enum PageFieldKind {
+    PAGE_EDIT,   // typed text
+    PAGE_COMBO,  // typed text, or an entry of its preset list
+    PAGE_LIST,   // a choice among the entries of its preset list
+    PAGE_RADIO,  // one of a pair
+    PAGE_CHECK,  // on or off
+    PAGE_OUTPUT, // a text only the pass writes
+    PAGE_MODE    // a codec mode's button
+};
+
+// The codec mode buttons, as the dialog's system menu numbers its mode items.
+const int PAGE_MODE_XVID = 40001;
+const int PAGE_MODE_DIVX = 40002;
+
+struct PageFieldInfo {
+    int id;           // the dialog's control identifier
+    const char *name; // the page element's id, and the field's key in the address
+    PageFieldKind kind;
+};
+
+const int PAGE_FIELD_COUNT = 31;
+extern const PageFieldInfo PAGE_FIELDS[PAGE_FIELD_COUNT];
+
+struct PageField {
+    char text[FIELD_TEXT_SIZE];
+    bool checked;  // radios and the check box (a mode button: PageChecked)
+    int selection; // lists
+};
+
+struct PageState {
+    PageField fields[PAGE_FIELD_COUNT];
+    SizeSource source;
+    CodecMode mode;
+    Inputs inputs;   // of the last pass
+    Results results; // of the last pass
+    // The fields the last change wrote, in order.
+    int written[PASS_WRITES_MAX];
+    int writtenCount;
+};
+
+// The index of the field with this id in PAGE_FIELDS, or -1.
+int PageFieldIndex(int id);
+// The preset list of a combo or a list; 0 for other fields.
+const PresetList *PagePresets(int id);
+
+// Start-up: every field's start-up text and choice, then the first pass.
+void StartPage(PageState *page);
+
+// The user changed a field's text by typing, by picking a preset or by a file's
+// size. Runs a pass when the dialog would.
+void ChangeText(PageState *page, int id, const char *text);
+// The user chose a radio button, ticked or cleared the check box (value 0/1),
+// selected a list entry (value: its index) or pressed a mode button.
+void Choose(PageState *page, int id, int value);
+// The size in bytes of a file picked or dropped onto an audio size field, as
+// a double (exact up to 2^53 bytes): the field shows it in KB, and the change
+// recalculates as typing does. The page offers it while the field is enabled.
+void PickFileSize(PageState *page, int id, double bytes);
+
+const char *PageText(const PageState &page, int id);
+bool PageChecked(const PageState &page, int id);
+int PageSelection(const PageState &page, int id);
+bool PageEnabled(const PageState &page, int id);
+
+// The colour the field's text shows in, as CSS writes it: "rgb(0, 0, 192)".
+// The bit rate and the target size have one; every other field is "".
+void PageColour(const PageState &page, int id, char *text, int size);
+
+// "X V I D  Ondrel": the mode's label and the title.
+void PageCaption(const PageState &page, char *text, int size);
+
+// How the target divides into video, audio (every track) and overhead (the
+// frame overhead and the chunks), each as a percentage with 3 decimals. Gives
+// false when the bar is not drawn: the video part is not a finite positive
+// number, or a part is negative.
+enum BarPart { BAR_VIDEO, BAR_AUDIO, BAR_OVERHEAD, BAR_PARTS };
+bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE]);
+
+// Every value of the last pass as a number, for the tests that compare the
+// page's module with the native build bit for bit: the length, each group's
+// values, O, S, V and the two statuses.
+const int PAGE_VALUE_COUNT = 24;
+extern const char *const PAGE_VALUE_NAMES[PAGE_VALUE_COUNT];
+void PageValues(const Results &results, double values[PAGE_VALUE_COUNT]);
+
+// The address fragment (without "#") that holds every text the user can
+// change, every choice, the size source and the codec mode.
+const int PAGE_ADDRESS_SIZE = 8192;
+void WritePageAddress(const PageState &page, char *text, int size);
+// Takes the state from such a fragment. False, changing nothing, when it does
+// not parse.
+bool ReadPageAddress(PageState *page, const char *text);
+
+// One pass, as a change of the trigger's field (0 for none) runs it: a loaded
+// address is shown by a pass with no trigger.
+void PagePass(PageState *page, int trigger);
