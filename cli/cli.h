@@ -18,3 +18,9 @@ int RunCli(int argc, char **argv, FILE *out, FILE *err);
 // The size in bytes of the regular file at this path (UTF-8). False when the
 // path names no regular file.
 bool RegularFileSize(const char *path, unsigned long long *bytes);
+
+// Opens the file at this path (UTF-8) for reading; 0 when it cannot.
+FILE *OpenFile(const char *path);
+
+// Reads up to count bytes at offset of an opened file; how many it read.
+long ReadFileAt(void *file, unsigned long long offset, unsigned char *buffer, long count);

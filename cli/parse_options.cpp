@@ -20,7 +20,9 @@ enum ValueKind {
     VALUE_DURATION,
     VALUE_FORMAT,
     VALUE_PATH,
-    VALUE_MODE
+    VALUE_MODE,
+    VALUE_CONTAINER,
+    VALUE_MUXER
 };
 
 struct OptionSpec {
@@ -52,20 +54,31 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {"fps", 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
                                   "24000/1001  [25.000]"},
     {"a-tracks", 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
-    {"a-format", 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3  [ac3]"},
+    {"a-format", 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
+                                            "aac, eac3, opus or flac  [ac3]"},
     {"a-interleave", 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
     {"a-kbps", 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
     {"a-kb", 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
-    {"a-file", 0, VALUE_PATH, "PATH", "size per track from this file instead"},
+    {"a-file", 0, VALUE_PATH, "PATH", "size per track from this file instead; with\n"
+                                      "--container its frames (see below)"},
+    {"a-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
     {"b-tracks", 0, VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
-    {"b-format", 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3  [ac3]"},
+    {"b-format", 0, VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
     {"b-interleave", 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
     {"b-kbps", 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
     {"b-kb", 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
     {"b-file", 0, VALUE_PATH, "PATH", "size per track from this file instead"},
+    {"b-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
     {"frame-overhead", 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
     {"no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
     {"mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
+    {"container", 0, VALUE_CONTAINER, "NAME", "avi, mkv or mp4: the overhead that its muxer\n"
+                                              "writes instead of the dialog's (see below)"},
+    {"muxer", 0, VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
+    {"keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
+                                     "keyframes, scene cuts included  [250]"},
+    {"bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
+                                      "0 to 16  [3]"},
     {"json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
     {"help", 'h', VALUE_NONE, 0, "print this help"},
     {"version", 'V', VALUE_NONE, 0, "print the version"},
@@ -82,8 +95,11 @@ static const int CONFLICTS[] = {
     OPT_FRAME_OVERHEAD, -1, OPT_NO_FRAME_OVERHEAD, -2,
 };
 
-const char *const FORMAT_NAMES[3] = {"mp3-cbr", "mp3-vbr", "ac3"};
+const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
+                                                          "eac3",    "opus",    "flac"};
 const char *const MODE_NAMES[2] = {"xvid", "divx"};
+const char *const CONTAINER_NAMES[3] = {"avi", "mkv", "mp4"};
+const char *const MUXER_NAMES[2] = {"ffmpeg", "mkvmerge"};
 
 static const char INTRODUCTION[] =
     "Usage: ondrel-cli [OPTION]...\n"
@@ -104,11 +120,19 @@ static const char CLOSING[] =
     "it is not (it is still printed, and standard error says why), 2 for a usage\n"
     "error and 3 when the output cannot be written.\n"
     "\n"
-    "Example: a two-pass encode that fills one CD, with one AC3 track at 192 kbps:\n"
-    "  rate=$(ondrel-cli --size '1 CD' --fps 23.976 --duration 1:35:12)\n"
-    "  ffmpeg -i movie.mkv -c:v libx264 -b:v \"${rate}k\" -pass 1 -an -f null /dev/null\n"
-    "  ffmpeg -i movie.mkv -c:v libx264 -b:v \"${rate}k\" -pass 2 \\\n"
-    "         -c:a ac3 -b:a 192k movie.avi\n";
+    "Without --container the overhead is the dialog's own, for AVI: 24 bytes per\n"
+    "video frame with --frame-overhead, and per audio track 24 bytes (36 for\n"
+    "MP3-VBR) per chunk. With --container it is what that muxer writes around\n"
+    "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; --a-file then\n"
+    "reads the stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus).\n"
+    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
+    "\n"
+    "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
+    "192 kbps (libx264 takes whole kbps; ffmpeg's AVI wants the frame rate):\n"
+    "  rate=$(ondrel-cli --size '1 CD' --fps 25 --duration 1:35:12 --container avi)\n"
+    "  ffmpeg -i movie.mkv -c:v libx264 -b:v ${rate%.*}k -pass 1 -an -f null -\n"
+    "  ffmpeg -i movie.mkv -c:v libx264 -b:v ${rate%.*}k -pass 2 -c:a ac3 \\\n"
+    "         -b:a 192k -r:v 25 movie.avi\n";
 
 static const char VERSION[] =
     "ondrel-cli " ONDREL_VERSION_TEXT "\n"
@@ -161,7 +185,7 @@ static int FindName(const char *const names[], int count, const char *value)
 static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
     char *text = request->text[id];
-    int group = id >= OPT_B_TRACKS && id <= OPT_B_FILE ? 1 : 0;
+    int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
     const char *refusal = 0;
     switch (OPTIONS[id].kind) {
     case VALUE_NONE:
@@ -185,10 +209,22 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         refusal = ReadDurationValue(value, request->text + OPT_HOURS);
         break;
     case VALUE_FORMAT:
-        request->format[group] = FindName(FORMAT_NAMES, 3, value);
+        request->format[group] = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, value);
         if (request->format[group] < 0)
-            refusal = "not mp3-cbr, mp3-vbr or ac3";
+            refusal = "not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac";
         break;
+    case VALUE_CONTAINER:
+        request->container = FindName(CONTAINER_NAMES, 3, value);
+        if (request->container < 0)
+            refusal = "not avi, mkv or mp4";
+        break;
+    case VALUE_MUXER: {
+        int muxer = FindName(MUXER_NAMES, 2, value);
+        if (muxer < 0)
+            refusal = "not ffmpeg or mkvmerge";
+        request->muxer = (MuxerKind)(muxer < 0 ? MUXER_FFMPEG : muxer);
+        break;
+    }
     case VALUE_MODE: {
         int mode = FindName(MODE_NAMES, 2, value);
         if (mode < 0)
@@ -201,6 +237,7 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
             refusal = "a path may not contain * or ?";
         else if (!RegularFileSize(value, &request->fileBytes[group]))
             refusal = "no such regular file";
+        request->path[group] = value;
         break;
     }
     if (refusal)
@@ -309,6 +346,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     memset(request, 0, sizeof *request);
     request->format[0] = request->format[1] = -1;
     request->mode = MODE_XVID;
+    request->container = -1;
+    request->muxer = MUXER_FFMPEG;
 
     struct option table[OPT_COUNT + 1];
     char shortNames[2 * OPT_COUNT + 2] = ":";
@@ -398,5 +437,5 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         return PARSE_USAGE_ERROR;
     }
     CompleteDuration(request);
-    return PARSE_RUN;
+    return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
 }

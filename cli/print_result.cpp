@@ -2,6 +2,8 @@
 // as one JSON object on one line.
 #include "cli/request.h"
 
+#include "core/calculation.h"
+#include "core/container_models.h"
 #include "core/control_ids.h"
 
 static void PrintJsonString(const char *text, FILE *out)
@@ -60,8 +62,9 @@ static void PrintValue(JsonObject *json, const char *name, double value)
 }
 
 // The values behind the texts, unrounded: the target splits into the audio,
-// every overhead and the video.
-static void PrintValues(JsonObject *json, const Inputs &in, const Results &r)
+// every overhead and the video; with a container, its overhead's named parts.
+static void PrintValues(JsonObject *json, const Request &request, const Inputs &in,
+                        const Results &r)
 {
     double audio[2];
     double overhead = r.O;
@@ -79,6 +82,18 @@ static void PrintValues(JsonObject *json, const Inputs &in, const Results &r)
     PrintValue(&values, "overhead_kb", overhead);
     PrintValue(&values, "video_kb", r.S - audio[0] - audio[1] - overhead);
     PrintValue(&values, "bitrate_kbps", r.V);
+    if (request.container < 0) {
+        PrintMember(&values, "overhead_parts_kb", "null", false);
+    } else {
+        const ContainerModel *model =
+            FindContainerModel((ContainerKind)request.container, request.muxer);
+        OverheadParts parts = model->parts(in, r.V, r.S);
+        fprintf(json->out, ",\"overhead_parts_kb\":{");
+        JsonObject partsJson = {json->out, ""};
+        for (int i = 0; i < parts.count; ++i)
+            PrintValue(&partsJson, parts.part[i].name, parts.part[i].kb);
+        fputc('}', json->out);
+    }
     fputc('}', json->out);
 }
 
@@ -104,6 +119,13 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
     PrintMember(&json, "b_by", in.audio[1].bySize ? "kb" : "kbps", true);
     PrintMember(&json, "frame_overhead", Flag(in.frameOverhead), false);
     PrintMember(&json, "mode", MODE_NAMES[request.mode], true);
-    PrintValues(&json, in, r);
+    if (request.container >= 0) {
+        PrintMember(&json, "container", CONTAINER_NAMES[request.container], true);
+        PrintMember(&json, "muxer", MUXER_NAMES[request.muxer], true);
+    } else {
+        PrintMember(&json, "container", "null", false);
+        PrintMember(&json, "muxer", "null", false);
+    }
+    PrintValues(&json, request, in, r);
     fputs("}\n", out);
 }

@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include "core/audio_stream.h"
+#include "core/container_models.h"
 #include "core/routing.h"
 
 // The options, in the order --help lists them.
@@ -10,8 +12,12 @@ enum OptionId {
     OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
     OPT_FRAMES, OPT_HOURS, OPT_MINUTES, OPT_SECONDS, OPT_DURATION, OPT_FPS,
     OPT_A_TRACKS, OPT_A_FORMAT, OPT_A_INTERLEAVE, OPT_A_KBPS, OPT_A_KB, OPT_A_FILE,
+    OPT_A_SAMPLE_RATE,
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
-    OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE, OPT_JSON, OPT_HELP, OPT_VERSION,
+    OPT_B_SAMPLE_RATE,
+    OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
+    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES,
+    OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
 
@@ -21,9 +27,17 @@ const int AUDIO_OPTIONS = OPT_B_TRACKS - OPT_A_TRACKS;
 // A text as long as a field can read.
 const int VALUE_SIZE = 64;
 
-// The values of --a-format (by format index) and --mode, as typed.
-extern const char *const FORMAT_NAMES[3];
+// The values of --a-format (by format index; past the dialog's three only
+// with --container), --mode, --container and --muxer.
+extern const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT];
 extern const char *const MODE_NAMES[2];
+extern const char *const CONTAINER_NAMES[3];
+extern const char *const MUXER_NAMES[2];
+
+// The container settings' start-up values.
+const char *const DEFAULT_KEYINT = "250";
+const char *const DEFAULT_BFRAMES = "3";
+const char *const DEFAULT_SAMPLE_RATE = "48000";
 
 struct Request {
     bool given[OPT_COUNT];
@@ -35,7 +49,11 @@ struct Request {
     char text[OPT_COUNT][VALUE_SIZE];
     int format[2];                    // format index of each audio group
     unsigned long long fileBytes[2];  // of each group's --a-file / --b-file
+    const char *path[2];              // their paths
     CodecMode mode;
+    int container;                    // a ContainerKind, or -1 without --container
+    MuxerKind muxer;
+    AudioStreamInfo stream[2];        // with --container, what each --a-file holds
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
@@ -44,6 +62,10 @@ enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
 // printed to out. PARSE_USAGE_ERROR: the error's line went to err, followed by
 // a line pointing to --help when the argument was no option at all.
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err);
+
+// Once every option is read: the options a container needs or refuses, and
+// the streams of its audio files. False after a usage error.
+bool CheckContainerOptions(Request *request, FILE *err);
 
 // The texts of the dialog's fields after a run, by control identifier.
 struct FieldTexts {

@@ -54,6 +54,18 @@ static const char *TextAfterRun(const void *context, int id)
     return StartText(id);
 }
 
+// An audio file's frames as the container stores them: AVI keeps the ADTS
+// headers, Matroska and MP4 drop them. Tags, Ogg pages and header packets
+// are never payload.
+static unsigned long long PayloadBytes(const Request &request, int g)
+{
+    const AudioStreamInfo &stream = request.stream[g];
+    double bytes = stream.frameBytes;
+    if (request.container != CONTAINER_AVI)
+        bytes -= stream.adtsBytes;
+    return (unsigned long long)bytes;
+}
+
 static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
 {
     if (request.given[ForGroup(g, OPT_A_TRACKS)])
@@ -69,9 +81,30 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
         group->size = ReadNumber(request.text[ForGroup(g, OPT_A_KB)]);
     } else if (request.given[ForGroup(g, OPT_A_FILE)]) {
         // As the file pick shows a file's size, and the pass then reads it.
+        // With a container, the size is the payload that muxer stores.
         group->bySize = true;
-        WriteFileSizeKb(request.fileBytes[g], run->fileSize[g], FIELD_TEXT_SIZE);
+        WriteFileSizeKb(request.container < 0 ? request.fileBytes[g] : PayloadBytes(request, g),
+                        run->fileSize[g], FIELD_TEXT_SIZE);
         group->size = ReadNumber(run->fileSize[g]);
+    }
+}
+
+// With --container: its model replaces the dialog's frame and chunk overheads.
+static void ApplyContainer(const Request &request, Inputs *in)
+{
+    const ContainerModel *model =
+        FindContainerModel((ContainerKind)request.container, request.muxer);
+    in->container = model->overhead;
+    in->frameOverhead = false;
+    ContainerSettings &settings = in->containerSettings;
+    settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
+    settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
+    for (int g = 0; g < 2; ++g) {
+        settings.audio[g].sampleRate = ReadNumber(request.text[ForGroup(g, OPT_A_SAMPLE_RATE)]);
+        if (request.given[ForGroup(g, OPT_A_FILE)]) {
+            settings.audio[g].frames = request.stream[g].frames;
+            settings.audio[g].frameSamples = request.stream[g].frameSamples;
+        }
     }
 }
 
@@ -111,6 +144,8 @@ static Inputs InputsOf(const Request &request, Run *run)
         in.frameOverhead = true;
     if (request.given[OPT_NO_FRAME_OVERHEAD])
         in.frameOverhead = false;
+    if (request.container >= 0)
+        ApplyContainer(request, &in);
     return in;
 }
 

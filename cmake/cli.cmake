@@ -5,7 +5,8 @@
 function(add_ondrel_cli)
   cmake_parse_arguments(CLI "" "" "LIBRARIES;LINK_OPTIONS" ${ARGN})
   add_library(cli_core STATIC cli/parse_options.cpp cli/option_values.cpp cli/messages.cpp
-    cli/run_cli.cpp cli/print_result.cpp cli/red_reason.cpp cli/file_size.cpp)
+    cli/run_cli.cpp cli/print_result.cpp cli/red_reason.cpp cli/file_size.cpp
+    cli/container_options.cpp)
   target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES})
   target_compile_options(cli_core PRIVATE -fno-exceptions -fno-rtti)
 

@@ -66,6 +66,13 @@ if(ONDREL_WIN32_CLI)
   set_tests_properties(cli_exe_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 endif()
 
+# The container models against files that ffmpeg and mkvmerge really write:
+# sources generated once into the build tree, long lengths by looping them.
+add_executable(container_predict tests/muxers/container_predict.cpp)
+target_link_libraries(container_predict PRIVATE core)
+add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer_check.py
+  $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
+
 # The web page (scripts/web builds its site): the shared cases through its
 # module under node, the page in headless Chromium with real input, and random
 # field scripts through the page, replayed over the page's binding natively

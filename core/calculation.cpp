@@ -57,8 +57,7 @@ static double ChunkOverheadKb(int format)
     return (double)CHUNK_OVERHEAD_KB[format];
 }
 
-static AudioResults ComputeAudioGroup(const AudioInputs &group, bool chunks, double T, double N,
-                                      double F)
+AudioResults ComputeAudioGroup(const AudioInputs &group, bool chunks, double T, double N, double F)
 {
     AudioResults r;
     r.interleave = ForcesInterleave(group.format) ? 1 : group.interleave;
@@ -82,7 +81,7 @@ static AudioResults ComputeAudioGroup(const AudioInputs &group, bool chunks, dou
     return r;
 }
 
-static void ComputeLength(const Inputs &in, Results *r)
+void ComputeLength(const Inputs &in, Results *r)
 {
     double F = in.fps;
     if (in.byFrames) {

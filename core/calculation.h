@@ -2,6 +2,8 @@
 // pass derives. Plain values in, plain values out; no state.
 #pragma once
 
+#include "core/container_settings.h"
+
 enum SizeSource {
     SIZE_FROM_PRESETS, // preset x multiplier / divisor
     SIZE_TYPED         // the size typed in KB
@@ -51,6 +53,7 @@ struct Inputs {
     // 0: the dialog's own frame and chunk overheads. Otherwise this model's
     // overhead replaces both.
     ContainerOverheadKb container;
+    ContainerSettings containerSettings; // read by the container model only
 };
 
 // How a value shows: its colour and its number of decimals.
@@ -84,6 +87,12 @@ double TruncateTowardZero(double x);
 
 // Whether all bits of the exponent field are set: an infinity or not-a-number.
 bool IsNonFinite(double x);
+
+// The length in seconds and frames (T, N, and the split the frames mode writes).
+void ComputeLength(const Inputs &inputs, Results *results);
+
+// One audio group's values; chunks: count the dialog's chunk overhead.
+AudioResults ComputeAudioGroup(const AudioInputs &group, bool chunks, double T, double N, double F);
 
 // One pass's arithmetic, in the dialog's order and precision.
 Results Compute(const Inputs &inputs);

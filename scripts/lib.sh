@@ -8,7 +8,8 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
           clang libclang-rt-14-dev zip nlohmann-json3-dev
-          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 nodejs chromium python3)
+          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 nodejs chromium python3
+          ffmpeg mkvtoolnix)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

@@ -196,7 +196,7 @@ TEST(Cli, EveryKeyOfTheJsonObject)
         "seconds", "frames", "a_tracks", "a_kbps", "a_kb", "a_interleave", "a_delay",
         "b_tracks", "b_kbps", "b_kb", "b_interleave", "b_delay", "a_format", "b_format",
         "bitrate_ok", "size_ok", "size_source", "length", "a_by", "b_by", "frame_overhead",
-        "mode", "values"};
+        "mode", "container", "muxer", "values"};
     std::vector<std::string> sorted = expected;
     std::sort(keys.begin(), keys.end());
     std::sort(sorted.begin(), sorted.end());
@@ -209,6 +209,12 @@ TEST(Cli, EveryKeyOfTheJsonObject)
     EXPECT_EQ(json.at("minutes"), "5");
     EXPECT_EQ(json.at("seconds"), "00");
     EXPECT_EQ(json.at("frames"), "7500");
+    EXPECT_EQ(json.at("container"), nullptr);
+    EXPECT_EQ(json.at("values").at("overhead_parts_kb"), nullptr);
+    // DivX: 24 bytes per frame; audio A's one track: a 24-byte chunk per frame.
+    EXPECT_EQ(json.at("values").at("overhead_kb"), 7500 * 24 / 1024.0 + 7500 * 24 / 1024.0);
+    EXPECT_EQ(json.at("values").at("a_kb"), 192 * 300 / 8.192);
+    EXPECT_EQ(json.at("values").at("b_kb"), 0); // no track
 }
 
 const char TRY_HELP[] = "Try 'ondrel-cli --help' for more information.";
@@ -281,8 +287,10 @@ TEST(Cli, UsageErrors)
         {{"--size", "1e999KB"}, "ondrel-cli: --size: a size that is not finite: '1e999KB'", false},
         {{"--size", "1e308 GiB"}, "ondrel-cli: --size: a size that is not finite: '1e308 GiB'", false},
         {{"--duration", "1:2:3:4"}, "ondrel-cli: --duration: not a duration [[H:]M:]S: '1:2:3:4'", false},
-        {{"--a-format", "aac"}, "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr or ac3: 'aac'", false},
-        {{"--a-format", "mp3"}, "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr or ac3: 'mp3'", false},
+        {{"--a-format", "wma"},
+         "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: 'wma'", false},
+        {{"--a-format", "mp3"},
+         "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: 'mp3'", false},
         {{"--mode", "h264"}, "ondrel-cli: --mode: not xvid or divx: 'h264'", false},
         {{"--a-file", "*.wav"}, "ondrel-cli: --a-file: a path may not contain * or ?: '*.wav'", false},
         {{"--b-file", "no-such-file.wav"}, "ondrel-cli: --b-file: no such regular file", false},
@@ -495,7 +503,9 @@ TEST(Cli, JsonValues)
         for (auto &item : values.items())
             keys.push_back(item.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"size_kb", "seconds", "frames", "a_kb", "b_kb",
-                                                  "overhead_kb", "video_kb", "bitrate_kbps"}));
+                                                  "overhead_kb", "video_kb", "bitrate_kbps",
+                                                  "overhead_parts_kb"}));
+        EXPECT_TRUE(values.at("overhead_parts_kb").is_null()); // no container
         for (const auto &[key, value] : r.values) {
             if (value)
                 EXPECT_EQ(values.at(key), *value) << key;
@@ -559,7 +569,9 @@ TEST(Cli, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char *option : {"--size SIZE", "--b-file PATH", "--no-frame-overhead", "--json",
-                               "[25.000]", "ffmpeg", "-h, --help", "-V, --version", "24000/1001"})
+                               "[25.000]", "ffmpeg", "-h, --help", "-V, --version", "24000/1001",
+                               "--container NAME", "--b-sample-rate HZ",
+                               "ffmpeg 5.1 and mkvmerge 74", "--mux (--muxer)"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     size_t start = 0;
     for (size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
@@ -661,6 +673,256 @@ TEST(Cli, FileSizesOfAnySizeAndName)
         unlink(path.c_str());
     }
     rmdir(dir);
+}
+// With --container: what needs it, what it refuses, and what each container
+// and format accept. Each line: the arguments and the one line on stderr.
+TEST(Cli, ContainerUsageErrors)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } errors[] = {
+        {{"--muxer", "mkvmerge"}, "ondrel-cli: --muxer: needs --container\n"},
+        {{"--keyint", "50"}, "ondrel-cli: --keyint: needs --container\n"},
+        {{"--bframes", "0"}, "ondrel-cli: --bframes: needs --container\n"},
+        {{"--a-sample-rate", "44100"}, "ondrel-cli: --a-sample-rate: needs --container\n"},
+        {{"--b-sample-rate", "44100"}, "ondrel-cli: --b-sample-rate: needs --container\n"},
+        {{"--b-format", "opus"}, "ondrel-cli: --b-format: needs --container: 'opus'\n"},
+        {{"--container", "ogm"}, "ondrel-cli: --container: not avi, mkv or mp4: 'ogm'\n"},
+        {{"--container", "mkv", "--muxer", "vlc"},
+         "ondrel-cli: --muxer: not ffmpeg or mkvmerge: 'vlc'\n"},
+        {{"--container", "mp4", "--muxer", "mkvmerge"},
+         "ondrel-cli: --muxer: mkvmerge writes mkv only: 'mkvmerge'\n"},
+        {{"--container", "avi", "--keyint", "0"},
+         "ondrel-cli: --keyint: not a keyframe interval: '0'\n"},
+        {{"--container", "avi", "--keyint", "2.5"},
+         "ondrel-cli: --keyint: not 1 to 63 decimal digits: '2.5'\n"},
+        {{"--container", "avi", "--bframes", "17"}, "ondrel-cli: --bframes: not 0 to 16: '17'\n"},
+        {{"--container", "avi", "--a-sample-rate", "22050"},
+         "ondrel-cli: --a-sample-rate: not a sample rate of ac3: '22050'\n"},
+        {{"--container", "mkv", "--b-format", "opus", "--b-sample-rate", "44100"},
+         "ondrel-cli: --b-sample-rate: not a sample rate of opus: '44100'\n"},
+        {{"--container", "mkv", "--a-format", "mp3-cbr", "--a-sample-rate", "8000"},
+         "ondrel-cli: --a-sample-rate: not a sample rate of mp3-cbr: '8000'\n"},
+        {{"--container", "avi", "--a-format", "Opus"},
+         "ondrel-cli: --a-format: ffmpeg writes no Opus into avi: 'opus'\n"},
+        {{"--container", "mp4", "--b-format", "flac"},
+         "ondrel-cli: --b-format: ffmpeg 5.1 writes no FLAC into mp4: 'flac'\n"},
+        {{"--container", "mkv", "--mode", "divx"},
+         "ondrel-cli: --mode: has no meaning with --container\n"},
+        {{"--frame-overhead", "--container", "mp4"},
+         "ondrel-cli: --frame-overhead: has no meaning with --container\n"},
+        {{"--container", "mp4", "--no-frame-overhead"},
+         "ondrel-cli: --no-frame-overhead: has no meaning with --container\n"},
+        {{"--container", "avi", "--a-interleave", "2"},
+         "ondrel-cli: --a-interleave: has no meaning with --container\n"},
+        {{"--container", "avi", "--b-interleave", "2"},
+         "ondrel-cli: --b-interleave: has no meaning with --container\n"},
+        {{"--mu", "x"}, "ondrel-cli: --mu: ambiguous option\n"},
+    };
+    for (const auto &e : errors) {
+        CliRun run = RunCli(e.args);
+        SCOPED_TRACE(::testing::PrintToString(e.args));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, e.message);
+    }
+}
+
+// Bytes of hand-made audio files: frame headers as the formats define them.
+using Bytes = std::vector<unsigned char>;
+
+void Append(Bytes *b, const Bytes &more) { b->insert(b->end(), more.begin(), more.end()); }
+
+Bytes Repeat(const Bytes &frame, int times)
+{
+    Bytes all;
+    for (int i = 0; i < times; ++i)
+        Append(&all, frame);
+    return all;
+}
+
+Bytes operator+(Bytes a, const Bytes &b)
+{
+    Append(&a, b);
+    return a;
+}
+
+Bytes Frame(Bytes header, size_t bytes, unsigned char fill = 0x55)
+{
+    header.resize(bytes, fill);
+    return header;
+}
+
+// AC3 at 48 kHz, 192 kbps (frmsizecod 20): 768 bytes. E-AC3 (bsid 16), six
+// blocks, frmsiz 511: 1024 bytes.
+const Bytes AC3_48K = Frame({0x0B, 0x77, 0, 0, 20, 8 << 3}, 768);
+const Bytes EAC3_48K = Frame({0x0B, 0x77, 0x01, 0xFF, 0x30, 16 << 3}, 1024);
+// MP3: MPEG-1 layer III, 128 kbps at 44.1 kHz: 417 bytes, 418 padded.
+const Bytes MP3_FRAME = Frame({0xFF, 0xFB, 0x90, 0x00}, 417);
+const Bytes MP3_PADDED = Frame({0xFF, 0xFB, 0x92, 0x00}, 418);
+const Bytes MP3_160K = Frame({0xFF, 0xFB, 0xA0, 0x00}, 522);
+
+Bytes Mp3WithTags()
+{
+    Bytes file = {'I', 'D', '3', 3, 0, 0, 0, 0, 1, 0}; // 128 bytes of ID3v2 frames
+    file.resize(10 + 128, 0);
+    Bytes xing = MP3_FRAME;
+    std::memcpy(&xing[36], "Xing", 4);
+    Append(&file, xing);
+    Append(&file, Repeat(MP3_FRAME, 3));
+    Append(&file, Repeat(MP3_PADDED, 2));
+    Bytes ape(40, 0); // 8 bytes of items, then the footer
+    std::memcpy(&ape[8], "APETAGEX", 8);
+    ape[8 + 12] = 40; // items and footer
+    Append(&file, ape);
+    Bytes id3v1 = {'T', 'A', 'G'};
+    id3v1.resize(128, ' ');
+    Append(&file, id3v1);
+    return file;
+}
+
+// ADTS AAC LC at 48 kHz (rate index 3), no CRC: a 7-byte header and 293
+// bytes of frame.
+Bytes AdtsFrame(unsigned char rateIndex = 3)
+{
+    unsigned length = 300;
+    return Frame({0xFF, 0xF1, (unsigned char)(0x40 | rateIndex << 2),
+                  (unsigned char)(0x80 | (length >> 11)),
+                  (unsigned char)(length >> 3), (unsigned char)(((length & 7) << 5) | 0x1F), 0xFC},
+                 length);
+}
+
+// FLAC at 44.1 kHz in blocks of 4608, 10000 samples (3 frames); 5000 bytes of frames.
+Bytes Flac()
+{
+    Bytes file = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x12, 0x00, 0x12, 0x00, 0, 0, 0, 0, 0, 0,
+                  0x0A, 0xC4, 0x42, 0xF0, 0, 0, 0x27, 0x10};
+    file.resize(4 + 4 + 34, 0);
+    file.resize(file.size() + 5000, 0x5A);
+    return file;
+}
+
+Bytes OggPage(const std::vector<Bytes> &packets, unsigned char sequence)
+{
+    Bytes page = {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, sequence, 0, 0,
+                  0, 0, 0, 0, 0, (unsigned char)packets.size()};
+    for (const Bytes &p : packets)
+        page.push_back((unsigned char)p.size());
+    for (const Bytes &p : packets)
+        Append(&page, p);
+    return page;
+}
+
+// Opus in Ogg: the two header packets, then 20 ms CELT packets of 200 bytes.
+Bytes OggOpus(int packets)
+{
+    Bytes head = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2, 0x38, 1, 0x80, 0xBB, 0, 0, 0, 0, 0};
+    Bytes tags = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's', 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes file = OggPage({head}, 0);
+    Append(&file, OggPage({tags}, 1));
+    Append(&file, OggPage(std::vector<Bytes>(packets, Frame({0xF8}, 200)), 2));
+    return file;
+}
+
+// --a-file with a container: the format, rate and payload from the frames.
+// Each line: the file, the container, and the format and a_kb that result.
+TEST(Cli, AudioFilesWithAContainer)
+{
+    char dir[] = "/tmp/ondrel-cli-streams.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const struct {
+        const char *name;
+        Bytes bytes;
+        const char *container, *format, *kb;
+    } files[] = {
+        {"a.ac3", Repeat(AC3_48K, 10), "avi", "ac3", "7.500"},
+        {"a.eac3", Repeat(EAC3_48K, 4), "mkv", "eac3", "4.000"},
+        {"tags.mp3", Mp3WithTags(), "mp4", "mp3-cbr", "2.038"}, // 3 x 417 + 2 x 418
+        {"vbr.mp3", Repeat(MP3_FRAME, 2) + Repeat(MP3_160K, 2), "mkv", "mp3-vbr", "1.834"},
+        {"adts.aac", Repeat(AdtsFrame(), 8), "avi", "aac", "2.344"},  // headers kept
+        {"adts2.aac", Repeat(AdtsFrame(), 8), "mp4", "aac", "2.289"}, // headers dropped
+        {"a.flac", Flac(), "mkv", "flac", "4.883"},
+        {"a.opus", OggOpus(6), "mkv", "opus", "1.172"},
+    };
+    for (const auto &f : files) {
+        std::string path = std::string(dir) + "/" + f.name;
+        std::ofstream(path, std::ios::binary)
+            .write((const char *)f.bytes.data(), std::streamsize(f.bytes.size()));
+        CliRun run = RunCli({"--json", "--container", f.container, "--a-file", PathFor(path)});
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(run.err, "");
+        auto json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(json.at("a_format"), f.format);
+        EXPECT_EQ(json.at("a_kb"), f.kb);
+        unlink(path.c_str());
+    }
+    // What the frames say wins over nothing, and refuses a different claim.
+    std::string ac3 = std::string(dir) + "/claim.ac3";
+    std::ofstream(ac3, std::ios::binary).write((const char *)AC3_48K.data(), 768);
+    std::string wav = std::string(dir) + "/a.wav";
+    std::ofstream(wav, std::ios::binary) << "RIFF....WAVEfmt ";
+    std::string low = std::string(dir) + "/7350.aac";
+    Bytes lowRate = Repeat(AdtsFrame(12), 2);
+    std::ofstream(low, std::ios::binary).write((const char *)lowRate.data(), 600);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } errors[] = {
+        {{"--a-file", PathFor(ac3), "--a-format", "aac"},
+         "ondrel-cli: --a-format: the file is ac3: 'aac'\n"},
+        {{"--a-file", PathFor(ac3), "--a-sample-rate", "44100"},
+         "ondrel-cli: --a-sample-rate: the file is at 48000 Hz: '44100'\n"},
+        {{"--a-file", PathFor(low)},
+         "ondrel-cli: --a-file: 7350 Hz is not a sample rate of aac: '" + PathFor(low) + "'\n"},
+        {{"--b-file", PathFor(wav)},
+         "ondrel-cli: --b-file: not an ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus stream: '" +
+             PathFor(wav) + "'\n"},
+    };
+    for (const auto &e : errors) {
+        std::vector<std::string> args = {"--container", "mkv"};
+        args.insert(args.end(), e.args.begin(), e.args.end());
+        CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, e.message);
+    }
+    unlink(ac3.c_str());
+    unlink(wav.c_str());
+    unlink(low.c_str());
+    rmdir(dir);
+}
+
+// With a container, its model replaces the dialog's overheads; --bitrate gives
+// the size that the forward run turns back into that rate; the JSON names
+// the container and adds up its parts.
+TEST(Cli, ContainerRuns)
+{
+    for (const char *container : {"avi", "mkv", "mp4"}) {
+        std::vector<std::string> args = {"--container", container, "--duration", "1:00",
+                                         "--b-tracks", "1", "--b-format", "aac"};
+        std::vector<std::string> reverse = args;
+        reverse.insert(reverse.end(), {"--bitrate", "1000"});
+        CliRun size = RunCli(reverse);
+        SCOPED_TRACE(container);
+        ASSERT_EQ(size.status, 0) << size.err;
+        EXPECT_EQ(size.out.find('.') + 5, size.out.size()); // 3 decimals and the newline
+        std::vector<std::string> forward = args;
+        forward.insert(forward.end(), {"--size-kb", size.out.substr(0, size.out.size() - 1), "--json"});
+        auto json = nlohmann::json::parse(RunCli(forward).out);
+        EXPECT_NEAR(std::atof(json.at("bitrate").get<std::string>().c_str()), 1000, 0.001);
+        EXPECT_EQ(json.at("container"), container);
+        EXPECT_EQ(json.at("muxer"), "ffmpeg");
+        EXPECT_EQ(json.at("frame_overhead"), false);
+        const auto &values = json.at("values");
+        double parts = 0;
+        for (const auto &part : values.at("overhead_parts_kb").items())
+            parts += part.value().get<double>();
+        EXPECT_NEAR(parts, values.at("overhead_kb").get<double>(), 1e-9);
+        EXPECT_GT(values.at("overhead_kb").get<double>(), 0);
+    }
+    auto json = nlohmann::json::parse(
+        RunCli({"--json", "--container", "MKV", "--muxer", "mkvmerge"}).out);
+    EXPECT_EQ(json.at("muxer"), "mkvmerge");
 }
 } // namespace
 

@@ -1,0 +1,84 @@
+// ffmpeg's AVI muxer (ffmpeg 5.1), the video written with -r:v at its frame
+// rate: one chunk per packet, an idx1 entry per chunk of the first RIFF, and
+// OpenDML indexes once the file passes 1 GiB.
+#include <math.h>
+
+#include "core/stream_plan.h"
+
+// The file's fixed part: RIFF header (12), hdrl list (12), avih (64), odml
+// list with dmlh (268), INFO list with ISFT (34), the 1016-byte JUNK left for
+// tag editing (1024), movi list header (12) and idx1 header (8).
+static const double FILE_HEADER_BYTES = 12 + 12 + 64 + 268 + 34 + 1024 + 12 + 8;
+// Each stream's strl list (12), strh (64), strf header (8) and the indx
+// chunk reserved for the OpenDML super index (4128).
+static const double STREAM_HEADER_BYTES = 12 + 64 + 8 + 4128;
+// The video's strf: BITMAPINFOHEADER (40) and x264's parameter sets (46),
+// and its vprp chunk (76).
+static const double VIDEO_HEADER_BYTES = 40 + 46 + 76;
+// An audio strf by format: MPEGLAYER3WAVEFORMAT (30), WAVEFORMATEX (18) for
+// AC3, with AAC's decoder configuration (24), WAVEFORMATEXTENSIBLE for E-AC3
+// (40), with FLAC's STREAMINFO (52). Opus has no AVI tag.
+static const double AUDIO_FORMAT_BYTES[CONTAINER_FORMAT_COUNT] = {30, 30, 18, 24, 40, 0, 52};
+static const double CHUNK_HEADER_BYTES = 8;  // fourcc and size
+static const double IDX1_ENTRY_BYTES = 16;   // fourcc, flags, offset, size
+static const double IX_ENTRY_BYTES = 8;      // offset and size in a standard index
+static const double IX_HEADER_BYTES = 32;    // an ix## chunk's header, per stream and RIFF
+static const double AVIX_HEADER_BYTES = 24;  // RIFF AVIX and its movi list
+static const double RIFF_LIMIT_BYTES = 1073741824.0; // a RIFF is closed once past 1 GiB
+// x264 with B-frames starts decoding two frames early: ffmpeg shifts every
+// stream by that, and the audio stream fills the gap with empty chunks.
+static const double B_FRAME_DELAY_FRAMES = 2;
+static const double VIDEO_ODD_SHARE = 0.5; // video frames of odd size, padded
+
+// Packets of formats ffmpeg gives no frame duration in AVI: its time base is
+// then one byte (E-AC3) or one sample (FLAC), and it writes an empty chunk
+// for every tick no packet starts on.
+static double AudioChunks(const StreamPlan &p, const AudioPlan &a, double delaySeconds)
+{
+    if (a.format == FORMAT_EAC3)
+        return (p.T + delaySeconds) * (p.T > 0 ? a.bytes / p.T : 0);
+    if (a.format == FORMAT_FLAC)
+        return (p.T + delaySeconds) * a.sampleRate;
+    double empty = a.frameSeconds > 0 ? round(delaySeconds / a.frameSeconds) : 0;
+    return a.frames + empty;
+}
+
+static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
+{
+    StreamPlan p = PlanStreams(in, videoKbps, fileKb);
+    double delay = p.bframes > 0 && p.fps > 0 ? B_FRAME_DELAY_FRAMES / p.fps : 0;
+    double headers = FILE_HEADER_BYTES + STREAM_HEADER_BYTES + VIDEO_HEADER_BYTES;
+    double chunks = p.N, padding = p.N * VIDEO_ODD_SHARE, payload = p.videoBytes;
+    for (const AudioPlan &a : p.audio) {
+        if (a.tracks <= 0)
+            continue;
+        double format = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT
+                            ? AUDIO_FORMAT_BYTES[a.format] : NAN;
+        headers += a.tracks * (STREAM_HEADER_BYTES + format);
+        chunks += a.tracks * AudioChunks(p, a, delay);
+        padding += a.tracks * a.frames * OddFrameFraction(a);
+        payload += a.tracks * a.bytes;
+    }
+    double movi = headers + payload + padding + chunks * CHUNK_HEADER_BYTES;
+    double riffs = fmax(1.0, ceil(movi / RIFF_LIMIT_BYTES));
+    double firstRiff = riffs > 1 ? RIFF_LIMIT_BYTES / movi : 1;
+
+    OverheadParts parts = NoParts();
+    AddPart(&parts, "headers", headers);
+    AddPart(&parts, "chunk_headers", chunks * CHUNK_HEADER_BYTES);
+    AddPart(&parts, "padding", padding);
+    AddPart(&parts, "idx1", chunks * firstRiff * IDX1_ENTRY_BYTES);
+    double streams = 1 + AudioTracks(p);
+    AddPart(&parts, "opendml",
+            riffs > 1 ? riffs * streams * IX_HEADER_BYTES + chunks * IX_ENTRY_BYTES +
+                            (riffs - 1) * AVIX_HEADER_BYTES
+                      : 0);
+    return parts;
+}
+
+static double AviOverheadKb(const Inputs &in, double videoKbps, double fileKb)
+{
+    return SumParts(AviParts(in, videoKbps, fileKb));
+}
+
+const ContainerModel AVI_FFMPEG = {AviOverheadKb, AviParts};

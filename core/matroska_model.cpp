@@ -1,0 +1,182 @@
+// Matroska as ffmpeg 5.1 and mkvmerge 74 write it: a SimpleBlock per frame
+// (ffmpeg) or per lace of about eight audio frames (mkvmerge), a cluster at
+// each keyframe and after at most 5 s, one cue point per keyframe.
+#include <math.h>
+
+#include "core/audio_formats.h"
+#include "core/stream_plan.h"
+
+static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
+static const double BLOCK_HEADER_BYTES = 4; // track number, timecode, flags
+static const double BLOCK_FIXED_BYTES = BLOCK_ID_BYTES + BLOCK_HEADER_BYTES;
+static const double TWO_BYTE_SIZE_MAX = 16382; // the largest EBML size in 2 bytes
+static const double SMALL_RELATIVE_BYTES = 1;  // a keyframe first in its cluster
+static const double CLUSTER_ID_BYTES = 4;
+static const double CLUSTER_TIMESTAMP_BYTES = 2; // its ID and size, before the value
+static const double CRC32_BYTES = 6;             // ffmpeg's CRC-32 element in each cluster and the cues
+static const double CUES_ID_BYTES = 4;
+// A cue point: CuePoint ID and size (2), CueTime ID and size (2),
+// CueTrackPositions ID and size (2), CueTrack (3), CueClusterPosition ID
+// and size (2), CueRelativePosition ID and size (2), before the values.
+static const double CUE_POINT_BYTES = 2 + 2 + 2 + 3 + 2 + 2;
+static const double CLUSTER_SECONDS = 5; // both muxers' longest cluster in time
+// mkvmerge laces eight audio frames, and a new cluster cuts the lace it falls
+// in short: 7/16 of a block more per cluster, for a cut anywhere in the eight.
+static const double LACE_FRAMES = 8;
+static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
+static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
+
+struct MatroskaMuxer {
+    // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
+    // track's entry and tags with those copied from an MP4 source.
+    double fixedBytes;
+    // An audio track's entry with its CodecPrivate, and its tags, by format
+    // index: MP3 (CBR, VBR), AC3, AAC, E-AC3, Opus, FLAC.
+    double audioTrackBytes[CONTAINER_FORMAT_COUNT];
+    double clusterLimitBytes; // a cluster's largest size
+    double crcBytes;          // per cluster and in the cues
+    double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
+    bool laces;
+    bool statistics;          // per-track tags with the counts of frames and bytes
+};
+
+// ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
+// and tags (293, the MP4's brands and the track's handler, encoder and
+// duration). Audio: TrackEntry and tags (a DURATION tag, more from .m4a,
+// .mp3 and .ogg sources); Opus adds two BlockGroups (18) for its trimming.
+static const MatroskaMuxer FFMPEG = {
+    40 + 12 + 70 + 91 + 80 + 145 + 293,
+    {69 + 79, 69 + 79, 65 + 54, 70 + 117, 66 + 54, 101 + 91 + 18, 111 + 54},
+    5242880, CRC32_BYTES, 2, false, false};
+
+// mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
+// audio track); the video's TrackEntry (140) and its tags (321 and the
+// digits of its statistics). Audio: TrackEntry and statistics tags (315 and
+// the digits); Opus adds its encoder tag and a BlockGroup for the end
+// trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
+// as ffmpeg's encoder writes them.
+static const MatroskaMuxer MKVMERGE = {
+    40 + 12 + 67 + 134 + 5130 + 140 + 321,
+    {44 + 63 + 315, 44 + 63 + 315, 44 + 59 + 315, 44 + 67 + 315, 44 + 60 + 315,
+     44 + 87 + 315 + 64 + 13, 44 + 8357 + 315},
+    1500000, 0, 1, true, true};
+
+static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
+{
+    return format >= 0 && format < CONTAINER_FORMAT_COUNT ? m.audioTrackBytes[format] : NAN;
+}
+
+// The clusters: one at each keyframe, and one more each time 5 s pass or
+// the cluster reaches its largest size without one (ffmpeg 5 MiB, mkvmerge
+// 1.5 MB). Keyframe intervals vary (x264 adds keyframes at scene cuts):
+// taken as exponential with the mean interval L, an interval holds
+// 1 / (e^(t/L) - 1) extra clusters on average for a limit of t seconds.
+static double Clusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes)
+{
+    double interval = p.keyframes > 0 ? p.T / p.keyframes : p.T;
+    if (interval <= 0 || bytes <= 0)
+        return 1;
+    double limit = fmin(CLUSTER_SECONDS, m.clusterLimitBytes / (bytes / p.T));
+    return p.keyframes * (1 + 1 / expm1(limit / interval));
+}
+
+// The bytes around one lace of `frames` frames of `frameBytes`: the lace
+// header by the lacing mkvmerge picks for the format.
+static double LaceHeaderBytes(const AudioPlan &a, double frames)
+{
+    double fixed = 1;                                           // frame count
+    double ebml = 1 + EbmlSizeBytes(a.frameBytes) + (frames - 2); // first size, one-byte differences
+    switch (a.format) {
+    case FORMAT_AC3:
+    case FORMAT_EAC3:
+    case FORMAT_MP3_CBR: {
+        // The encoder spreads the frames of the rarer size evenly: a lace
+        // is of one size when none of them falls in it.
+        double longer = LongerFrameShare(a);
+        double same = fmax(0.0, 1 - frames * fmin(longer, 1 - longer));
+        return same * fixed + (1 - same) * ebml;
+    }
+    case FORMAT_OPUS:
+        return 1 + (frames - 1) * (floor(a.frameBytes / XIPH_LACE_STEP) + 1);
+    }
+    return ebml;
+}
+
+static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double clusters)
+{
+    if (!m.laces)
+        return a.frames * (BLOCK_FIXED_BYTES + EbmlSizeBytes(a.frameBytes + BLOCK_HEADER_BYTES));
+    double blocks = a.frames / LACE_FRAMES + SHORT_LACES_PER_CLUSTER * clusters;
+    if (blocks <= 0)
+        return 0;
+    double frames = a.frames / blocks;
+    double header = LaceHeaderBytes(a, frames);
+    return blocks * (BLOCK_FIXED_BYTES + header +
+                     EbmlSizeBytes(frames * a.frameBytes + BLOCK_HEADER_BYTES + header));
+}
+
+static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
+                                   double fileKb)
+{
+    StreamPlan p = PlanStreams(in, videoKbps, fileKb);
+    double streamBytes = p.videoBytes;
+    for (const AudioPlan &a : p.audio)
+        streamBytes += a.tracks > 0 ? a.tracks * a.bytes : 0;
+    double clusters = Clusters(m, p, streamBytes);
+    double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
+    if (m.statistics)
+        headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
+    // A video block's size field takes 2 bytes up to 16,382 (the frame and
+    // its 4 header bytes), 3 above.
+    blocks += p.N * (BLOCK_FIXED_BYTES + 2) +
+              VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
+    for (const AudioPlan &a : p.audio) {
+        if (a.tracks <= 0)
+            continue;
+        double header = AudioTrackHeaderBytes(m, a.format);
+        if (m.statistics)
+            header += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
+        headers += a.tracks * header;
+        blocks += a.tracks * AudioBlockBytes(m, a, clusters);
+        // mkvmerge keeps an MP3 source's Xing or Info frame as an audio frame.
+        if (m.laces && (a.format == FORMAT_MP3_CBR || a.format == FORMAT_MP3_VBR))
+            headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
+        payload += a.tracks * a.bytes;
+    }
+    double clusterBytes = CLUSTER_ID_BYTES + EbmlSizeBytes((payload + blocks) / clusters) +
+                          m.crcBytes + CLUSTER_TIMESTAMP_BYTES + MeanUintBytes(p.T * 1000);
+    double cuePoints = p.keyframes * (CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
+                                      MeanUintBytes(p.fileBytes) +
+                                      (AudioTracks(p) > 0 ? m.cueRelativeBytes : SMALL_RELATIVE_BYTES));
+    double cues = CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
+
+    OverheadParts parts = NoParts();
+    AddPart(&parts, "headers", headers);
+    AddPart(&parts, "blocks", blocks);
+    AddPart(&parts, "clusters", clusters * clusterBytes);
+    AddPart(&parts, "cues", cues);
+    return parts;
+}
+
+static OverheadParts FfmpegParts(const Inputs &in, double videoKbps, double fileKb)
+{
+    return MatroskaParts(FFMPEG, in, videoKbps, fileKb);
+}
+
+static OverheadParts MkvmergeParts(const Inputs &in, double videoKbps, double fileKb)
+{
+    return MatroskaParts(MKVMERGE, in, videoKbps, fileKb);
+}
+
+static double FfmpegOverheadKb(const Inputs &in, double videoKbps, double fileKb)
+{
+    return SumParts(FfmpegParts(in, videoKbps, fileKb));
+}
+
+static double MkvmergeOverheadKb(const Inputs &in, double videoKbps, double fileKb)
+{
+    return SumParts(MkvmergeParts(in, videoKbps, fileKb));
+}
+
+const ContainerModel MKV_FFMPEG = {FfmpegOverheadKb, FfmpegParts};
+const ContainerModel MKV_MKVMERGE = {MkvmergeOverheadKb, MkvmergeParts};

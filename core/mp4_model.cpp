@@ -1,0 +1,197 @@
+// ffmpeg 5.1's MP4 muxer: the moov's sample tables, from how ffmpeg
+// interleaves the streams into chunks. The moov at the end or moved to the
+// front (+faststart) has the same size.
+#include <math.h>
+
+#include "core/stream_plan.h"
+
+// ftyp (32; 36 with an AC3 or E-AC3 track, which adds a brand), free (8),
+// mdat header (8), moov header (8), mvhd (108), udta with the encoder (98).
+static const double FILE_BYTES = 32 + 8 + 8 + 8 + 108 + 98;
+static const double AC3_BRAND_BYTES = 4;
+// A trak's boxes before its tables: trak (8), tkhd (92), edts with one
+// elst entry (36), mdia (8), mdhd (32), hdlr (45), minf (8), dinf (36),
+// stbl (8).
+static const double TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 45 + 8 + 36 + 8;
+static const double VIDEO_MEDIA_HEADER_BYTES = 20; // vmhd
+static const double SOUND_MEDIA_HEADER_BYTES = 16; // smhd
+// stsd with its sample entry: avc1 with x264's avcC; by audio format
+// mp4a with MP3's esds, ac-3 with dac3, mp4a with AAC's esds, ec-3 with
+// dec3, Opus with dOps. FLAC in MP4 is experimental in ffmpeg 5.1.
+static const double VIDEO_STSD_BYTES = 190;
+static const double AUDIO_STSD_BYTES[CONTAINER_FORMAT_COUNT] = {116, 116, 83, 126, 85, 91, NAN};
+// AAC and Opus: a roll group (sgpd, and sbgp with one entry, two for Opus)
+// and a shorter last frame (a second stts entry).
+static const double ROLL_GROUP_BYTES[CONTAINER_FORMAT_COUNT] = {0, 0, 0, 26 + 28, 0, 26 + 36, 0};
+static const double TABLE_HEADER_BYTES = 16;  // size, type, version and flags, entry count
+static const double STSZ_HEADER_BYTES = 20;   // and the constant size
+static const double STTS_ENTRY_BYTES = 8;
+static const double STSC_ENTRY_BYTES = 12;
+static const double STSZ_ENTRY_BYTES = 4;
+static const double STCO_ENTRY_BYTES = 4;
+static const double CO64_ENTRY_BYTES = 8;     // once offsets pass 4 GiB
+static const double STSS_ENTRY_BYTES = 4;
+static const double CTTS_ENTRY_BYTES = 8;
+// With B-frames, a ctts entry starts wherever x264's composition offset
+// changes: about 1.4 times per B frame. How many frames x264 makes B frames
+// follows its -g and the content, not the bit rate: 0.27 to 0.99 entries per
+// frame on veryfast encodes, 0.33 to 0.71 with -g 50 to 250; 0.56 between.
+static const double CTTS_ENTRIES_PER_FRAME = 0.56;
+// Raw AC3 or E-AC3 at 44.1 kHz: its 1536-sample frames do not fall on
+// ffmpeg's timestamps, and the durations alternate: stts entries per frame.
+static const double RAW_44K_STTS_PER_FRAME = 0.68;
+static const double CO64_LIMIT_BYTES = 4294967296.0;
+// x264 with B-frames starts decoding two frames before the first picture.
+static const double B_FRAME_DELAY_FRAMES = 2;
+// Samples an encoder puts before the first one that counts, which an MP4
+// or Ogg source carries as a negative start: ffmpeg's AAC encoder 1024,
+// libopus its 312 samples of pre-skip. Raw AC3 and MP3 start at zero.
+static const double PRIMING_SAMPLES[CONTAINER_FORMAT_COUNT] = {0, 0, 0, 1024, 0, 312, 0};
+// ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
+static const double CHUNK_LIMIT_BYTES = 1048576;
+
+// A stream as the interleaving sees it: the tracks of a group have the same
+// rate and start, so their samples come together.
+struct Mp4Stream {
+    double samples, duration, bytes; // per track; duration of a sample, s
+    double start;                    // the first sample's decoding time, s
+    int tracks;
+};
+
+struct Mp4Chunks {
+    double count;       // per track
+    double stscEntries; // per track: one wherever the samples per chunk change
+};
+
+// Longest stretch of the file whose interleaving is replayed, in time and in
+// samples (for absurd frame rates); a longer file repeats what it shows.
+static const double INTERLEAVE_SECONDS = 600;
+static const double INTERLEAVE_SAMPLES = 200000;
+// Decoding times this close are one time (ffmpeg compares them exactly).
+static const double SAME_TIME_S = 1e-9;
+
+// ffmpeg writes the packets in order of decoding time (the lower stream
+// first at a tie), and a chunk is a run of one track's samples. Replays
+// that order over the file's start and counts each stream's runs and the
+// changes in their length. Two tracks of one group alternate sample by
+// sample. A stream alone has chunks cut at 1 MiB, each of its own length.
+static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks *out)
+{
+    double rates = 0;
+    for (int i = 0; i < count; ++i)
+        if (streams[i].tracks > 0 && streams[i].duration > 0)
+            rates += 1 / streams[i].duration;
+    double window = fmin(fmin(T, INTERLEAVE_SECONDS), INTERLEAVE_SAMPLES / rates);
+    double taken[3] = {}, runs[3] = {}, changes[3] = {}, runLength[3] = {}, lastRun[3] = {};
+    int active = 0;
+    for (int i = 0; i < count; ++i)
+        active += streams[i].tracks > 0 && streams[i].duration > 0;
+    int last = -1;
+    for (;;) {
+        int next = -1;
+        double at = 0;
+        for (int i = 0; i < count; ++i) {
+            const Mp4Stream &s = streams[i];
+            if (s.tracks <= 0 || s.duration <= 0 || taken[i] >= s.samples)
+                continue;
+            double t = s.start + taken[i] * s.duration;
+            if (t < window - SAME_TIME_S && (next < 0 || t < at - SAME_TIME_S)) {
+                next = i;
+                at = t;
+            }
+        }
+        if (next != last && last >= 0) {
+            changes[last] += runs[last] > 1 && runLength[last] != lastRun[last];
+            lastRun[last] = runLength[last];
+        }
+        if (next < 0)
+            break;
+        if (next != last) {
+            runs[next] += 1;
+            runLength[next] = 0;
+        }
+        runLength[next] += 1;
+        taken[next] += 1;
+        last = next;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Mp4Stream &s = streams[i];
+        double scale = taken[i] > 0 ? s.samples / taken[i] : 0;
+        if (active == 1 && s.tracks == 1) {
+            out[i].count = ceil(s.bytes / CHUNK_LIMIT_BYTES);
+            out[i].stscEntries = out[i].count;
+        } else if (s.tracks > 1) {
+            out[i].count = s.samples;
+            out[i].stscEntries = 1;
+        } else {
+            out[i].count = runs[i] * scale;
+            out[i].stscEntries = 1 + changes[i] * scale;
+        }
+    }
+}
+
+static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
+{
+    StreamPlan p = PlanStreams(in, videoKbps, fileKb);
+    double videoStart = p.bframes > 0 && p.fps > 0 ? -B_FRAME_DELAY_FRAMES / p.fps : 0;
+    Mp4Stream streams[3] = {{p.N, p.fps > 0 ? 1 / p.fps : 0, p.videoBytes, videoStart, 1}};
+    for (int g = 0; g < 2; ++g) {
+        const AudioPlan &a = p.audio[g];
+        double priming = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && a.sampleRate > 0
+                             ? PRIMING_SAMPLES[a.format] / a.sampleRate : 0;
+        streams[1 + g] = {a.frames, a.frameSeconds, a.bytes, -priming, a.tracks};
+    }
+    Mp4Chunks chunkCounts[3];
+    Interleave(streams, 3, p.T, chunkCounts);
+    double chunkEntry = p.fileBytes > CO64_LIMIT_BYTES ? CO64_ENTRY_BYTES : STCO_ENTRY_BYTES;
+
+    double headers = FILE_BYTES + TRACK_BYTES + VIDEO_MEDIA_HEADER_BYTES + VIDEO_STSD_BYTES;
+    const Mp4Chunks &videoChunks = chunkCounts[0];
+    double timing = TABLE_HEADER_BYTES + STTS_ENTRY_BYTES;
+    double sizes = STSZ_HEADER_BYTES + p.N * STSZ_ENTRY_BYTES;
+    double chunks = TABLE_HEADER_BYTES + videoChunks.count * chunkEntry + TABLE_HEADER_BYTES +
+                    videoChunks.stscEntries * STSC_ENTRY_BYTES;
+    double keyframes = p.keyframes < p.N ? TABLE_HEADER_BYTES + p.keyframes * STSS_ENTRY_BYTES : 0;
+    double offsets =
+        p.bframes > 0 ? TABLE_HEADER_BYTES + CTTS_ENTRIES_PER_FRAME * p.N * CTTS_ENTRY_BYTES : 0;
+
+    bool ac3 = false;
+    for (int g = 0; g < 2; ++g) {
+        const AudioPlan &a = p.audio[g];
+        if (a.tracks <= 0)
+            continue;
+        bool known = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT;
+        bool ac3Family = a.format == FORMAT_AC3 || a.format == FORMAT_EAC3;
+        ac3 = ac3 || ac3Family;
+        double track = TRACK_BYTES + SOUND_MEDIA_HEADER_BYTES +
+                       (known ? AUDIO_STSD_BYTES[a.format] + ROLL_GROUP_BYTES[a.format] : NAN);
+        double stts = known && ROLL_GROUP_BYTES[a.format] > 0 ? 2 : 1;
+        if (ac3Family && a.sampleRate == 44100)
+            stts = RAW_44K_STTS_PER_FRAME * a.frames;
+        bool constantSize = (ac3Family || a.format == FORMAT_MP3_CBR) && LongerFrameShare(a) == 0;
+        const Mp4Chunks &audioChunks = chunkCounts[1 + g];
+        headers += a.tracks * track;
+        timing += a.tracks * (TABLE_HEADER_BYTES + stts * STTS_ENTRY_BYTES);
+        sizes += a.tracks * (STSZ_HEADER_BYTES + (constantSize ? 0 : a.frames * STSZ_ENTRY_BYTES));
+        chunks += a.tracks * (TABLE_HEADER_BYTES + audioChunks.count * chunkEntry +
+                              TABLE_HEADER_BYTES + audioChunks.stscEntries * STSC_ENTRY_BYTES);
+    }
+    if (ac3)
+        headers += AC3_BRAND_BYTES;
+
+    OverheadParts parts = NoParts();
+    AddPart(&parts, "headers", headers);
+    AddPart(&parts, "stts", timing);
+    AddPart(&parts, "stsz", sizes);
+    AddPart(&parts, "chunks", chunks);
+    AddPart(&parts, "stss", keyframes);
+    AddPart(&parts, "ctts", offsets);
+    return parts;
+}
+
+static double Mp4OverheadKb(const Inputs &in, double videoKbps, double fileKb)
+{
+    return SumParts(Mp4Parts(in, videoKbps, fileKb));
+}
+
+const ContainerModel MP4_FFMPEG = {Mp4OverheadKb, Mp4Parts};

@@ -1,0 +1,78 @@
+// Reads muxed files' streams, one a line, and prints the file size the
+// container model predicts for their real payload, and its parts:
+//   MUXER FPS FRAMES KEYINT BFRAMES VIDEO_BYTES
+//   then for groups A and B: TRACKS FORMAT SAMPLE_RATE BYTES_PER_TRACK FRAMES
+// MUXER is avi, mkv, mkvmerge or mp4; FORMAT as --a-format names it.
+#include <stdio.h>
+#include <string.h>
+
+#include "core/calculation.h"
+#include "core/container_models.h"
+
+static const char *const FORMATS[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
+                                                             "eac3", "opus", "flac"};
+
+static int FormatIndex(const char *name)
+{
+    for (int i = 0; i < CONTAINER_FORMAT_COUNT; ++i)
+        if (strcmp(name, FORMATS[i]) == 0)
+            return i;
+    return -1;
+}
+
+static const ContainerModel *ModelNamed(const char *name)
+{
+    if (strcmp(name, "avi") == 0)
+        return FindContainerModel(CONTAINER_AVI, MUXER_FFMPEG);
+    if (strcmp(name, "mkv") == 0)
+        return FindContainerModel(CONTAINER_MKV, MUXER_FFMPEG);
+    if (strcmp(name, "mkvmerge") == 0)
+        return FindContainerModel(CONTAINER_MKV, MUXER_MKVMERGE);
+    if (strcmp(name, "mp4") == 0)
+        return FindContainerModel(CONTAINER_MP4, MUXER_FFMPEG);
+    return 0;
+}
+
+int main()
+{
+    char muxer[32], format[2][32];
+    double fps, frames, keyint, videoBytes, rate[2], bytes[2], audioFrames[2];
+    int bframes, tracks[2];
+    while (scanf("%31s %lf %lf %lf %d %lf %d %31s %lf %lf %lf %d %31s %lf %lf %lf", muxer, &fps,
+                 &frames, &keyint, &bframes, &videoBytes, &tracks[0], format[0], &rate[0],
+                 &bytes[0], &audioFrames[0], &tracks[1], format[1], &rate[1], &bytes[1],
+                 &audioFrames[1]) == 16) {
+        const ContainerModel *model = ModelNamed(muxer);
+        if (!model) {
+            fprintf(stderr, "container_predict: no model '%s'\n", muxer);
+            return 2;
+        }
+        Inputs in = {};
+        in.sizeSource = SIZE_TYPED;
+        in.byFrames = true;
+        in.frames = frames;
+        in.fps = fps;
+        in.container = model->overhead;
+        in.containerSettings.keyint = keyint;
+        in.containerSettings.bframes = bframes;
+        for (int g = 0; g < 2; ++g) {
+            in.audio[g].tracks = tracks[g];
+            in.audio[g].format = FormatIndex(format[g]);
+            in.audio[g].interleave = 1;
+            in.audio[g].bySize = true;
+            in.audio[g].size = bytes[g] / 1024;
+            in.containerSettings.audio[g].sampleRate = rate[g];
+            in.containerSettings.audio[g].frames = audioFrames[g];
+        }
+        double videoKbps = videoBytes / (frames / fps) / 125;
+        in.typedSize = videoBytes / 1024;
+        Results r = Compute(in);
+        double fileKb = SizeForBitrate(in, r, videoKbps);
+        OverheadParts parts = model->parts(in, videoKbps, fileKb);
+        printf("%.3f", fileKb * 1024);
+        for (int i = 0; i < parts.count; ++i)
+            printf(" %s=%.0f", parts.part[i].name, parts.part[i].kb * 1024);
+        printf("\n");
+    }
+    return 0;
+}

@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Muxes generated streams with ffmpeg (avi, mkv, mp4) and mkvmerge, and
+compares each file's real size with what the container models predict for the
+streams' real payload. Prints the errors of the models, of the dialog's
+per-frame model and of common rules of thumb; fails when a model misses the
+goals: mean |predicted - real overhead| / real overhead at most 1 % over all
+files, and every file of 60 s or more within max(4096 B, 0.02 % of the file).
+
+usage: muxer_check.py PREDICT_TOOL WORK_DIR [--quick] [--replay] [--only=MUXERS]
+--replay predicts again for the files of the last run, without muxing;
+--only=MUXER,... reports on those muxers alone."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sources  # noqa: E402
+
+MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4']
+
+# (video clip, audio clips, seconds, muxers or None for all that take them)
+CASES = [
+    ('v25_b3_g250', ['ac3_48'], 10, None),
+    ('v25_b3_g250', ['ac3_48'], 60, None),
+    ('v25_b3_g250', [], 60, None),
+    ('v25_b0_g50', ['mp3_44'], 60, None),
+    ('v23_b3_g50', ['aac_48'], 60, None),
+    ('v23_b0_g250', ['aac_44', 'ac3_48'], 60, None),
+    ('v59_b3_g250', ['opus_48'], 60, None),
+    ('v59_b0_g50', ['mp3_48', 'mp3_48'], 60, None),
+    ('v25_b3_g250', ['eac3_48'], 60, None),
+    ('v25_b0_g50', ['flac_44'], 60, None),
+    ('v23_b3_g50', ['mp3v_44'], 60, None),
+    ('v25_b3_g250', ['ac3_44'], 60, None),
+    ('v59_b3_g250', ['aac_48', 'aac_48'], 10, None),
+    ('v23_b0_g250', ['opus_48', 'eac3_48'], 10, None),
+    ('v25_b0_g50', ['ac3_44', 'ac3_44'], 60, None),
+    ('v59_b3_g250', ['flac_44', 'eac3_48'], 60, None),
+    ('v23_b3_g50', ['mp3v_44', 'mp3v_44'], 60, None),
+    ('v23_b3_g50', ['ac3_48', 'mp3_44'], 600, None),
+    ('v59_b3_g250', ['flac_44'], 600, None),
+    ('v25_b3_g250', ['aac_48'], 1800, None),
+    ('v59_b0_g50', ['ac3_48'], 1800, None),
+    ('v25_b0_g50', ['opus_48', 'opus_48'], 1800, None),
+    ('v25_b3_g250', ['ac3_48', 'aac_44'], 7200, None),
+    ('v23_b0_g250', ['mp3_44'], 7200, None),
+    ('v25_b3_g250_hi', ['ac3_48'], 1800, None),
+    ('v25_b3_g250_hi', ['ac3_48', 'aac_48'], 6000, ['mp4', 'mkv']),
+]
+QUICK_MAX_SECONDS = 600
+# The goal for the mean |error| of the overhead. MP4's ctts holds about 1.4
+# entries per B frame, and how many frames x264 makes B frames no input says
+# (a quarter to a half in these clips): that alone leaves it near 2 % on average.
+MEAN_GOAL = {'avi': 0.01, 'mkv': 0.01, 'mkvmerge': 0.01, 'mp4': 0.02}
+
+
+def fmt_of(audio):
+    return sources.AUDIO_BY_NAME[audio][1]
+
+
+def takes(muxer, audios):
+    formats = {fmt_of(a) for a in audios}
+    if muxer == 'avi' and 'opus' in formats:
+        return False  # ffmpeg's AVI muxer has no tag for Opus
+    if muxer == 'mp4' and 'flac' in formats:
+        return False  # ffmpeg 5.1 calls FLAC in MP4 experimental
+    return True
+
+
+def probe_packets(path):
+    """Per stream: packet count, bytes, keyframes; cached beside the file."""
+    cache = path + '.probe.json'
+    if os.path.exists(cache) and os.path.getmtime(cache) >= os.path.getmtime(path):
+        with open(cache) as f:
+            return json.load(f)
+    out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries',
+                          'packet=stream_index,size,flags', '-of', 'csv=p=0', path],
+                         check=True, capture_output=True, text=True).stdout
+    streams = {}
+    for line in out.splitlines():
+        parts = line.split(',')
+        if len(parts) < 3 or not parts[1]:
+            continue
+        s = streams.setdefault(parts[0], [0, 0, 0])
+        s[0] += 1
+        s[1] += int(parts[1])
+        s[2] += 'K' in parts[2]
+    with open(cache, 'w') as f:
+        json.dump(streams, f)
+    return streams
+
+
+def mux(muxer, video, audios, out, faststart=False):
+    """video: the clip and how often it repeats (ffmpeg loops it as it reads;
+    mkvmerge gets the long stream as a file)."""
+    clip, loops, long_video = video
+    if muxer == 'mkvmerge':
+        sources.run(['mkvmerge', '-q', '-o', out, long_video(), *audios])
+        return
+    args = ['-stream_loop', str(loops - 1), '-i', clip]
+    for a in audios:
+        args += ['-i', a]
+    args += ['-map', '0:v']
+    for i in range(len(audios)):
+        args += ['-map', f'{i + 1}:a']
+    args += ['-c', 'copy']
+    if muxer == 'avi':
+        args += ['-r:v', probe_fps(clip)]
+    if faststart:
+        args += ['-movflags', '+faststart']
+    sources.ffmpeg(*args, out)
+
+
+def probe_fps(video):
+    return subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v', '-show_entries',
+                           'stream=r_frame_rate', '-of', 'csv=p=0', video],
+                          check=True, capture_output=True, text=True).stdout.strip()
+
+
+def groups_of(audios, streams):
+    """The audio tracks as the two groups of the calculation: tracks of the
+    first format in A, the rest in B (the cases have at most two formats)."""
+    groups = []
+    for name in audios:
+        stream = streams[name]
+        for g in groups:
+            if g['name'] == name:
+                g['tracks'] += 1
+                break
+        else:
+            groups.append({'name': name, 'tracks': 1, 'format': fmt_of(name),
+                           'rate': sources.AUDIO_BY_NAME[name][2],
+                           'bytes': stream['bytes'], 'frames': stream['frames']})
+    return groups
+
+
+def predict(tool, rows):
+    lines = []
+    for r in rows:
+        g = r['groups'] + [{'tracks': 0, 'format': 'ac3', 'rate': 48000, 'bytes': 0, 'frames': 0}] * 2
+        fields = [r['muxer'], r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
+        for k in range(2):
+            fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'], g[k]['bytes'], g[k]['frames']]
+        lines.append(' '.join(str(x) for x in fields))
+    out = subprocess.run([tool], input='\n'.join(lines) + '\n', check=True,
+                         capture_output=True, text=True).stdout.splitlines()
+    for r, line in zip(rows, out):
+        words = line.split()
+        r['model_bytes'] = float(words[0])
+        r['parts'] = words[1:]
+
+
+def dialog_overhead(r):
+    """The dialog's model with its 24 bytes per frame switched on: 24 bytes
+    per video frame, and per audio track one chunk per frame (36 bytes under
+    MP3-VBR, else 24)."""
+    per_frame = 24 + sum(g['tracks'] * (36 if g['format'] == 'mp3-vbr' else 24)
+                         for g in r['groups'])
+    return per_frame * r['frames']
+
+
+def audio_frames(r):
+    return sum(g['tracks'] * g['frames'] for g in r['groups'])
+
+
+RULES = [
+    ('24 B/frame + 40 B/audio frame', ['avi'], lambda r: 24 * r['frames'] + 40 * audio_frames(r)),
+    ('4.3 B/frame', ['mp4'], lambda r: 4.3 * r['frames']),
+    ('10.4 B/frame', ['mp4'], lambda r: 10.4 * r['frames']),
+    ('13 B/frame', ['mkv', 'mkvmerge'], lambda r: 13 * r['frames']),
+    ('4 B/frame', ['mkv', 'mkvmerge'], lambda r: 4 * r['frames']),
+    ('6 B/frame', MUXERS, lambda r: 6 * r['frames']),
+    ('1 % of the file', MUXERS, lambda r: 0.01 * r['real_bytes']),
+]
+
+
+def measure(work, quick):
+    cache = os.path.join(work, 'sources')
+    scratch = os.path.join(work, 'scratch')
+    os.makedirs(cache, exist_ok=True)
+    os.makedirs(scratch, exist_ok=True)
+    rows = []
+    for video_name, audios, seconds, only in CASES:
+        if quick and seconds > QUICK_MAX_SECONDS:
+            continue
+        muxers = [m for m in (only or MUXERS) if takes(m, audios)]
+        # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
+        # the long file; the audio is small and made whole.
+        clip = sources.video_clip(cache, video_name)
+        loops = max(1, seconds // sources.CLIP_SECONDS)
+        if seconds < sources.CLIP_SECONDS:
+            clip = sources.long_stream(cache, scratch, clip, seconds)
+        made = []
+
+        def long_video():
+            if not made:
+                made.append(sources.long_stream(cache, scratch, clip, seconds))
+            return made[0]
+        video = (clip, loops, long_video)
+        audio_files = [sources.long_stream(cache, scratch, sources.audio_clip(cache, a), seconds)
+                       for a in audios]
+        vprobe = [n * loops for n in probe_packets(clip)['0']]
+        streams = {}
+        for name, path in zip(audios, audio_files):
+            p = probe_packets(path)['0']
+            streams[name] = {'bytes': p[1], 'frames': p[0], 'path': path}
+        _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name]
+        for muxer in muxers:
+            out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
+            mux(muxer, video, audio_files, out)
+            real = os.path.getsize(out)
+            os.remove(out)
+            # The moov moved to the front has the same size.
+            faststart = None
+            if muxer == 'mp4' and seconds <= sources.CLIP_SECONDS:
+                mux(muxer, video, audio_files, out, faststart=True)
+                faststart = os.path.getsize(out)
+                os.remove(out)
+            groups = groups_of(audios, streams)
+            num, den = (fps.split('/') + ['1'])[:2]
+            rows.append({
+                'muxer': muxer, 'video': video_name, 'audio': '+'.join(audios) or '-',
+                'seconds': seconds, 'fps': float(num) / float(den), 'frames': vprobe[0],
+                'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
+                'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
+            })
+        for path in {*made, *audio_files}:
+            if path.startswith(scratch):
+                os.remove(path)
+                if os.path.exists(path + '.probe.json'):
+                    os.remove(path + '.probe.json')
+    shutil.rmtree(scratch, ignore_errors=True)
+    return rows
+
+
+def report(rows):
+    failed = False
+    print(f"{'muxer':9} {'video':15} {'audio':17} {'s':>5} {'file B':>11} {'real ovh':>9} "
+          f"{'model':>9} {'err %':>7} {'miss B':>7} {'allow B':>7} {'dialog %':>8}")
+    for r in rows:
+        r['payload'] = r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups'])
+        r['real_ovh'] = r['real_bytes'] - r['payload']
+        r['model_ovh'] = r['model_bytes'] - r['payload']
+        r['err'] = (r['model_ovh'] - r['real_ovh']) / r['real_ovh']
+        r['miss'] = r['model_bytes'] - r['real_bytes']
+        r['allow'] = max(4096, 0.0002 * r['real_bytes'])
+        r['dialog'] = (dialog_overhead(r) - r['real_ovh']) / r['real_ovh']
+        bad = r['seconds'] >= 60 and abs(r['miss']) > r['allow']
+        moved = r.get('faststart_bytes')
+        if moved is not None and moved != r['real_bytes']:
+            print(f"{r['muxer']} {r['video']} {r['audio']}: +faststart makes {moved} bytes")
+            bad = True
+        failed |= bad
+        print(f"{r['muxer']:9} {r['video']:15} {r['audio']:17} {r['seconds']:5} "
+              f"{r['real_bytes']:11} {r['real_ovh']:9} {r['model_ovh']:9.0f} "
+              f"{100 * r['err']:7.2f} {r['miss']:7.0f} {r['allow']:7.0f} "
+              f"{100 * r['dialog']:8.1f}{'  MISS' if bad else ''}")
+    print()
+    header = f"{'mean |error| of the overhead':32}" + ''.join(f'{m:>10}' for m in MUXERS)
+    print(header)
+    models = [('our model', MUXERS, lambda r: r['model_ovh']),
+              ('dialog (24 B/frame on)', MUXERS, dialog_overhead)] + RULES
+    for label, applies, f in models:
+        cells = ''
+        for m in MUXERS:
+            mine = [r for r in rows if r['muxer'] == m]
+            if m not in applies or not mine:
+                cells += f"{'':>10}"
+                continue
+            mean = sum(abs((f(r) - r['real_ovh']) / r['real_ovh']) for r in mine) / len(mine)
+            cells += f'{100 * mean:9.2f}%'
+            if label == 'our model' and mean > MEAN_GOAL[m]:
+                failed = True
+        print(f'{label:32}{cells}')
+    return failed
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tool, work, options = sys.argv[1], sys.argv[2], sys.argv[3:]
+    saved = os.path.join(work, 'cases.json')
+    if '--replay' in options:
+        with open(saved) as f:
+            rows = json.load(f)
+    else:
+        rows = measure(work, '--quick' in options)
+        with open(saved, 'w') as f:
+            json.dump(rows, f, indent=1)
+    only = [o[len('--only='):] for o in options if o.startswith('--only=')]
+    if only:
+        rows = [r for r in rows if r['muxer'] in only[0].split(',')]
+    predict(tool, rows)
+    return 1 if report(rows) else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,86 @@
+"""Generated sources for the muxer check: 60-second clips made once and kept
+in the build tree, and long streams made from them by stream copies."""
+import os
+import subprocess
+
+CLIP_SECONDS = 60
+
+
+def run(args):
+    subprocess.run(args, check=True, stdin=subprocess.DEVNULL)
+
+
+def ffmpeg(*args):
+    run(['ffmpeg', '-nostdin', '-v', 'error', '-y', *args])
+
+
+# (name, fps, B-frames, keyframe interval, kbps): 480x270 pictures with noise
+# at real rates, libx264 veryfast as people encode.
+VIDEO = [
+    ('v25_b3_g250', '25', 3, 250, 1000),
+    ('v25_b0_g50', '25', 0, 50, 2500),
+    ('v23_b3_g50', '24000/1001', 3, 50, 1500),
+    ('v23_b0_g250', '24000/1001', 0, 250, 600),
+    ('v59_b3_g250', '60000/1001', 3, 250, 3000),
+    ('v59_b0_g50', '60000/1001', 0, 50, 1200),
+    ('v25_b3_g250_hi', '25', 3, 250, 6000),
+]
+
+# (name, format, sample rate, file, encoder options): the containers people
+# take audio from: AC3, E-AC3 and MP3 raw, AAC in .m4a, Opus in Ogg, FLAC.
+AUDIO = [
+    ('ac3_48', 'ac3', 48000, 'ac3', ['-c:a', 'ac3', '-b:a', '192k']),
+    ('ac3_44', 'ac3', 44100, 'ac3', ['-c:a', 'ac3', '-b:a', '384k']),
+    ('eac3_48', 'eac3', 48000, 'eac3', ['-c:a', 'eac3', '-b:a', '256k']),
+    ('mp3_44', 'mp3-cbr', 44100, 'mp3', ['-c:a', 'libmp3lame', '-b:a', '128k']),
+    ('mp3_48', 'mp3-cbr', 48000, 'mp3', ['-c:a', 'libmp3lame', '-b:a', '192k']),
+    ('mp3v_44', 'mp3-vbr', 44100, 'mp3', ['-c:a', 'libmp3lame', '-q:a', '2']),
+    ('aac_48', 'aac', 48000, 'm4a', ['-c:a', 'aac', '-b:a', '128k']),
+    ('aac_44', 'aac', 44100, 'm4a', ['-c:a', 'aac', '-b:a', '96k']),
+    ('opus_48', 'opus', 48000, 'opus', ['-c:a', 'libopus', '-b:a', '96k']),
+    ('flac_44', 'flac', 44100, 'flac', ['-c:a', 'flac']),
+]
+AUDIO_BY_NAME = {a[0]: a for a in AUDIO}
+VIDEO_BY_NAME = {v[0]: v for v in VIDEO}
+
+
+def video_clip(cache, name):
+    _, fps, bframes, keyint, kbps = VIDEO_BY_NAME[name]
+    path = os.path.join(cache, name + '.mp4')
+    if not os.path.exists(path):
+        ffmpeg('-f', 'lavfi', '-i', f'testsrc2=s=480x270:r={fps},noise=alls=20:allf=t',
+               '-t', str(CLIP_SECONDS), '-c:v', 'libx264', '-preset', 'veryfast',
+               '-b:v', f'{kbps}k', '-g', str(keyint), '-bf', str(bframes), '-threads', '4',
+               path + '.part.mp4')
+        os.rename(path + '.part.mp4', path)
+    return path
+
+
+def audio_clip(cache, name):
+    _, _, rate, ext, options = AUDIO_BY_NAME[name]
+    path = os.path.join(cache, f'{name}.{ext}')
+    if not os.path.exists(path):
+        amplitude = '0.02' if ext == 'flac' else '0.1'
+        ffmpeg('-f', 'lavfi', '-i',
+               f'anoisesrc=r={rate}:a={amplitude},aformat=channel_layouts=stereo',
+               '-t', str(CLIP_SECONDS), *options, path + '.part.' + ext)
+        os.rename(path + '.part.' + ext, path)
+    return path
+
+
+def long_stream(cache, scratch, clip, seconds):
+    """The clip repeated or cut to this many seconds by stream copy, in the
+    clip's own container."""
+    if seconds == CLIP_SECONDS:
+        return clip
+    base, ext = os.path.splitext(os.path.basename(clip))
+    path = os.path.join(scratch if seconds > CLIP_SECONDS else cache, f'{base}_{seconds}{ext}')
+    if not os.path.exists(path):
+        if seconds < CLIP_SECONDS:
+            ffmpeg('-i', clip, '-map', '0', '-c', 'copy', '-t', str(seconds), path)
+        else:
+            # FLAC frames number themselves: copies would repeat the numbers.
+            codec = 'flac' if ext == '.flac' else 'copy'
+            loops = seconds // CLIP_SECONDS
+            ffmpeg('-stream_loop', str(loops - 1), '-i', clip, '-map', '0', '-c', codec, path)
+    return path
