@@ -108,33 +108,28 @@ static void ApplyContainer(const Request &request, Inputs *in)
     }
 }
 
+// The options that give one number of the inputs, read as its field is read.
+static const struct {
+    int option;
+    double Inputs::*field;
+} NUMBER_OPTIONS[] = {
+    {OPT_SIZE, &Inputs::preset}, {OPT_MULTIPLIER, &Inputs::multiplier},
+    {OPT_DIVISOR, &Inputs::divisor}, {OPT_SIZE_KB, &Inputs::typedSize},
+    {OPT_FRAMES, &Inputs::frames}, {OPT_HOURS, &Inputs::hours}, {OPT_MINUTES, &Inputs::minutes},
+    {OPT_SECONDS, &Inputs::seconds}, {OPT_FPS, &Inputs::fps},
+};
+
 static Inputs InputsOf(const Request &request, Run *run)
 {
     Inputs in = DefaultInputs();
-    const auto &text = request.text;
-    if (request.given[OPT_SIZE])
-        in.preset = ReadNumber(text[OPT_SIZE]);
-    if (request.given[OPT_MULTIPLIER])
-        in.multiplier = ReadNumber(text[OPT_MULTIPLIER]);
-    if (request.given[OPT_DIVISOR])
-        in.divisor = ReadNumber(text[OPT_DIVISOR]);
-    if (request.given[OPT_SIZE_KB]) {
+    for (const auto &number : NUMBER_OPTIONS)
+        if (request.given[number.option])
+            in.*number.field = ReadNumber(request.text[number.option]);
+    if (request.given[OPT_SIZE_KB])
         in.sizeSource = SizeSourceAfter(in.sizeSource, IDC_SIZE_KB);
-        in.typedSize = ReadNumber(text[OPT_SIZE_KB]);
-    }
-    if (request.given[OPT_FRAMES])
-        in.frames = ReadNumber(text[OPT_FRAMES]);
     if (request.given[OPT_HOURS] || request.given[OPT_MINUTES] || request.given[OPT_SECONDS] ||
         request.given[OPT_DURATION])
         in.byFrames = false;
-    if (request.given[OPT_HOURS])
-        in.hours = ReadNumber(text[OPT_HOURS]);
-    if (request.given[OPT_MINUTES])
-        in.minutes = ReadNumber(text[OPT_MINUTES]);
-    if (request.given[OPT_SECONDS])
-        in.seconds = ReadNumber(text[OPT_SECONDS]);
-    if (request.given[OPT_FPS])
-        in.fps = ReadNumber(text[OPT_FPS]);
     for (int g = 0; g < 2; ++g)
         ApplyAudioGroup(request, g, run, &in.audio[g]);
 
