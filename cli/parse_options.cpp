@@ -232,13 +232,17 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->mode = (CodecMode)mode;
         break;
     }
-    case VALUE_PATH:
-        if (strchr(value, '*') || strchr(value, '?'))
-            refusal = "a path may not contain * or ?";
-        else if (!RegularFileSize(value, &request->fileBytes[group]))
-            refusal = "no such regular file";
+    case VALUE_PATH: {
+        const char *why = RegularFileSize(value, &request->fileBytes[group]);
         request->path[group] = value;
+        if (why) {
+            char name[32];
+            snprintf(name, sizeof name, "--%s", OPTIONS[id].name);
+            FileError(err, name, value, why);
+            return false;
+        }
         break;
+    }
     }
     if (refusal)
         OptionError(err, id, refusal, value);
