@@ -223,7 +223,8 @@ static unsigned long long Id3v2End(Bytes *b)
     unsigned long long size = ((h[6] & 0x7Full) << 21) | ((h[7] & 0x7Full) << 14) |
                               ((h[8] & 0x7Full) << 7) | (h[9] & 0x7Full);
     bool footer = (h[5] & 0x10) != 0;
-    return 10 + size + (footer ? 10 : 0);
+    unsigned long long end = 10 + size + (footer ? 10 : 0);
+    return end < b->size ? end : b->size;
 }
 
 // Where MP3 audio ends: before a trailing ID3v1 tag and an APE tag.
@@ -335,7 +336,8 @@ static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long
             if (kbps >= 0 && h.kbps != kbps)
                 variable = true;
             kbps = h.kbps;
-            AddFrame(&c, p, (double)length, h.samples, h.rate, h.headerBytes);
+            double header = h.headerBytes < (double)length ? h.headerBytes : (double)length;
+            AddFrame(&c, p, (double)length, h.samples, h.rate, header);
         }
         p += length;
         if (p >= end || f.parse(b, p, &h))
@@ -479,9 +481,12 @@ static AudioStreamInfo ReadFlac(Bytes *b)
     bool first = true;
     for (bool last = false; !last;) {
         unsigned char h[4];
-        if (!Get(b, p, h, 4))
-            return Refused(b->failed ? AUDIO_READ_FAILED : AUDIO_NO_STREAMINFO,
-                           b->failed ? b->failedAt : p);
+        if (!Get(b, p, h, 4)) {
+            if (b->failed)
+                return Refused(AUDIO_READ_FAILED, b->failedAt);
+            // The metadata runs past the end of the file.
+            return first ? Refused(AUDIO_NO_STREAMINFO, p) : Refused(AUDIO_NO_FLAC_FRAME, b->size);
+        }
         last = (h[0] & 0x80) != 0;
         unsigned long long length = ((unsigned long long)h[1] << 16) | ((unsigned)h[2] << 8) | h[3];
         if (first) {
@@ -494,7 +499,8 @@ static AudioStreamInfo ReadFlac(Bytes *b)
         first = false;
         p += 4 + length;
     }
-    unsigned long long metadataEnd = p;
+    unsigned long long metadataEnd = p < b->size ? p : b->size;
+    p = metadataEnd;
     FlacFrame frame, next;
     while (p < b->size && p - metadataEnd < AUDIO_SEARCH_BYTES && !ParseFlacFrame(b, p, &frame))
         ++p;
