@@ -10,8 +10,9 @@ copy).
 
 usage: damaged_check.py STREAM_PROBE WORK_DIR
        damaged_check.py --seeds WORK_DIR SEED_DIR
---seeds writes the first 8 KiB of each stream as fuzz seeds, one directory
-per format, and the whole streams into SEED_DIR/files, and checks nothing."""
+--seeds writes the first 16 KiB of each stream (past FLAC's 8 KiB of
+padding) as fuzz seeds, one directory per format, and the whole streams into
+SEED_DIR/files, and checks nothing."""
 import json
 import os
 import random
@@ -117,7 +118,7 @@ def main():
         for name, fmt, _ in SOURCES:
             data = open(os.path.join(work, name), 'rb').read()
             os.makedirs(os.path.join(seeds, fmt), exist_ok=True)
-            open(os.path.join(seeds, fmt, name), 'wb').write(data[:8192])
+            open(os.path.join(seeds, fmt, name), 'wb').write(data[:16384])
             open(os.path.join(seeds, 'files', name), 'wb').write(data)
         return 0
     for name, fmt, options in SOURCES:
