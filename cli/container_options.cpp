@@ -9,9 +9,12 @@
 #include "cli/cli.h"
 #include "cli/messages.h"
 #include "core/audio_formats.h"
+#include "core/control_ids.h"
 #include "core/field_text.h"
+#include "core/start_state.h"
 
 const int MAX_BFRAMES = 16;
+const int MAX_AUDIO_TRACKS = 64; // streams besides the video
 
 // Group B's option for one of group A's.
 static int ForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIONS; }
@@ -48,45 +51,113 @@ static bool CheckWithout(const Request &request, FILE *err)
     return true;
 }
 
+// Why the reader refused a file, in the words of the message.
+static void RefusalText(const AudioStreamInfo &info, int error, char *text, int size)
+{
+    double at = (double)info.at;
+    switch (info.refusal) {
+    case AUDIO_READ_FAILED:
+        snprintf(text, size, "%s", strerror(error));
+        break;
+    case AUDIO_RATE_CHANGES:
+        snprintf(text, size, "the sample rate changes at byte %.0f", at);
+        break;
+    case AUDIO_FORMAT_CHANGES:
+        snprintf(text, size, "AC3 and E-AC3 frames mixed from byte %.0f", at);
+        break;
+    case AUDIO_NO_STREAMINFO:
+        snprintf(text, size, "a FLAC file without its STREAMINFO block at byte %.0f", at);
+        break;
+    case AUDIO_NO_FLAC_FRAME:
+        snprintf(text, size, "no FLAC frame in the 64 KiB after its metadata at byte %.0f", at);
+        break;
+    case AUDIO_NOT_OPUS:
+        snprintf(text, size, "an Ogg stream without an OpusHead packet");
+        break;
+    case AUDIO_TWO_STREAMS:
+        snprintf(text, size, "a second Ogg stream at byte %.0f; one stream only", at);
+        break;
+    case AUDIO_NO_AUDIO_PACKET:
+        snprintf(text, size, "Ogg Opus headers and no audio packet");
+        break;
+    default:
+        snprintf(text, size, "no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB");
+    }
+}
+
+// A warning line for each place the reader passed over, up to those it kept.
+static void WarnOfDamage(const AudioStreamInfo &info, const char *option, const char *path,
+                         FILE *err)
+{
+    char text[128];
+    for (int i = 0; i < info.damageCount && i < AUDIO_DAMAGE_KEPT; ++i) {
+        const AudioDamage &d = info.damage[i];
+        double at = (double)d.at, bytes = (double)d.bytes;
+        if (d.kind == DAMAGE_CUT_OFF)
+            snprintf(text, sizeof text, "a frame at byte %.0f cut off after %.0f bytes", at, bytes);
+        else if (d.kind == DAMAGE_CHECKSUM)
+            snprintf(text, sizeof text, "%.0f bytes at byte %.0f fail their CRC", bytes, at);
+        else
+            snprintf(text, sizeof text, "%.0f bytes skipped at byte %.0f", bytes, at);
+        FileWarning(err, option, path, text);
+    }
+    if (info.damageCount > AUDIO_DAMAGE_KEPT) {
+        snprintf(text, sizeof text, "%d more places damaged; %.0f bytes in all",
+                 info.damageCount - AUDIO_DAMAGE_KEPT, (double)info.damageBytes);
+        FileWarning(err, option, path, text);
+    }
+}
+
 // The stream of a group's --a-file, and the format and rate it fixes.
 static bool ReadGroupFile(Request *request, int g, FILE *err)
 {
-    FILE *file = OpenFile(request->path[g]);
-    AudioStreamInfo info = {};
-    info.format = -1;
-    if (file) {
-        info = ReadAudioStream(ReadFileAt, file, request->fileBytes[g]);
-        fclose(file);
+    char option[32], reason[128];
+    snprintf(option, sizeof option, "--%s", GROUP_FILE[g]);
+    const char *path = request->path[g];
+    OpenedFile file;
+    if (!OpenFile(path, &file)) {
+        FileError(err, option, path, strerror(file.error));
+        return false;
     }
+    AudioStreamInfo info = ReadAudioStream(ReadFileAt, &file, request->fileBytes[g]);
+    fclose(file.file);
     if (info.format < 0) {
-        Error(err, GROUP_FILE[g], "not an ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus stream",
-              request->path[g]);
+        RefusalText(info, file.error, reason, sizeof reason);
+        FileError(err, option, path, reason);
         return false;
     }
     if (request->format[g] >= 0 && request->format[g] != info.format) {
-        char reason[64];
         snprintf(reason, sizeof reason, "the file is %s", FORMAT_NAMES[info.format]);
         Error(err, GROUP_FORMAT[g], reason, FORMAT_NAMES[request->format[g]]);
         return false;
     }
     int rateOption = ForGroup(g, OPT_A_SAMPLE_RATE);
     if (request->given[rateOption] && ReadNumber(request->text[rateOption]) != info.sampleRate) {
-        char reason[64];
         snprintf(reason, sizeof reason, "the file is at %.0f Hz", info.sampleRate);
         Error(err, GROUP_RATE[g], reason, request->text[rateOption]);
         return false;
     }
     if (!ValidSampleRate(info.format, info.sampleRate)) {
-        char reason[64];
         snprintf(reason, sizeof reason, "%.0f Hz is not a sample rate of %s", info.sampleRate,
                  FORMAT_NAMES[info.format]);
-        Error(err, GROUP_FILE[g], reason, request->path[g]);
+        FileError(err, option, path, reason);
         return false;
     }
+    WarnOfDamage(info, option, path, err);
     request->format[g] = info.format;
     snprintf(request->text[rateOption], VALUE_SIZE, "%.0f", info.sampleRate);
     request->stream[g] = info;
     return true;
+}
+
+// Why the container takes no stream of this format, or 0.
+static const char *FormatRefusal(int container, int format)
+{
+    if (container == CONTAINER_AVI && format == FORMAT_OPUS)
+        return "ffmpeg writes no Opus into avi";
+    if (container == CONTAINER_MP4 && format == FORMAT_FLAC)
+        return "ffmpeg 5.1 writes no FLAC into mp4";
+    return 0;
 }
 
 static bool CheckGroup(Request *request, int g, FILE *err)
@@ -103,12 +174,16 @@ static bool CheckGroup(Request *request, int g, FILE *err)
         Error(err, GROUP_RATE[g], reason, request->text[rateOption]);
         return false;
     }
-    if (request->container == CONTAINER_AVI && format == FORMAT_OPUS) {
-        Error(err, GROUP_FORMAT[g], "ffmpeg writes no Opus into avi", FORMAT_NAMES[format]);
+    const char *refusal = FormatRefusal(request->container, format);
+    if (refusal && request->given[ForGroup(g, OPT_A_FILE)]) {
+        // The format is the file's: the file is what the container refuses.
+        char option[32];
+        snprintf(option, sizeof option, "--%s", GROUP_FILE[g]);
+        FileError(err, option, request->path[g], refusal);
         return false;
     }
-    if (request->container == CONTAINER_MP4 && format == FORMAT_FLAC) {
-        Error(err, GROUP_FORMAT[g], "ffmpeg 5.1 writes no FLAC into mp4", FORMAT_NAMES[format]);
+    if (refusal) {
+        Error(err, GROUP_FORMAT[g], refusal, FORMAT_NAMES[format]);
         return false;
     }
     return true;
@@ -146,6 +221,21 @@ bool CheckContainerOptions(Request *request, FILE *err)
     else if (ReadNumber(request->text[OPT_BFRAMES]) > MAX_BFRAMES) {
         Error(err, "bframes", "not 0 to 16", request->text[OPT_BFRAMES]);
         return false;
+    }
+    // ffmpeg's muxers take far fewer streams than the dialog's field holds;
+    // the models count them all.
+    double tracks = 0;
+    for (int g = 0; g < 2; ++g) {
+        int option = ForGroup(g, OPT_A_TRACKS);
+        tracks += ReadNumber(request->given[option] ? request->text[option]
+                                                    : StartText(g == 0 ? IDC_A_TRACKS : IDC_B_TRACKS));
+        if (tracks > MAX_AUDIO_TRACKS) {
+            char reason[64];
+            snprintf(reason, sizeof reason, "more than %d audio tracks%s with --container",
+                     MAX_AUDIO_TRACKS, g == 0 ? "" : " in all");
+            Error(err, g == 0 ? "a-tracks" : "b-tracks", reason, request->text[option]);
+            return false;
+        }
     }
     for (int g = 0; g < 2; ++g)
         if (!CheckGroup(request, g, err))

@@ -3,6 +3,24 @@
 // the wide functions, so any name is found.
 #include "cli/cli.h"
 
+#include <errno.h>
+#include <string.h>
+
+// Reads at offset; a failure keeps the system's error number.
+static long ReadAt(OpenedFile *opened, bool sought, unsigned char *buffer, long count)
+{
+    if (!sought) {
+        opened->error = errno;
+        return -1;
+    }
+    size_t got = fread(buffer, 1, (size_t)count, opened->file);
+    if (got == 0 && ferror(opened->file)) {
+        opened->error = errno;
+        return -1;
+    }
+    return (long)got;
+}
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -20,54 +38,68 @@ static wchar_t *WidePath(const char *path)
     return wide;
 }
 
-bool RegularFileSize(const char *path, unsigned long long *bytes)
+const char *RegularFileSize(const char *path, unsigned long long *bytes)
 {
+    // The directory lookup reads these as wildcards, and no Windows name
+    // holds them: the entry found could be another file's.
+    if (strpbrk(path, "*?"))
+        return "a path may not contain * or ?";
     wchar_t *wide = WidePath(path);
     if (!wide)
-        return false;
-    bool regular = false;
-    bool found = DirectoryEntrySize(wide, bytes, &regular);
+        return strerror(ENOENT);
+    unsigned long attributes = 0;
+    bool found = DirectoryEntrySize(wide, bytes, &attributes);
     HeapFree(GetProcessHeap(), 0, wide);
-    return found && regular;
+    if (!found)
+        return strerror(ENOENT);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "is a directory";
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return "not a regular file";
+    return 0;
 }
 
-FILE *OpenFile(const char *path)
+bool OpenFile(const char *path, OpenedFile *opened)
 {
     wchar_t *wide = WidePath(path);
-    if (!wide)
-        return 0;
-    FILE *file = _wfopen(wide, L"rb");
-    HeapFree(GetProcessHeap(), 0, wide);
-    return file;
+    opened->file = wide ? _wfopen(wide, L"rb") : 0;
+    opened->error = opened->file ? 0 : wide ? errno : ENOENT;
+    if (wide)
+        HeapFree(GetProcessHeap(), 0, wide);
+    return opened->file != 0;
 }
 
-long ReadFileAt(void *file, unsigned long long offset, unsigned char *buffer, long count)
+long ReadFileAt(void *opened, unsigned long long offset, unsigned char *buffer, long count)
 {
-    if (fseeko64((FILE *)file, (long long)offset, SEEK_SET) != 0)
-        return 0;
-    return (long)fread(buffer, 1, (size_t)count, (FILE *)file);
+    OpenedFile *file = (OpenedFile *)opened;
+    return ReadAt(file, fseeko64(file->file, (long long)offset, SEEK_SET) == 0, buffer, count);
 }
 #else
 #include <sys/stat.h>
 
-bool RegularFileSize(const char *path, unsigned long long *bytes)
+const char *RegularFileSize(const char *path, unsigned long long *bytes)
 {
     struct stat entry;
-    if (stat(path, &entry) != 0 || !S_ISREG(entry.st_mode))
-        return false;
+    if (stat(path, &entry) != 0)
+        return strerror(errno);
+    if (S_ISDIR(entry.st_mode))
+        return "is a directory";
+    if (!S_ISREG(entry.st_mode))
+        return "not a regular file"; // a device or a FIFO, which has no size to count
     *bytes = (unsigned long long)entry.st_size;
-    return true;
+    return 0;
 }
 
-FILE *OpenFile(const char *path)
+bool OpenFile(const char *path, OpenedFile *opened)
 {
-    return fopen(path, "rb");
+    opened->file = fopen(path, "rb");
+    opened->error = opened->file ? 0 : errno;
+    return opened->file != 0;
 }
 
-long ReadFileAt(void *file, unsigned long long offset, unsigned char *buffer, long count)
+long ReadFileAt(void *opened, unsigned long long offset, unsigned char *buffer, long count)
 {
-    if (fseeko((FILE *)file, (off_t)offset, SEEK_SET) != 0)
-        return 0;
-    return (long)fread(buffer, 1, (size_t)count, (FILE *)file);
+    OpenedFile *file = (OpenedFile *)opened;
+    return ReadAt(file, fseeko(file->file, (off_t)offset, SEEK_SET) == 0, buffer, count);
 }
 #endif

@@ -30,6 +30,26 @@ void UsageError(FILE *err, const char *name, const char *reason, const char *val
     fputc('\n', err);
 }
 
+static void FileLine(FILE *err, const char *kind, const char *name, const char *path,
+                     const char *reason)
+{
+    fprintf(err, "ondrel-cli: %s", kind);
+    PrintEscaped(name, err);
+    fputs(": '", err);
+    PrintEscaped(path, err);
+    fprintf(err, "': %s\n", reason);
+}
+
+void FileError(FILE *err, const char *name, const char *path, const char *reason)
+{
+    FileLine(err, "", name, path, reason);
+}
+
+void FileWarning(FILE *err, const char *name, const char *path, const char *reason)
+{
+    FileLine(err, "warning: ", name, path, reason);
+}
+
 void TryHelp(FILE *err) { fputs("Try 'ondrel-cli --help' for more information.\n", err); }
 
 int EditDistance(const char *a, const char *b, int limit)

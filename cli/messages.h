@@ -11,6 +11,11 @@ void PrintEscaped(const char *text, FILE *err);
 // "ondrel-cli: NAME: REASON", then ": 'VALUE'" when there is a value.
 void UsageError(FILE *err, const char *name, const char *reason, const char *value);
 
+// "ondrel-cli: NAME: 'PATH': REASON", for a file the option names; and the
+// same line as a warning, "ondrel-cli: warning: NAME: 'PATH': REASON".
+void FileError(FILE *err, const char *name, const char *path, const char *reason);
+void FileWarning(FILE *err, const char *name, const char *path, const char *reason);
+
 // The line after a usage error that --help answers.
 void TryHelp(FILE *err);
 

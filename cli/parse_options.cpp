@@ -124,7 +124,9 @@ static const char CLOSING[] =
     "video frame with --frame-overhead, and per audio track 24 bytes (36 for\n"
     "MP3-VBR) per chunk. With --container it is what that muxer writes around\n"
     "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; --a-file then\n"
-    "reads the stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus).\n"
+    "reads the stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus) as\n"
+    "ffmpeg's stream copy counts them, with a warning for each damaged place, and\n"
+    "the tracks of both groups are at most 64.\n"
     "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
     "\n"
     "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
@@ -232,13 +234,17 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->mode = (CodecMode)mode;
         break;
     }
-    case VALUE_PATH:
-        if (strchr(value, '*') || strchr(value, '?'))
-            refusal = "a path may not contain * or ?";
-        else if (!RegularFileSize(value, &request->fileBytes[group]))
-            refusal = "no such regular file";
+    case VALUE_PATH: {
+        const char *why = RegularFileSize(value, &request->fileBytes[group]);
         request->path[group] = value;
+        if (why) {
+            char name[32];
+            snprintf(name, sizeof name, "--%s", OPTIONS[id].name);
+            FileError(err, name, value, why);
+            return false;
+        }
         break;
+    }
     }
     if (refusal)
         OptionError(err, id, refusal, value);

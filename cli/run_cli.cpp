@@ -55,15 +55,24 @@ static const char *TextAfterRun(const void *context, int id)
 }
 
 // An audio file's frames as the container stores them: AVI keeps the ADTS
-// headers, Matroska and MP4 drop them. Tags, Ogg pages and header packets
-// are never payload.
+// headers, Matroska and MP4 drop them; MP4 drops the packet of bytes before
+// the first frame. Tags, Ogg pages and header packets are never payload.
 static unsigned long long PayloadBytes(const Request &request, int g)
 {
     const AudioStreamInfo &stream = request.stream[g];
     double bytes = stream.frameBytes;
     if (request.container != CONTAINER_AVI)
         bytes -= stream.adtsBytes;
+    if (request.container == CONTAINER_MP4)
+        bytes -= stream.leadingBytes;
     return (unsigned long long)bytes;
+}
+
+static double StoredFrames(const Request &request, int g)
+{
+    const AudioStreamInfo &stream = request.stream[g];
+    bool dropped = request.container == CONTAINER_MP4 && stream.leadingBytes > 0;
+    return stream.frames - (dropped ? 1 : 0);
 }
 
 static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
@@ -102,7 +111,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
     for (int g = 0; g < 2; ++g) {
         settings.audio[g].sampleRate = ReadNumber(request.text[ForGroup(g, OPT_A_SAMPLE_RATE)]);
         if (request.given[ForGroup(g, OPT_A_FILE)]) {
-            settings.audio[g].frames = request.stream[g].frames;
+            settings.audio[g].frames = StoredFrames(request, g);
             settings.audio[g].frameSamples = request.stream[g].frameSamples;
         }
     }

@@ -1,6 +1,6 @@
-# The fuzz targets: recalculation passes, and the command line, over arbitrary
-# input under the sanitizers, with no recovery. ctest runs a bounded number of
-# inputs; the README gives the long runs.
+# The fuzz targets: recalculation passes, the command line and the audio frame
+# reader, over arbitrary input under the sanitizers, with no recovery. ctest
+# runs a bounded number of inputs; the README gives the long runs.
 enable_testing()
 set(FUZZ_RUNS 600000 CACHE STRING "Inputs for the bounded fuzz runs in ctest")
 
@@ -19,5 +19,29 @@ function(add_fuzz_target name source library max_len seeds)
 endfunction()
 
 add_fuzz_target(recalc_fuzz tests/fuzz/recalc_fuzz.cpp core 4096 corpus)
+
+# Short streams of each format that ffmpeg makes: the frame reader's seeds,
+# and whole files that the command line's seeds name.
+set(AUDIO_SEEDS ${CMAKE_BINARY_DIR}/audio_seeds)
+add_test(NAME audio_seeds
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/damaged_check.py --seeds
+          ${CMAKE_BINARY_DIR}/audio_sources ${AUDIO_SEEDS})
+set_tests_properties(audio_seeds PROPERTIES FIXTURES_SETUP audio_seeds)
+
 # The command line over random argument vectors, one argument per line.
 add_fuzz_target(cli_fuzz tests/fuzz/cli_fuzz.cpp cli_core 1024 cli_corpus)
+target_compile_definitions(cli_fuzz PRIVATE ONDREL_FUZZ_AUDIO_DIR="${AUDIO_SEEDS}/files")
+set_tests_properties(cli_fuzz_bounded PROPERTIES FIXTURES_REQUIRED audio_seeds)
+
+# The frame reader, a run from each format's seeds: 8 s each, 48 s in all.
+add_executable(audio_stream_fuzz tests/fuzz/audio_stream_fuzz.cpp)
+target_link_libraries(audio_stream_fuzz PRIVATE core)
+target_link_options(audio_stream_fuzz PRIVATE -fsanitize=fuzzer)
+foreach(format ac3 eac3 aac mp3-cbr flac opus)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/audio_corpus/${format})
+  add_test(NAME audio_stream_fuzz_${format}
+    COMMAND audio_stream_fuzz -max_total_time=8 -max_len=16384
+            ${CMAKE_BINARY_DIR}/audio_corpus/${format} ${AUDIO_SEEDS}/${format})
+  set_tests_properties(audio_stream_fuzz_${format} PROPERTIES FIXTURES_REQUIRED audio_seeds
+    TIMEOUT 120)
+endforeach()

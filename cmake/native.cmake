@@ -73,6 +73,12 @@ target_link_libraries(container_predict PRIVATE core)
 add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer_check.py
   $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
 
+# The frame reader against ffmpeg's stream copies of damaged files.
+add_executable(stream_probe tests/muxers/stream_probe.cpp)
+target_link_libraries(stream_probe PRIVATE core)
+add_test(NAME damaged_audio_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/damaged_check.py
+  $<TARGET_FILE:stream_probe> ${CMAKE_BINARY_DIR}/damaged_audio)
+
 # The web page (scripts/web builds its site): the shared cases through its
 # module under node, the page in headless Chromium with real input, and random
 # field scripts through the page, replayed over the page's binding natively

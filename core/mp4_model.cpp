@@ -55,7 +55,7 @@ static const double CHUNK_LIMIT_BYTES = 1048576;
 struct Mp4Stream {
     double samples, duration, bytes; // per track; duration of a sample, s
     double start;                    // the first sample's decoding time, s
-    int tracks;
+    double tracks;
 };
 
 struct Mp4Chunks {

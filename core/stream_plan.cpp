@@ -49,7 +49,7 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
     return p;
 }
 
-int AudioTracks(const StreamPlan &p)
+double AudioTracks(const StreamPlan &p)
 {
     return p.audio[0].tracks + p.audio[1].tracks;
 }

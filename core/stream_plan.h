@@ -7,7 +7,7 @@
 #include "core/container_models.h"
 
 struct AudioPlan {
-    int tracks;
+    double tracks;     // counted in floating point: no sum of them overflows
     int format;
     double sampleRate;
     double frames;     // per track
@@ -31,7 +31,7 @@ struct StreamPlan {
 StreamPlan PlanStreams(const Inputs &inputs, double videoKbps, double fileKb);
 
 // All audio tracks of both groups.
-int AudioTracks(const StreamPlan &plan);
+double AudioTracks(const StreamPlan &plan);
 
 // The expected number of video frames larger than this many bytes.
 double VideoFramesAbove(const StreamPlan &plan, double bytes);

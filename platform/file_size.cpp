@@ -5,7 +5,7 @@
 #endif
 #include <windows.h>
 
-bool DirectoryEntrySize(const wchar_t *path, unsigned long long *bytes, bool *regular)
+bool DirectoryEntrySize(const wchar_t *path, unsigned long long *bytes, unsigned long *attributes)
 {
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(path, &entry);
@@ -13,6 +13,6 @@ bool DirectoryEntrySize(const wchar_t *path, unsigned long long *bytes, bool *re
         return false;
     FindClose(search);
     *bytes = (unsigned long long)entry.nFileSizeHigh << 32 | entry.nFileSizeLow;
-    *regular = !(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+    *attributes = entry.dwFileAttributes;
     return true;
 }

@@ -5,5 +5,6 @@
 
 #include <wchar.h>
 
-// False when the path names no entry. regular is false for a directory or a device.
-bool DirectoryEntrySize(const wchar_t *path, unsigned long long *bytes, bool *regular);
+// False when the path names no entry; attributes: its FILE_ATTRIBUTE_* bits,
+// which tell a directory or a device.
+bool DirectoryEntrySize(const wchar_t *path, unsigned long long *bytes, unsigned long *attributes);

@@ -82,8 +82,8 @@ void PickAudioFile(HWND edit)
 void ShowFileSize(HWND edit, const wchar_t *path)
 {
     unsigned long long bytes;
-    bool regular;
-    if (!DirectoryEntrySize(path, &bytes, &regular))
+    unsigned long attributes;
+    if (!DirectoryEntrySize(path, &bytes, &attributes))
         return;
     char text[FIELD_TEXT_SIZE];
     WriteFileSizeKb(bytes, text, FIELD_TEXT_SIZE);

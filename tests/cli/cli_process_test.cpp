@@ -3,6 +3,7 @@
 // The command to test follows the test's own arguments: a native ondrel-cli,
 // or "wine ondrel-cli.exe".
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -292,9 +293,9 @@ TEST(Cli, UsageErrors)
         {{"--a-format", "mp3"},
          "ondrel-cli: --a-format: not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: 'mp3'", false},
         {{"--mode", "h264"}, "ondrel-cli: --mode: not xvid or divx: 'h264'", false},
-        {{"--a-file", "*.wav"}, "ondrel-cli: --a-file: a path may not contain * or ?: '*.wav'", false},
-        {{"--b-file", "no-such-file.wav"}, "ondrel-cli: --b-file: no such regular file", false},
-        {{"--a-file", "."}, "ondrel-cli: --a-file: no such regular file: '.'", false},
+        {{"--b-file", "no-such-file.wav"},
+         "ondrel-cli: --b-file: 'no-such-file.wav': No such file or directory\n", false},
+        {{"--a-file", "."}, "ondrel-cli: --a-file: '.': is a directory\n", false},
         {{"--frames", "1", "--hours", "1"}, "ondrel-cli: --hours: conflicts with --frames", false},
         {{"--seconds", "5", "--frames", "1"}, "ondrel-cli: --frames: conflicts with --seconds", false},
         {{"--duration", "5", "--minutes", "1"}, "ondrel-cli: --minutes: conflicts with --duration", false},
@@ -793,35 +794,72 @@ Bytes AdtsFrame(unsigned char rateIndex = 3)
                  length);
 }
 
-// FLAC at 44.1 kHz in blocks of 4608, 10000 samples (3 frames); 5000 bytes of frames.
+// A FLAC frame of 4608 samples at 44.1 kHz, 16-bit stereo, of `bytes` in
+// all: its header with the CRC-8, filler, and the CRC-16 over the frame.
+Bytes FlacFrame(unsigned char number, size_t bytes)
+{
+    Bytes frame = {0xFF, 0xF8, 0x59, 0x18, number};
+    unsigned crc8 = 0;
+    for (unsigned char c : frame) {
+        crc8 ^= c;
+        for (int bit = 0; bit < 8; ++bit)
+            crc8 = (crc8 & 0x80) ? ((crc8 << 1) ^ 0x07) & 0xFF : (crc8 << 1) & 0xFF;
+    }
+    frame.push_back((unsigned char)crc8);
+    frame.resize(bytes - 2, 0x5A);
+    unsigned crc16 = 0;
+    for (unsigned char c : frame) {
+        crc16 ^= unsigned(c) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc16 = (crc16 & 0x8000) ? ((crc16 << 1) ^ 0x8005) & 0xFFFF : (crc16 << 1) & 0xFFFF;
+    }
+    frame.push_back((unsigned char)(crc16 >> 8));
+    frame.push_back((unsigned char)crc16);
+    return frame;
+}
+
+// FLAC at 44.1 kHz in blocks of 4608; STREAMINFO says 0 samples, as an
+// encoder writing to a pipe leaves it; 5000 bytes of frames in 3 frames.
 Bytes Flac()
 {
     Bytes file = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x12, 0x00, 0x12, 0x00, 0, 0, 0, 0, 0, 0,
-                  0x0A, 0xC4, 0x42, 0xF0, 0, 0, 0x27, 0x10};
+                  0x0A, 0xC4, 0x42, 0xF0, 0, 0, 0, 0};
     file.resize(4 + 4 + 34, 0);
-    file.resize(file.size() + 5000, 0x5A);
-    return file;
+    return file + FlacFrame(0, 1667) + FlacFrame(1, 1667) + FlacFrame(2, 1666);
 }
 
-Bytes OggPage(const std::vector<Bytes> &packets, unsigned char sequence)
+// An Ogg page of packets under 255 bytes, with its CRC-32 (polynomial
+// 0x04C11DB7, the checksum field taken as zero).
+Bytes OggPage(const std::vector<Bytes> &packets, unsigned char sequence, uint32_t serial = 7)
 {
-    Bytes page = {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, sequence, 0, 0,
-                  0, 0, 0, 0, 0, (unsigned char)packets.size()};
+    Bytes page = {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, (unsigned char)serial,
+                  (unsigned char)(serial >> 8), (unsigned char)(serial >> 16),
+                  (unsigned char)(serial >> 24), sequence, 0, 0, 0, 0, 0, 0, 0,
+                  (unsigned char)packets.size()};
     for (const Bytes &p : packets)
         page.push_back((unsigned char)p.size());
     for (const Bytes &p : packets)
         Append(&page, p);
+    uint32_t crc = 0;
+    for (unsigned char c : page) {
+        crc ^= uint32_t(c) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        page[22 + i] = (unsigned char)(crc >> (8 * i));
     return page;
 }
 
+const Bytes OPUS_HEAD = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2, 0x38, 1, 0x80, 0xBB, 0, 0, 0, 0, 0};
+const Bytes OPUS_TAGS = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's', 0, 0, 0, 0, 0, 0, 0, 0};
+
 // Opus in Ogg: the two header packets, then 20 ms CELT packets of 200 bytes.
-Bytes OggOpus(int packets)
+Bytes OggOpus(int packets, uint32_t serial = 7)
 {
-    Bytes head = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2, 0x38, 1, 0x80, 0xBB, 0, 0, 0, 0, 0};
-    Bytes tags = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's', 0, 0, 0, 0, 0, 0, 0, 0};
-    Bytes file = OggPage({head}, 0);
-    Append(&file, OggPage({tags}, 1));
-    Append(&file, OggPage(std::vector<Bytes>(packets, Frame({0xF8}, 200)), 2));
+    Bytes file = OggPage({OPUS_HEAD}, 0, serial);
+    Append(&file, OggPage({OPUS_TAGS}, 1, serial));
+    Append(&file, OggPage(std::vector<Bytes>(packets, Frame({0xF8}, 200)), 2, serial));
     return file;
 }
 
@@ -874,10 +912,10 @@ TEST(Cli, AudioFilesWithAContainer)
         {{"--a-file", PathFor(ac3), "--a-sample-rate", "44100"},
          "ondrel-cli: --a-sample-rate: the file is at 48000 Hz: '44100'\n"},
         {{"--a-file", PathFor(low)},
-         "ondrel-cli: --a-file: 7350 Hz is not a sample rate of aac: '" + PathFor(low) + "'\n"},
+         "ondrel-cli: --a-file: '" + PathFor(low) + "': 7350 Hz is not a sample rate of aac\n"},
         {{"--b-file", PathFor(wav)},
-         "ondrel-cli: --b-file: not an ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus stream: '" +
-             PathFor(wav) + "'\n"},
+         "ondrel-cli: --b-file: '" + PathFor(wav) +
+             "': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB\n"},
     };
     for (const auto &e : errors) {
         std::vector<std::string> args = {"--container", "mkv"};
@@ -889,6 +927,115 @@ TEST(Cli, AudioFilesWithAContainer)
     unlink(ac3.c_str());
     unlink(wav.c_str());
     unlink(low.c_str());
+    rmdir(dir);
+}
+
+// Damaged and hostile files through the command line: each row's file, its
+// arguments (after --container), and the exit status and whole standard
+// error that result. @ in an argument stands for the file's path.
+TEST(Cli, HostileAudioFiles)
+{
+    char dir[] = "/tmp/ondrel-cli-hostile.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Bytes ac3 = Repeat(AC3_48K, 32);
+    ac3[10 * 768] = 0; // one sync byte of frame 10
+    Bytes adts = AdtsFrame();
+    adts[3] |= 3;      // a length of 8191 bytes ...
+    adts[4] = 0xFF;
+    adts[5] |= 0xE0;
+    adts.resize(100);  // ... in a file of 100
+    // STREAMINFO: 2^36 - 1 samples at 1 Hz, and no frame after it.
+    Bytes flacClaim = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x12, 0, 0x12, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 0x1F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    flacClaim.resize(142, 0);
+    Bytes emptyPackets = OggPage({OPUS_HEAD}, 0) + OggPage({OPUS_TAGS}, 1);
+    for (unsigned char page = 2; page < 6; ++page)
+        Append(&emptyPackets, OggPage(std::vector<Bytes>(255), page));
+    // Two streams as ffmpeg interleaves them, serials at and above 2^31.
+    Bytes twoStreams = OggPage({OPUS_HEAD}, 0, 0x80000000u) + OggPage({OPUS_HEAD}, 0, 0xC0000001u) +
+                       OggPage({OPUS_TAGS}, 1, 0x80000000u) + OggPage({OPUS_TAGS}, 1, 0xC0000001u);
+    // Pages of 47 and 44 bytes, then two audio pages of 27 + 6 + 6 x 200; the
+    // first fails its checksum.
+    Bytes badCrc = OggOpus(6) + OggPage(std::vector<Bytes>(6, Frame({0xF8}, 200)), 3);
+    badCrc[47 + 44 + 100] ^= 1;
+    Bytes junk(70000, 0x42);
+    const std::string d = dir;
+    const struct {
+        std::string name; // a file made from bytes, or a path as it is
+        Bytes bytes;
+        std::vector<std::string> args;
+        int status;
+        std::string err; // "@" for the path as given
+    } rows[] = {
+        {"sync.ac3", ac3, {"mkv"}, 0,
+         "ondrel-cli: warning: --a-file: '@': 768 bytes skipped at byte 7680\n"},
+        {"cut.aac", adts, {"mkv"}, 0,
+         "ondrel-cli: warning: --a-file: '@': a frame at byte 0 cut off after 100 bytes\n"},
+        {"claim.flac", flacClaim, {"mkv"}, 2,
+         "ondrel-cli: --a-file: '@': no FLAC frame in the 64 KiB after its metadata at byte 42\n"},
+        {"empty.opus", emptyPackets, {"mkv"}, 2,
+         "ondrel-cli: --a-file: '@': Ogg Opus headers and no audio packet\n"},
+        {"two.opus", twoStreams, {"mkv"}, 2,
+         "ondrel-cli: --a-file: '@': a second Ogg stream at byte 47; one stream only\n"},
+        {"crc.opus", badCrc, {"mp4"}, 0,
+         "ondrel-cli: warning: --a-file: '@': 1233 bytes skipped at byte 91\n"},
+        {"x.bin", junk, {"mkv"}, 2,
+         "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its "
+         "first 64 KiB\n"},
+        {"a.flac", Flac(), {"mp4"}, 2, "ondrel-cli: --a-file: '@': ffmpeg 5.1 writes no FLAC into mp4\n"},
+        {"a.opus", OggOpus(6, 0x80000000u), {"avi"}, 2,
+         "ondrel-cli: --a-file: '@': ffmpeg writes no Opus into avi\n"},
+        {"a*b?.ac3", Repeat(AC3_48K, 4), {"avi"}, 0, ""},
+        {d, {}, {"mkv"}, 2, "ondrel-cli: --a-file: '@': is a directory\n"},
+        {"/dev/zero", {}, {"mkv"}, 2, "ondrel-cli: --a-file: '@': not a regular file\n"},
+        {"fifo", {}, {"mkv"}, 2, "ondrel-cli: --a-file: '@': not a regular file\n"},
+        {"loop", {}, {"mkv"}, 2, "ondrel-cli: --a-file: '@': Too many levels of symbolic links\n"},
+        {"/proc/sys/vm/compact_memory", {}, {"mkv"}, 2,
+         "ondrel-cli: --a-file: '@': Permission denied\n"}, // write-only, for root too
+        {"a.ac3", Repeat(AC3_48K, 4), {"avi", "--a-tracks", "2147483647"}, 2,
+         "ondrel-cli: --a-tracks: more than 64 audio tracks with --container: '2147483647'\n"},
+        {"a.ac3", Repeat(AC3_48K, 4), {"mkv", "--a-tracks", "64", "--b-tracks", "1"}, 2,
+         "ondrel-cli: --b-tracks: more than 64 audio tracks in all with --container: '1'\n"},
+    };
+    ASSERT_EQ(mkfifo((d + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("loop", (d + "/loop").c_str()), 0);
+    for (const auto &r : rows) {
+        std::string path = r.name[0] == '/' ? r.name : d + "/" + r.name;
+        if (!r.bytes.empty())
+            std::ofstream(path, std::ios::binary)
+                .write((const char *)r.bytes.data(), std::streamsize(r.bytes.size()));
+        std::string given = PathFor(path);
+        std::string err = r.err;
+        int status = r.status;
+        // Named differences of ondrel-cli.exe. Windows: no name holds * or ?,
+        // which its directory lookup reads as wildcards. Wine: it lists a
+        // FIFO and a device under Z: as files of no bytes, and a symbolic
+        // link loop as no file.
+        if (UnderWine()) {
+            if (r.name.find('*') != std::string::npos) {
+                status = 2;
+                err = "ondrel-cli: --a-file: '@': a path may not contain * or ?\n";
+            } else if (r.name == "fifo" || r.name == "/dev/zero") {
+                err = "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus "
+                      "frame in its first 64 KiB\n";
+            } else if (r.name == "loop") {
+                err = "ondrel-cli: --a-file: '@': No such file or directory\n";
+            }
+        }
+        for (size_t at; (at = err.find('@')) != std::string::npos;)
+            err.replace(at, 1, given);
+        std::vector<std::string> args = {"--container"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        args.insert(args.end(), {"--a-file", given});
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.err, err);
+        if (!r.bytes.empty())
+            unlink(path.c_str());
+    }
+    unlink((d + "/fifo").c_str());
+    unlink((d + "/loop").c_str());
     rmdir(dir);
 }
 

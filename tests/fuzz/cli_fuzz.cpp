@@ -3,7 +3,9 @@
 // with status 0, 1 or 2; a usage error is one line on standard error (and the
 // line pointing to --help) with nothing on standard output; a red result
 // says why in one line, a blue one nothing; a run asked for --json prints one
-// valid object. No control character reaches standard error.
+// valid object. No control character reaches standard error; warnings
+// about a damaged audio file come first, each a line. An argument "@NAME"
+// stands for the audio file NAME that ffmpeg made in the build tree.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (end == std::string::npos)
             end = input.size();
         args.push_back(input.substr(at, end - at).c_str()); // an argument ends at NUL
+        if (args.back().rfind('@', 0) == 0)
+            args.back() = ONDREL_FUZZ_AUDIO_DIR "/" + args.back().substr(1);
         at = end + 1;
     }
     std::vector<char *> argv;
@@ -56,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string printed(out, outSize), error(err, errSize);
     std::free(out);
     std::free(err);
+    const std::string WARNING = "ondrel-cli: warning: ";
+    while (error.rfind(WARNING, 0) == 0 && error.find('\n') != std::string::npos)
+        error.erase(0, error.find('\n') + 1);
 
     for (size_t i = 0; i < error.size(); ++i) {
         unsigned char c = error[i], next = i + 1 < error.size() ? error[i + 1] : 0;

@@ -1,0 +1,58 @@
+// Fuzz target: the frame reader over arbitrary file content, run once per
+// format from seeds of that format that ffmpeg makes. Whatever the bytes, the
+// reader ends, reads nothing outside the file, and what it takes adds up:
+// frames and bytes no more than the file holds, headers among the frame
+// bytes, every damaged place inside the file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/audio_stream.h"
+#include "core/container_settings.h"
+
+namespace {
+struct Memory {
+    const uint8_t *data;
+    size_t size;
+};
+
+long ReadMemory(void *context, unsigned long long offset, unsigned char *buffer, long count)
+{
+    const Memory &m = *static_cast<const Memory *>(context);
+    if (offset > m.size)
+        std::abort(); // the reader asks only within the size it was given
+    size_t n = m.size - offset < size_t(count) ? m.size - offset : size_t(count);
+    std::memcpy(buffer, m.data + offset, n);
+    return long(n);
+}
+
+void Require(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Memory m = {data, size};
+    AudioStreamInfo info = ReadAudioStream(ReadMemory, &m, size);
+    double bytes = double(size);
+    if (info.format < 0) {
+        Require(info.refusal != AUDIO_TAKEN && info.at <= size, "a refusal names its place");
+        return 0;
+    }
+    Require(info.format < CONTAINER_FORMAT_COUNT && info.refusal == AUDIO_TAKEN, "a format");
+    Require(info.frames >= 1 && info.frames <= bytes, "frames within the file");
+    Require(info.frameBytes >= info.frames - 1 && info.frameBytes <= bytes, "bytes within the file");
+    Require(info.adtsBytes >= 0 && info.adtsBytes <= info.frameBytes, "ADTS headers among them");
+    Require(info.leadingBytes >= 0 && info.leadingBytes <= info.frameBytes, "a leading packet among them");
+    Require(info.sampleRate > 0 && info.frameSamples >= 0, "a rate");
+    Require(info.damageCount >= 0 && info.damageBytes <= size, "damage within the file");
+    for (int i = 0; i < info.damageCount && i < AUDIO_DAMAGE_KEPT; ++i)
+        Require(info.damage[i].at + info.damage[i].bytes <= size, "a damaged place within the file");
+    return 0;
+}
