@@ -319,8 +319,6 @@ TEST(DialogKeys, EnterPressesCloseReachedByTab)
 
 TEST(DialogKeys, EnterPressesCloseFocusedByTheMouse)
 {
-    if (RunningOnWine())
-        GTEST_SKIP() << WINE_ENTER_ON_MOUSE_FOCUSED_BUTTON;
     LiveDialog d;
     HWND close = d.item(IDC_CLOSE_BUTTON);
     // Press on the button and release outside it: focused, not clicked.
@@ -330,6 +328,7 @@ TEST(DialogKeys, EnterPressesCloseFocusedByTheMouse)
     d.pump();
     ASSERT_TRUE(IsWindowVisible(d.dialog));
     ASSERT_EQ(GetFocus(), close);
+    WineDifference sendsIdOk(WINE_ENTER_ON_MOUSE_FOCUSED_BUTTON);
     d.key(close, VK_RETURN);
     EXPECT_FALSE(IsWindowVisible(d.dialog));
 }
