@@ -43,7 +43,16 @@ struct OpenDialogWatch {
     static inline std::string refused;
 
     static inline HWND dialog;
-    static inline UINT_PTR timer;
+    static inline UINT_PTR timer, deadline;
+
+    // Bounds the open dialog's own message loop: the answer did not end it.
+    static void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
+    {
+        KillTimer(nullptr, deadline);
+        ADD_FAILURE() << "the open dialog was still open after " << DEADLINE_MS << " ms";
+        EndDialog(dialog, IDCANCEL);
+    }
+    static const UINT DEADLINE_MS = 10000;
 
     // Runs from the open dialog's own message loop, once it is fully set up.
     static void CALLBACK Inspect(HWND, UINT, UINT_PTR, DWORD)
@@ -75,6 +84,9 @@ struct OpenDialogWatch {
             ++opened;
             dialog = window;
             timer = SetTimer(nullptr, 0, 1, Inspect);
+            deadline = SetTimer(nullptr, 0, DEADLINE_MS, GiveUp);
+        } else if (code == HCBT_DESTROYWND && window == dialog) {
+            KillTimer(nullptr, deadline);
         } else if (code == HCBT_ACTIVATE && dialog && GetWindow(window, GW_OWNER) == dialog) {
             // The dialog refused the name with a message box: record it, and
             // end both rather than wait for a user.
@@ -221,11 +233,18 @@ void MiddleClickAt(HWND window)
     SendInput(2, clicks, sizeof(INPUT));
 }
 
-// Real input arrives through the system's queue; wait until it has been handled.
+// Real input arrives through the system's queue; wait until it has been
+// handled. The deadline only bounds a wait for input that never comes.
 void PumpInput(LiveDialog &d)
 {
-    for (int i = 0; i < 50 && GetQueueStatus(QS_ALLINPUT) == 0; ++i)
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    const DWORD DEADLINE_MS = 10000, start = GetTickCount();
+    while (GetQueueStatus(QS_ALLINPUT) == 0) {
+        if (GetTickCount() - start >= DEADLINE_MS) {
+            ADD_FAILURE() << "the input sent did not arrive in " << DEADLINE_MS << " ms";
+            return;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DEADLINE_MS, QS_ALLINPUT);
+    }
     d.pump();
 }
 } // namespace

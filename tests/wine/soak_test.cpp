@@ -285,7 +285,9 @@ TEST(Soak, TenThousandActionsMatchTheCore)
     // for one seed); none there means Wine no longer differs.
     for (auto [name, winePasses] : {std::pair{WINE_FULL_EDIT_NOTIFIES, wineNotified},
                                     std::pair{WINE_LIST_END_NOTIFIES, wineListEnds}}) {
-        WineDifference difference(name, ACTIONS >= DEFAULT_ACTIONS);
+        if (ACTIONS < DEFAULT_ACTIONS)
+            break;
+        WineDifference difference(name);
         EXPECT_EQ(winePasses, 0) << name;
     }
     g_figures.memoryAtEnd = PrivateBytes();
