@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "file_sizes.h"
 #include "live_dialog.h"
 #include "template_dialog.h"
 
 namespace {
+std::wstring Wide(const char *utf8)
+{
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, MAX_PATH);
+    return wide;
+}
+
 std::wstring TempPath(const wchar_t *name)
 {
     wchar_t dir[MAX_PATH];
@@ -119,18 +127,11 @@ LiveDialog *PickedDialog(LiveDialog &d, int radio)
 TEST(FileSize, IsWrittenInKBFromTheDirectoryEntry)
 {
     LiveDialog d;
-    const struct {
-        const wchar_t *name;
-        long long bytes;
-        const char *text;
-    } files[] = {{L"ondrel-1m.wav", 1048576, "1024.000"}, {L"ondrel-1000.mp3", 1000, "0.977"},
-                 {L"ondrel-empty.ac3", 0, "0.000"},
-                 {L"ondrel-big.wav", 5LL * 1024 * 1024 * 1024 + 512, "5242880.500"}};
     HWND edit = d.item(IDC_A_SIZE);
-    for (const auto &f : files) {
-        std::wstring path = MakeFile(f.name, f.bytes);
+    for (const auto &f : FILE_SIZES) {
+        std::wstring path = MakeFile(Wide(f.name).c_str(), (long long)f.bytes);
         ShowFileSize(edit, path.c_str());
-        EXPECT_EQ(d.text(IDC_A_SIZE), f.text) << f.text;
+        EXPECT_EQ(d.text(IDC_A_SIZE), f.kb) << f.name;
         DeleteFileW(path.c_str());
     }
 }
