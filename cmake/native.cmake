@@ -58,6 +58,9 @@ function(add_cli_process_test name)
 endfunction()
 add_cli_process_test(cli_process_tests)
 add_test(NAME cli_process_tests COMMAND cli_process_tests $<TARGET_FILE:ondrel-cli>)
+# The manual page's options and start-up values are those --help prints.
+add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manual_test.py
+  $<TARGET_FILE:ondrel-cli> ${CMAKE_SOURCE_DIR}/cli/ondrel-cli.1.in)
 if(ONDREL_WIN32_CLI)
   add_cli_process_test(cli_process_tests_msvcrt)
   target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)

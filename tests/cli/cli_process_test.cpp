@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/control_ids.h"
+#include "file_sizes.h"
 #include "recalc_cases.h"
 #include "res/version.h"
 
@@ -650,21 +651,11 @@ TEST(Cli, FileSizesOfAnySizeAndName)
 {
     char dir[] = "/tmp/ondrel-cli-test.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const struct {
-        std::string name;
-        off_t bytes;
-        const char *kb;
-    } files[] = {
-        {"big.wav", 5LL * 1024 * 1024 * 1024 + 512, "5242880.500"}, // sparse
-        {"\u0437\u0432\u0443\u043a-\u97f3\u58f0.wav", 1000, "0.977"},
-        {"abcd-ef.wav", 5000, "4.883"},
-        {"with space.ac3", 1048576, "1024.000"},
-    };
-    for (const auto &f : files) {
+    for (const auto &f : FILE_SIZES) {
         std::string path = std::string(dir) + "/" + f.name;
         int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, f.bytes), 0);
+        ASSERT_EQ(ftruncate(fd, off_t(f.bytes)), 0); // sparse
         close(fd);
         CliRun run = RunCli({"--json", "--size", "10GiB", "--b-tracks", "1", "--b-file", PathFor(path)});
         EXPECT_EQ(run.err, "") << f.name;

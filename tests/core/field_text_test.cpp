@@ -10,6 +10,7 @@
 
 #include "core/calculation.h"
 #include "core/field_text.h"
+#include "file_sizes.h"
 #include "recalc_cases.h"
 
 namespace {
@@ -104,15 +105,10 @@ TEST(WriteDelay, AddsMillisecondsAndStaysInTheField)
 
 TEST(WriteFileSizeKb, ShowsKilobytesWithThreeDecimals)
 {
-    const struct {
-        unsigned long long bytes;
-        const char *text;
-    } sizes[] = {{1048576, "1024.000"}, {1000, "0.977"}, {0, "0.000"},
-                 {5368709120ULL + 512, "5242880.500"}};
-    for (const auto &s : sizes) {
+    for (const auto &s : FILE_SIZES) {
         char text[FIELD_TEXT_SIZE];
         WriteFileSizeKb(s.bytes, text, FIELD_TEXT_SIZE);
-        EXPECT_STREQ(text, s.text) << s.bytes;
+        EXPECT_STREQ(text, s.kb) << s.bytes;
     }
 }
 

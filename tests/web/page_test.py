@@ -4,6 +4,7 @@ the address round trip, the keyboard alone, the labels a screen reader reads
 and a phone's width.  page_test.py SITE"""
 
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -12,6 +13,19 @@ from page_input import Chromium, Page, serve
 
 BLUE, RED = "rgb(0, 0, 192)", "rgb(240, 0, 0)"
 SITE = None
+
+
+def file_sizes():
+    """The rows of the tests' one table of file sizes: bytes and the KB shown."""
+    with open(os.path.join(os.path.dirname(__file__), "..", "file_sizes.h")) as f:
+        table = f.read().split("FILE_SIZES[] = {", 1)[1].split("};", 1)[0]
+    lines = [line for line in table.splitlines() if line.strip()]
+    rows = [re.match(r'\s*\{(\d+), "(\d+\.\d{3})", "[^"]*"\},', line) for line in lines]
+    assert all(rows), f"a row of file_sizes.h not in the form read here: {lines}"
+    return {int(row[1]): row[2] for row in rows}
+
+
+KB = file_sizes()
 
 
 class PageTest(unittest.TestCase):
@@ -117,19 +131,26 @@ class PageTest(unittest.TestCase):
 
     def test_file_dropped_and_chosen(self):
         page = self.page
-        page.drop_file("a-size", self.file_of(1048576))
+        page.drop_file("a-size", self.file_of(2**20))
         self.assertShows({"a-size": "126562.500", "bitrate": "2124.188"})  # disabled: no pick
         page.click("a-by-size")
-        page.drop_file("a-size", self.file_of(1048576), shows="1024.000")
-        self.assertShows({"a-size": "1024.000", "a-rate": "1.553"})
+        page.drop_file("a-size", self.file_of(2**20), shows=KB[2**20])
+        self.assertShows({"a-rate": "1.553"})
         self.assertEqual(page.focused(), "a-size")
-        page.choose_file("a-size", self.file_of(1000), shows="0.977")
-        self.assertShows({"a-size": "0.977", "a-rate": "0.001"})
-        page.choose_file("a-size", self.file_of(5 * 2**30 + 1), shows="5242880.001")
-        self.assertShows({"a-size": "5242880.001", "a-rate": "7953.644"})
+        page.choose_file("a-size", self.file_of(1000), shows=KB[1000])
+        self.assertShows({"a-rate": "0.001"})
+        page.choose_file("a-size", self.file_of(5 * 2**30 + 1), shows=KB[5 * 2**30 + 1])
+        self.assertShows({"a-rate": "7953.644"})
         page.click("b-by-size")
-        page.drop_file("b-size", self.file_of(2**32), shows="4194304.000")
-        self.assertShows({"b-size": "4194304.000", "b-rate": "6362.915"})
+        page.drop_file("b-size", self.file_of(2**32), shows=KB[2**32])
+        self.assertShows({"b-rate": "6362.915"})
+
+    def test_every_file_size(self):
+        page = self.page
+        page.click("a-by-size")
+        for i, (size, kb) in enumerate(KB.items()):
+            pick = page.choose_file if i % 2 else page.drop_file
+            pick("a-size", self.file_of(size), shows=kb)
 
     def test_address_round_trip(self):
         page = self.page

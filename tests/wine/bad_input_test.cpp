@@ -132,13 +132,14 @@ TEST(BadInput, ZeroTracksOfInfiniteSizeIsNotANumber)
     EXPECT_EQ(g_bitrateColour, COLOUR_BAD);
 }
 
-TEST(BadInput, TenThousandCharacterPaste)
+TEST(BadInput, PasteFarLongerThanTheField)
 {
-    if (RunningOnWine())
-        GTEST_SKIP() << WINE_SLOW_LONG_PASTE;
+    // WINE_SLOW_LONG_PASTE: the time grows with the square of the length, and
+    // a thousand characters, far more than a field holds, take Wine a second.
+    const size_t length = RunningOnWine() ? 1000 : 10000;
     for (int id : {IDC_SIZE_KB, IDC_SIZE_PRESET}) {
         LiveDialog d;
-        Paste(d, id, std::string(10000, '9'));
+        Paste(d, id, std::string(length, '9'));
         EXPECT_LT(d.text(id).size(), 64u);
         EXPECT_EQ(g_bitrateColour, COLOUR_BAD);
     }

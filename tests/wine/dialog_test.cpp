@@ -319,8 +319,6 @@ TEST(DialogKeys, EnterPressesCloseReachedByTab)
 
 TEST(DialogKeys, EnterPressesCloseFocusedByTheMouse)
 {
-    if (RunningOnWine())
-        GTEST_SKIP() << WINE_ENTER_ON_MOUSE_FOCUSED_BUTTON;
     LiveDialog d;
     HWND close = d.item(IDC_CLOSE_BUTTON);
     // Press on the button and release outside it: focused, not clicked.
@@ -330,6 +328,7 @@ TEST(DialogKeys, EnterPressesCloseFocusedByTheMouse)
     d.pump();
     ASSERT_TRUE(IsWindowVisible(d.dialog));
     ASSERT_EQ(GetFocus(), close);
+    WineDifference sendsIdOk(WINE_ENTER_ON_MOUSE_FOCUSED_BUTTON);
     d.key(close, VK_RETURN);
     EXPECT_FALSE(IsWindowVisible(d.dialog));
 }
@@ -342,6 +341,11 @@ TEST(DialogKeys, CloseMessageEndsTheDialog)
 }
 
 namespace {
+// The status colours as described, written here rather than taken from the
+// program: blue, RGB(0, 0, 192), and red, RGB(240, 0, 0).
+const COLORREF BLUE = 0x00C00000, RED = 0x000000F0;
+static_assert(BLUE == RGB(0, 0, 192) && RED == RGB(240, 0, 0));
+
 struct ColourAnswer {
     HBRUSH brush;
     COLORREF text;
@@ -387,7 +391,7 @@ TEST(DialogColours, BitRateFieldIsBlueWhenValidAndRedOtherwise)
     LiveDialog d;
     ColourAnswer ok = AskColour(d.dialog, WM_CTLCOLORSTATIC, d.item(IDC_BITRATE));
     EXPECT_EQ(ok.brush, GetSysColorBrush(COLOR_BTNFACE));
-    EXPECT_EQ(ok.text, COLOUR_OK);
+    EXPECT_EQ(ok.text, BLUE);
     EXPECT_EQ(ok.mode, TRANSPARENT);
 
     SetWindowTextA(d.item(IDC_FPS), "0"); // infinite length: not-a-number rate
@@ -396,7 +400,7 @@ TEST(DialogColours, BitRateFieldIsBlueWhenValidAndRedOtherwise)
     EXPECT_EQ(d.text(IDC_BITRATE), "nan");
     ColourAnswer bad = AskColour(d.dialog, WM_CTLCOLORSTATIC, d.item(IDC_BITRATE));
     EXPECT_EQ(bad.brush, GetSysColorBrush(COLOR_BTNFACE));
-    EXPECT_EQ(bad.text, COLOUR_BAD);
+    EXPECT_EQ(bad.text, RED);
     EXPECT_EQ(bad.mode, TRANSPARENT);
 
     ExpectDefaultColours(d.dialog, WM_CTLCOLORSTATIC, d.item(IDC_A_IL_DELAY));
@@ -408,7 +412,7 @@ TEST(DialogColours, TargetSizeFieldShowsItsStatusOnTheWindowColour)
     LiveDialog d;
     ColourAnswer ok = AskColour(d.dialog, WM_CTLCOLOREDIT, d.item(IDC_SIZE_KB));
     EXPECT_EQ(ok.brush, GetSysColorBrush(COLOR_WINDOW));
-    EXPECT_EQ(ok.text, COLOUR_OK);
+    EXPECT_EQ(ok.text, BLUE);
     EXPECT_EQ(ok.mode, OPAQUE);
     EXPECT_EQ(ok.background, GetSysColor(COLOR_WINDOW));
 
@@ -419,7 +423,7 @@ TEST(DialogColours, TargetSizeFieldShowsItsStatusOnTheWindowColour)
     EXPECT_TRUE(GetUpdateRect(d.item(IDC_SIZE_KB), nullptr, FALSE));
     EXPECT_EQ(d.text(IDC_SIZE_KB), "1e999");
     ColourAnswer bad = AskColour(d.dialog, WM_CTLCOLOREDIT, d.item(IDC_SIZE_KB));
-    EXPECT_EQ(bad.text, COLOUR_BAD);
+    EXPECT_EQ(bad.text, RED);
     EXPECT_EQ(bad.brush, GetSysColorBrush(COLOR_WINDOW));
 
     ExpectDefaultColours(d.dialog, WM_CTLCOLOREDIT, d.item(IDC_FRAMES));

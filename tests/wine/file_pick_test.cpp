@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "file_sizes.h"
 #include "live_dialog.h"
 #include "template_dialog.h"
 
 namespace {
+std::wstring Wide(const char *utf8)
+{
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, MAX_PATH);
+    return wide;
+}
+
 std::wstring TempPath(const wchar_t *name)
 {
     wchar_t dir[MAX_PATH];
@@ -43,7 +51,16 @@ struct OpenDialogWatch {
     static inline std::string refused;
 
     static inline HWND dialog;
-    static inline UINT_PTR timer;
+    static inline UINT_PTR timer, deadline;
+
+    // Bounds the open dialog's own message loop: the answer did not end it.
+    static void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD)
+    {
+        KillTimer(nullptr, deadline);
+        ADD_FAILURE() << "the open dialog was still open after " << DEADLINE_MS << " ms";
+        EndDialog(dialog, IDCANCEL);
+    }
+    static const UINT DEADLINE_MS = 10000;
 
     // Runs from the open dialog's own message loop, once it is fully set up.
     static void CALLBACK Inspect(HWND, UINT, UINT_PTR, DWORD)
@@ -75,6 +92,9 @@ struct OpenDialogWatch {
             ++opened;
             dialog = window;
             timer = SetTimer(nullptr, 0, 1, Inspect);
+            deadline = SetTimer(nullptr, 0, DEADLINE_MS, GiveUp);
+        } else if (code == HCBT_DESTROYWND && window == dialog) {
+            KillTimer(nullptr, deadline);
         } else if (code == HCBT_ACTIVATE && dialog && GetWindow(window, GW_OWNER) == dialog) {
             // The dialog refused the name with a message box: record it, and
             // end both rather than wait for a user.
@@ -107,18 +127,11 @@ LiveDialog *PickedDialog(LiveDialog &d, int radio)
 TEST(FileSize, IsWrittenInKBFromTheDirectoryEntry)
 {
     LiveDialog d;
-    const struct {
-        const wchar_t *name;
-        long long bytes;
-        const char *text;
-    } files[] = {{L"ondrel-1m.wav", 1048576, "1024.000"}, {L"ondrel-1000.mp3", 1000, "0.977"},
-                 {L"ondrel-empty.ac3", 0, "0.000"},
-                 {L"ondrel-big.wav", 5LL * 1024 * 1024 * 1024 + 512, "5242880.500"}};
     HWND edit = d.item(IDC_A_SIZE);
-    for (const auto &f : files) {
-        std::wstring path = MakeFile(f.name, f.bytes);
+    for (const auto &f : FILE_SIZES) {
+        std::wstring path = MakeFile(Wide(f.name).c_str(), (long long)f.bytes);
         ShowFileSize(edit, path.c_str());
-        EXPECT_EQ(d.text(IDC_A_SIZE), f.text) << f.text;
+        EXPECT_EQ(d.text(IDC_A_SIZE), f.kb) << f.name;
         DeleteFileW(path.c_str());
     }
 }
@@ -221,11 +234,18 @@ void MiddleClickAt(HWND window)
     SendInput(2, clicks, sizeof(INPUT));
 }
 
-// Real input arrives through the system's queue; wait until it has been handled.
+// Real input arrives through the system's queue; wait until it has been
+// handled. The deadline only bounds a wait for input that never comes.
 void PumpInput(LiveDialog &d)
 {
-    for (int i = 0; i < 50 && GetQueueStatus(QS_ALLINPUT) == 0; ++i)
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    const DWORD DEADLINE_MS = 10000, start = GetTickCount();
+    while (GetQueueStatus(QS_ALLINPUT) == 0) {
+        if (GetTickCount() - start >= DEADLINE_MS) {
+            ADD_FAILURE() << "the input sent did not arrive in " << DEADLINE_MS << " ms";
+            return;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DEADLINE_MS, QS_ALLINPUT);
+    }
     d.pump();
 }
 } // namespace

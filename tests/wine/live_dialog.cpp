@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/routing.h"
 #include "shell/recalculation.h"
 #include "template_dialog.h"
@@ -41,10 +43,21 @@ LiveDialog::~LiveDialog()
 
 std::string LiveDialog::text(int id) { return WindowText(item(id)); }
 
+// Far more messages than any action of the tests queues (the most seen is 63):
+// a queue still not empty after them holds a message that keeps causing
+// another, such as a pass whose writes post a pass.
+static const int PUMP_BOUND = 1000;
+
 void LiveDialog::pump()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    for (int handled = 0; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++handled) {
+        if (handled == PUMP_BOUND) {
+            ADD_FAILURE() << "the queue was not empty after " << PUMP_BOUND
+                          << " messages; the last was 0x" << std::hex << message.message
+                          << " to window " << message.hwnd << " with wParam 0x" << message.wParam;
+            return;
+        }
         if (!IsDialogMessageA(dialog, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);

@@ -22,7 +22,8 @@ public:
     bool checked(int id) { return SendMessageA(item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
     // Dispatches every queued message, through the dialog manager as the
-    // modal loop would, until the queue is empty.
+    // modal loop would, until the queue is empty; fails the test when it
+    // does not empty within a bound.
     void pump();
     // Types a character into the focused window, as the keyboard would.
     void type(HWND target, char c);

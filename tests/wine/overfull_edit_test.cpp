@@ -186,9 +186,13 @@ TEST(OverfullEdit, ExactlyTheFieldsWidthAndAPixelMore)
             Char(edit, '5');
             d.pump();
             EXPECT_EQ(WindowText(edit), text);
-            // WINE_FULL_EDIT_NOTIFIES: the edit reports the key it refused,
-            // which runs one pass over unchanged fields.
-            EXPECT_LE(d.passes, extra == 0 && RunningOnWine() ? 1 : 0);
+            {
+                // Under Wine the edit reports the key it refused, which runs
+                // one pass over unchanged fields; a pixel more and the
+                // program refuses the key before the edit sees it.
+                WineDifference refusedKeyNotifies(WINE_FULL_EDIT_NOTIFIES, extra == 0);
+                EXPECT_EQ(d.passes, 0);
+            }
             EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
         }
     }

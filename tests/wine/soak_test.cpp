@@ -144,7 +144,8 @@ TEST(Soak, TenThousandActionsMatchTheCore)
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     // ONDREL_SOAK_ACTIONS sets another number of actions, for a long run.
     const char *actions = std::getenv("ONDREL_SOAK_ACTIONS");
-    const int ACTIONS = actions ? std::atoi(actions) : 10000, WARM_UP = 1000;
+    const int DEFAULT_ACTIONS = 10000, WARM_UP = 1000;
+    const int ACTIONS = actions ? std::atoi(actions) : DEFAULT_ACTIONS;
     int overfullKeys = 0, wineNotified = 0, wineListEnds = 0;
     PutOnClipboard("42");
 
@@ -278,9 +279,17 @@ TEST(Soak, TenThousandActionsMatchTheCore)
         }
     }
     std::printf("%d of the keys went to a field whose text is wider than the field\n", overfullKeys);
-    std::printf("%s: %d passes\n%s: %d passes\n", WINE_FULL_EDIT_NOTIFIES, wineNotified,
-                WINE_LIST_END_NOTIFIES, wineListEnds);
     EXPECT_GT(overfullKeys, 0);
+    // The actions the differences allowed for under Wine, where each shows in
+    // every run of at least the default length (the actions are the same
+    // for one seed); none there means Wine no longer differs.
+    for (auto [name, winePasses] : {std::pair{WINE_FULL_EDIT_NOTIFIES, wineNotified},
+                                    std::pair{WINE_LIST_END_NOTIFIES, wineListEnds}}) {
+        if (ACTIONS < DEFAULT_ACTIONS)
+            break;
+        WineDifference difference(name);
+        EXPECT_EQ(winePasses, 0) << name;
+    }
     g_figures.memoryAtEnd = PrivateBytes();
     g_figures.guiAtEnd = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     g_figures.userAtEnd = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
@@ -293,12 +302,10 @@ TEST(Soak, NoGrowthOfGuiObjects)
     ASSERT_TRUE(g_figures.ran);
     ASSERT_GT(g_figures.windowsAfterWarmUp, 1);
     EXPECT_EQ(g_figures.windowsAtEnd, g_figures.windowsAfterWarmUp);
-    if (RunningOnWine()) {
-        std::printf("%s: only the %d windows are counted\n", WINE_NO_GUI_RESOURCE_COUNTS,
-                    g_figures.windowsAtEnd);
-        return;
+    {
+        WineDifference noCounts(WINE_NO_GUI_RESOURCE_COUNTS);
+        ASSERT_GT(g_figures.userAfterWarmUp, 0u) << "no object count to compare";
     }
-    ASSERT_GT(g_figures.userAfterWarmUp, 0u) << "no object count to compare";
     EXPECT_EQ(g_figures.guiAtEnd, g_figures.guiAfterWarmUp);
     EXPECT_EQ(g_figures.userAtEnd, g_figures.userAfterWarmUp);
 }

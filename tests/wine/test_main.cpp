@@ -1,7 +1,16 @@
+#include <cstdio>
+
 #include <gtest/gtest.h>
+
+#include "wine_differences.h"
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    if (WineDifference::expected)
+        std::printf("[ EXPECTED ] %d check scope(s) failed under Wine as their named difference "
+                    "says\n",
+                    WineDifference::expected);
+    return result;
 }
