@@ -62,9 +62,10 @@ void InitDialog(HWND dialog)
     g_dialog = dialog;
     SetClassLongA(dialog, GCL_HICON, (LONG)LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_MAIN)));
     g_sysMenu = GetSystemMenu(dialog, FALSE);
-    InsertItem(SC_CLOSE, 40000, MFT_SEPARATOR, 0, 0);
-    InsertItem(40000, 40002, MFT_STRING | MFT_RADIOCHECK, MFS_UNCHECKED, "D I V X ");
-    InsertItem(40002, 40001, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED, "X V I D ");
+    InsertItem(SC_CLOSE, IDM_MODE_SEPARATOR, MFT_SEPARATOR, 0, 0);
+    InsertItem(IDM_MODE_SEPARATOR, IDM_MODE_DIVX, MFT_STRING | MFT_RADIOCHECK, MFS_UNCHECKED,
+               "D I V X ");
+    InsertItem(IDM_MODE_DIVX, IDM_MODE_XVID, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED, "X V I D ");
     DrawMenuBar(dialog);
     for (int i = CI_COUNT - 1; i >= 0; --i)
         g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);

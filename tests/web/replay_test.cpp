@@ -24,8 +24,8 @@ const char *g_cli;
 
 int IdOf(const std::string &name)
 {
-    for (const PageFieldInfo &f : PAGE_FIELDS)
-        if (name == f.name)
+    for (const FieldInfo &f : FIELDS)
+        if (name == PageName(f))
             return f.id;
     ADD_FAILURE() << "no field " << name;
     return 0;
@@ -35,28 +35,28 @@ int IdOf(const std::string &name)
 json Snapshot(const PageState &page)
 {
     json fields = json::object();
-    for (const PageFieldInfo &info : PAGE_FIELDS) {
+    for (const FieldInfo &info : FIELDS) {
         json f = json::object();
         switch (info.kind) {
-        case PAGE_EDIT:
-        case PAGE_COMBO:
-        case PAGE_OUTPUT:
+        case FIELD_EDIT:
+        case FIELD_COMBO:
+        case FIELD_OUTPUT:
             f["text"] = PageText(page, info.id);
             break;
-        case PAGE_RADIO:
-        case PAGE_CHECK:
+        case FIELD_RADIO:
+        case FIELD_CHECK:
             f["checked"] = PageChecked(page, info.id);
             break;
-        case PAGE_LIST:
+        case FIELD_LIST:
             f["selection"] = PageSelection(page, info.id);
             break;
-        case PAGE_MODE:
+        case FIELD_MODE:
             f["pressed"] = PageChecked(page, info.id);
             break;
         }
-        if (info.kind != PAGE_OUTPUT && info.kind != PAGE_MODE)
+        if (info.kind != FIELD_OUTPUT && info.kind != FIELD_MODE)
             f["enabled"] = PageEnabled(page, info.id);
-        fields[info.name] = f;
+        fields[PageName(info)] = f;
     }
     char text[PAGE_ADDRESS_SIZE];
     json state = {{"fields", fields}};
