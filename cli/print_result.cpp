@@ -102,10 +102,10 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
     }
     JsonObject json = {out, ""};
     fputc('{', out);
-    for (const FieldInfo &field : FIELDS)
+    for (const FieldInfo &field : FIELD_TABLE)
         if (IsText(field.kind))
             PrintField(&json, field, fields.text(fields.context, field.id), true);
-    for (const FieldInfo &field : FIELDS)
+    for (const FieldInfo &field : FIELD_TABLE)
         if (field.kind == FIELD_LIST)
             PrintField(&json, field, FORMAT_NAMES[in.audio[AudioGroupOf(field.id)].format], true);
     PrintMember(&json, "bitrate_ok", Flag(r.bitrate.colour == COLOUR_OK), false);

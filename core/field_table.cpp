@@ -3,7 +3,7 @@
 #include <string.h>
 
 // Constant data: the dialog and the page's module run no constructors.
-constexpr FieldInfo FIELDS[FIELD_COUNT] = {
+constexpr FieldInfo FIELD_TABLE[FIELD_COUNT] = {
     // identifier, kind, name, page's name, preset list, its start entry / start text
     {IDC_SIZE_PRESET, FIELD_COMBO, "size", "size-preset", LIST_SIZE, START_SIZE, 0},
     {IDC_SIZE_MUL, FIELD_COMBO, "multiplier", "size-mul", LIST_MULTIPLIER, START_MULTIPLIER, 0},
@@ -56,7 +56,7 @@ constexpr int Length(const char *text)
 
 constexpr bool NamesFit()
 {
-    for (const FieldInfo &field : FIELDS)
+    for (const FieldInfo &field : FIELD_TABLE)
         if (Length(field.name) >= FIELD_NAME_SIZE)
             return false;
     return true;
@@ -69,20 +69,20 @@ constexpr bool GroupBMirrorsA()
 {
     const int A = 12, B = 20, ROWS = B - A;
     for (int i = 0; i < ROWS; ++i) {
-        const FieldInfo &a = FIELDS[A + i], &b = FIELDS[B + i];
+        const FieldInfo &a = FIELD_TABLE[A + i], &b = FIELD_TABLE[B + i];
         if (b.id != a.id + IDC_GROUP_DISTANCE || b.kind != a.kind || a.name[0] != 'a' ||
             b.name[0] != 'b' || !Same(a.name + 1, b.name + 1))
             return false;
     }
-    return FIELDS[A].id == IDC_A_TRACKS && FIELDS[B].id == IDC_B_TRACKS &&
-           FIELDS[B + ROWS].id == IDC_FRAME_OVERHEAD;
+    return FIELD_TABLE[A].id == IDC_A_TRACKS && FIELD_TABLE[B].id == IDC_B_TRACKS &&
+           FIELD_TABLE[B + ROWS].id == IDC_FRAME_OVERHEAD;
 }
 static_assert(GroupBMirrorsA(), "group B's rows mirror group A's");
 
 int FieldIndex(int id)
 {
     for (int i = 0; i < FIELD_COUNT; ++i)
-        if (FIELDS[i].id == id)
+        if (FIELD_TABLE[i].id == id)
             return i;
     return -1;
 }
@@ -90,7 +90,7 @@ int FieldIndex(int id)
 const FieldInfo *FieldById(int id)
 {
     int i = FieldIndex(id);
-    return i < 0 ? 0 : &FIELDS[i];
+    return i < 0 ? 0 : &FIELD_TABLE[i];
 }
 
 const PresetList *FieldPresets(int id)

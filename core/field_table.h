@@ -35,7 +35,7 @@ struct FieldInfo {
 // The fields in the order the command line's JSON lists their texts, the
 // choices among them; group B's rows follow group A's in the same order.
 const int FIELD_COUNT = 31;
-extern const FieldInfo FIELDS[FIELD_COUNT];
+extern const FieldInfo FIELD_TABLE[FIELD_COUNT];
 
 // The row of the field with this identifier: its index, or -1; the row, or 0.
 int FieldIndex(int id);

@@ -27,11 +27,11 @@ EXPORT(field) int Field(int index)
 {
     if (index < 0 || index >= FIELD_COUNT)
         return 0;
-    Out(PageName(FIELDS[index]));
-    return FIELDS[index].id;
+    Out(PageName(FIELD_TABLE[index]));
+    return FIELD_TABLE[index].id;
 }
 
-EXPORT(kind) int Kind(int id) { return FIELDS[FieldIndex(id)].kind; }
+EXPORT(kind) int Kind(int id) { return FIELD_TABLE[FieldIndex(id)].kind; }
 
 // Entry i of the field's preset list into the buffer; -1 past the last.
 EXPORT(preset) int Preset(int id, int i)

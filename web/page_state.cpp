@@ -62,7 +62,7 @@ void StartPage(PageState *page)
 {
     memset(page, 0, sizeof *page);
     for (int i = 0; i < FIELD_COUNT; ++i)
-        SetText(&page->fields[i], StartText(FIELDS[i].id));
+        SetText(&page->fields[i], StartText(FIELD_TABLE[i].id));
     Field(page, IDC_BY_FRAMES).checked = START_BY_FRAMES;
     Field(page, IDC_BY_DURATION).checked = !START_BY_FRAMES;
     for (int g = 0; g < 2; ++g) {
@@ -87,7 +87,7 @@ void ChangeText(PageState *page, int id, const char *text)
 void Choose(PageState *page, int id, int value)
 {
     PageField &field = Field(page, id);
-    switch (FIELDS[FieldIndex(id)].kind) {
+    switch (FIELD_TABLE[FieldIndex(id)].kind) {
     case FIELD_RADIO:
         field.checked = true;
         Field(page, RadioPartner(id)).checked = false;
@@ -119,7 +119,7 @@ void PickFileSize(PageState *page, int id, double bytes)
 const char *PageText(const PageState &page, int id) { return Field(page, id).text; }
 bool PageChecked(const PageState &page, int id)
 {
-    if (FIELDS[FieldIndex(id)].kind == FIELD_MODE)
+    if (FIELD_TABLE[FieldIndex(id)].kind == FIELD_MODE)
         return (id == IDM_MODE_DIVX) == (page.mode == MODE_DIVX);
     return Field(page, id).checked;
 }
@@ -241,7 +241,7 @@ void WritePageAddress(const PageState &page, char *text, int size)
     int length = 0;
     text[0] = '\0';
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        const FieldInfo &info = FIELDS[i];
+        const FieldInfo &info = FIELD_TABLE[i];
         if (!InAddress(info.kind))
             continue;
         Append(text, size, &length, "%s=", PageName(info));
@@ -304,7 +304,7 @@ static int NameIndex(const char *const names[2], const char *value)
 static int AddressFieldIndex(const char *key)
 {
     for (int i = 0; i < FIELD_COUNT; ++i)
-        if (InAddress(FIELDS[i].kind) && strcmp(PageName(FIELDS[i]), key) == 0)
+        if (InAddress(FIELD_TABLE[i].kind) && strcmp(PageName(FIELD_TABLE[i]), key) == 0)
             return i;
     return -1;
 }
@@ -332,7 +332,7 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], const char *key,
     if (index >= ADDRESS_SOURCE)
         return name >= 0;
     PageField &field = page->fields[index];
-    const FieldInfo &info = FIELDS[index];
+    const FieldInfo &info = FIELD_TABLE[index];
     if (info.kind == FIELD_RADIO || info.kind == FIELD_CHECK) {
         field.checked = value[0] == '1';
         return strcmp(value, "0") == 0 || strcmp(value, "1") == 0;
@@ -350,7 +350,7 @@ bool ReadPageAddress(PageState *page, const char *text)
     PageState read = *page;
     bool seen[ADDRESS_ITEMS] = {};
     for (int i = 0; i < FIELD_COUNT; ++i)
-        seen[i] = !InAddress(FIELDS[i].kind);
+        seen[i] = !InAddress(FIELD_TABLE[i].kind);
     const char *p = text;
     for (;;) {
         const char *end = strchr(p, '&');
@@ -369,8 +369,8 @@ bool ReadPageAddress(PageState *page, const char *text)
         if (!s)
             return false;
     for (int i = 0; i < FIELD_COUNT; ++i)
-        if (FIELDS[i].kind == FIELD_RADIO &&
-            read.fields[i].checked == PageChecked(read, RadioPartner(FIELDS[i].id)))
+        if (FIELD_TABLE[i].kind == FIELD_RADIO &&
+            read.fields[i].checked == PageChecked(read, RadioPartner(FIELD_TABLE[i].id)))
             return false;
     *page = read;
     return true;
