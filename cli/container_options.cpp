@@ -43,7 +43,8 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
         fclose(file);
     }
     if (info.format < 0) {
-        OptionError(err, OptionForGroup(g, OPT_A_FILE), "not an ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus stream",
+        OptionError(err, OptionForGroup(g, OPT_A_FILE),
+                    "not an ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus stream",
               request->path[g]);
         return false;
     }
@@ -88,11 +89,13 @@ static bool CheckGroup(Request *request, int g, FILE *err)
         return false;
     }
     if (request->container == CONTAINER_AVI && format == FORMAT_OPUS) {
-        OptionError(err, OptionForGroup(g, OPT_A_FORMAT), "ffmpeg writes no Opus into avi", FORMAT_NAMES[format]);
+        OptionError(err, OptionForGroup(g, OPT_A_FORMAT), "ffmpeg writes no Opus into avi",
+                    FORMAT_NAMES[format]);
         return false;
     }
     if (request->container == CONTAINER_MP4 && format == FORMAT_FLAC) {
-        OptionError(err, OptionForGroup(g, OPT_A_FORMAT), "ffmpeg 5.1 writes no FLAC into mp4", FORMAT_NAMES[format]);
+        OptionError(err, OptionForGroup(g, OPT_A_FORMAT), "ffmpeg 5.1 writes no FLAC into mp4",
+                    FORMAT_NAMES[format]);
         return false;
     }
     return true;

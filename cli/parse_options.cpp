@@ -56,15 +56,15 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {IDC_SECONDS, 0, 0, VALUE_NUMBER, "NUMBER", "seconds  [0]"},
     {0, "duration", 0, VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
     {IDC_FPS, 0, 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
-                                  "24000/1001  [25.000]"},
+                                       "24000/1001  [25.000]"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
     {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
-                                            "aac, eac3, opus or flac  [ac3]"},
+                                                 "aac, eac3, opus or flac  [ac3]"},
     {IDC_A_IL_FRAMES, 0, 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
     {IDC_A_RATE, 0, 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
     {IDC_A_SIZE, 0, 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
     {0, "a-file", 0, VALUE_PATH, "PATH", "size per track from this file instead; with\n"
-                                      "--container its frames (see below)"},
+                                         "--container its frames (see below)"},
     {0, "a-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
     {IDC_B_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
     {IDC_B_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
@@ -77,12 +77,12 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {0, "no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
     {0, "mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
     {0, "container", 0, VALUE_CONTAINER, "NAME", "avi, mkv or mp4: the overhead that its muxer\n"
-                                              "writes instead of the dialog's (see below)"},
+                                                 "writes instead of the dialog's (see below)"},
     {0, "muxer", 0, VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
     {0, "keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
-                                     "keyframes, scene cuts included  [250]"},
+                                        "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
-                                      "0 to 16  [3]"},
+                                         "0 to 16  [3]"},
     {0, "json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
@@ -197,29 +197,28 @@ static int FindName(const char *const names[], int count, const char *value)
     return -1;
 }
 
+// The readers of the values that put a text into the option's field, by kind.
+typedef const char *(*TextReader)(const char *value, char text[FIELD_TEXT_SIZE]);
+static const TextReader TEXT_READERS[] = {0, ReadNumberValue, ReadDigitsValue, ReadKbpsValue,
+                                          ReadFrameRateValue, ReadSizeValue};
+static_assert(sizeof TEXT_READERS / sizeof TEXT_READERS[0] == VALUE_TARGET_SIZE + 1,
+              "a reader for each kind of text");
+
 // Checks one option's value into the request; false after a usage error.
 static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
-    char *text = request->text[id];
     int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
     const char *refusal = 0;
-    switch (OPTIONS[id].kind) {
+    ValueKind kind = OPTIONS[id].kind;
+    switch (kind) {
     case VALUE_NONE:
         break;
     case VALUE_NUMBER:
-        refusal = ReadNumberValue(value, text);
-        break;
     case VALUE_DIGITS:
-        refusal = ReadDigitsValue(value, text);
-        break;
     case VALUE_KBPS:
-        refusal = ReadKbpsValue(value, text);
-        break;
     case VALUE_FPS:
-        refusal = ReadFrameRateValue(value, text);
-        break;
     case VALUE_TARGET_SIZE:
-        refusal = ReadSizeValue(value, text);
+        refusal = TEXT_READERS[kind](value, request->text[id]);
         break;
     case VALUE_DURATION:
         refusal = ReadDurationValue(value, request->text + OPT_HOURS);

@@ -85,7 +85,8 @@ static void ApplyContainer(const Request &request, Inputs *in)
     settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
     settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
     for (int g = 0; g < 2; ++g) {
-        settings.audio[g].sampleRate = ReadNumber(request.text[OptionForGroup(g, OPT_A_SAMPLE_RATE)]);
+        int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
+        settings.audio[g].sampleRate = ReadNumber(request.text[rate]);
         if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
             settings.audio[g].frames = request.stream[g].frames;
             settings.audio[g].frameSamples = request.stream[g].frameSamples;

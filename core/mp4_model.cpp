@@ -138,7 +138,8 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double videoStart = p.bframes > 0 && p.fps > 0 ? -B_FRAME_DELAY_FRAMES / p.fps : 0;
-    Mp4Stream streams[MP4_STREAMS] = {{p.N, p.fps > 0 ? 1 / p.fps : 0, p.videoBytes, videoStart, 1}};
+    Mp4Stream streams[MP4_STREAMS] = {
+        {p.N, p.fps > 0 ? 1 / p.fps : 0, p.videoBytes, videoStart, 1}};
     for (int g = 0; g < 2; ++g) {
         const AudioPlan &a = p.audio[g];
         double priming = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && a.sampleRate > 0
