@@ -1,7 +1,5 @@
 #include "core/field_table.h"
 
-#include <string.h>
-
 // Constant data: the dialog and the page's module run no constructors.
 constexpr FieldInfo FIELD_TABLE[FIELD_COUNT] = {
     // identifier, kind, name, page's name, preset list, its start entry / start text
@@ -67,17 +65,24 @@ static_assert(NamesFit(), "every name fits FIELD_NAME_SIZE");
 
 // Group B's rows are group A's in the same order, one group's distance on in
 // identifiers, named with b for a.
+constexpr int RowOf(int id)
+{
+    int row = 0;
+    while (row < FIELD_COUNT && FIELD_TABLE[row].id != id)
+        ++row;
+    return row;
+}
+
 constexpr bool GroupBMirrorsA()
 {
-    const int A = 12, B = 20, ROWS = B - A;
+    const int A = RowOf(IDC_A_TRACKS), B = RowOf(IDC_B_TRACKS), ROWS = B - A;
     for (int i = 0; i < ROWS; ++i) {
         const FieldInfo &a = FIELD_TABLE[A + i], &b = FIELD_TABLE[B + i];
         if (b.id != a.id + IDC_GROUP_DISTANCE || b.kind != a.kind || a.name[0] != 'a' ||
             b.name[0] != 'b' || !Same(a.name + 1, b.name + 1))
             return false;
     }
-    return FIELD_TABLE[A].id == IDC_A_TRACKS && FIELD_TABLE[B].id == IDC_B_TRACKS &&
-           FIELD_TABLE[B + ROWS].id == IDC_FRAME_OVERHEAD;
+    return B + ROWS < FIELD_COUNT && FIELD_TABLE[B + ROWS].id == IDC_FRAME_OVERHEAD;
 }
 static_assert(GroupBMirrorsA(), "group B's rows mirror group A's");
 
