@@ -16,36 +16,20 @@
 const int MAX_BFRAMES = 16;
 const int MAX_AUDIO_TRACKS = 64; // streams besides the video
 
-// Group B's option for one of group A's.
-static int ForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIONS; }
-
-static void Error(FILE *err, const char *option, const char *reason, const char *value)
-{
-    char name[32];
-    snprintf(name, sizeof name, "--%s", option);
-    UsageError(err, name, reason, value);
-}
-
-static const char *const GROUP_FORMAT[2] = {"a-format", "b-format"};
-static const char *const GROUP_RATE[2] = {"a-sample-rate", "b-sample-rate"};
-static const char *const GROUP_FILE[2] = {"a-file", "b-file"};
-
 // Without --container: nothing of a container's may be given.
 static bool CheckWithout(const Request &request, FILE *err)
 {
-    static const struct {
-        int option;
-        const char *name;
-    } NEEDS[] = {{OPT_MUXER, "muxer"}, {OPT_KEYINT, "keyint"}, {OPT_BFRAMES, "bframes"},
-                 {OPT_A_SAMPLE_RATE, "a-sample-rate"}, {OPT_B_SAMPLE_RATE, "b-sample-rate"}};
-    for (const auto &need : NEEDS)
-        if (request.given[need.option]) {
-            Error(err, need.name, "needs --container", 0);
+    static const int NEEDS[] = {OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
+                                OPT_B_SAMPLE_RATE};
+    for (int option : NEEDS)
+        if (request.given[option]) {
+            OptionError(err, option, "needs --container", 0);
             return false;
         }
     for (int g = 0; g < 2; ++g)
         if (request.format[g] >= FORMAT_COUNT) {
-            Error(err, GROUP_FORMAT[g], "needs --container", FORMAT_NAMES[request.format[g]]);
+            OptionError(err, OptionForGroup(g, OPT_A_FORMAT), "needs --container",
+                        FORMAT_NAMES[request.format[g]]);
             return false;
         }
     return true;
@@ -112,7 +96,7 @@ static void WarnOfDamage(const AudioStreamInfo &info, const char *option, const 
 static bool ReadGroupFile(Request *request, int g, FILE *err)
 {
     char option[32], reason[128];
-    snprintf(option, sizeof option, "--%s", GROUP_FILE[g]);
+    snprintf(option, sizeof option, "--%s", OptionName(OptionForGroup(g, OPT_A_FILE)));
     const char *path = request->path[g];
     OpenedFile file;
     if (!OpenFile(path, &file)) {
@@ -128,13 +112,13 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
     }
     if (request->format[g] >= 0 && request->format[g] != info.format) {
         snprintf(reason, sizeof reason, "the file is %s", FORMAT_NAMES[info.format]);
-        Error(err, GROUP_FORMAT[g], reason, FORMAT_NAMES[request->format[g]]);
+        OptionError(err, OptionForGroup(g, OPT_A_FORMAT), reason, FORMAT_NAMES[request->format[g]]);
         return false;
     }
-    int rateOption = ForGroup(g, OPT_A_SAMPLE_RATE);
+    int rateOption = OptionForGroup(g, OPT_A_SAMPLE_RATE);
     if (request->given[rateOption] && ReadNumber(request->text[rateOption]) != info.sampleRate) {
         snprintf(reason, sizeof reason, "the file is at %.0f Hz", info.sampleRate);
-        Error(err, GROUP_RATE[g], reason, request->text[rateOption]);
+        OptionError(err, OptionForGroup(g, OPT_A_SAMPLE_RATE), reason, request->text[rateOption]);
         return false;
     }
     if (!ValidSampleRate(info.format, info.sampleRate)) {
@@ -145,7 +129,7 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
     }
     WarnOfDamage(info, option, path, err);
     request->format[g] = info.format;
-    snprintf(request->text[rateOption], VALUE_SIZE, "%.0f", info.sampleRate);
+    snprintf(request->text[rateOption], FIELD_TEXT_SIZE, "%.0f", info.sampleRate);
     request->stream[g] = info;
     return true;
 }
@@ -162,28 +146,29 @@ static const char *FormatRefusal(int container, int format)
 
 static bool CheckGroup(Request *request, int g, FILE *err)
 {
-    if (request->given[ForGroup(g, OPT_A_FILE)] && !ReadGroupFile(request, g, err))
+    if (request->given[OptionForGroup(g, OPT_A_FILE)] && !ReadGroupFile(request, g, err))
         return false;
     int format = request->format[g] >= 0 ? request->format[g] : FORMAT_AC3;
-    int rateOption = ForGroup(g, OPT_A_SAMPLE_RATE);
-    if (!request->given[rateOption] && !request->given[ForGroup(g, OPT_A_FILE)])
-        snprintf(request->text[rateOption], VALUE_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+    int rateOption = OptionForGroup(g, OPT_A_SAMPLE_RATE);
+    if (!request->given[rateOption] && !request->given[OptionForGroup(g, OPT_A_FILE)])
+        snprintf(request->text[rateOption], FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
     if (!ValidSampleRate(format, ReadNumber(request->text[rateOption]))) {
         char reason[64];
         snprintf(reason, sizeof reason, "not a sample rate of %s", FORMAT_NAMES[format]);
-        Error(err, GROUP_RATE[g], reason, request->text[rateOption]);
+        OptionError(err, OptionForGroup(g, OPT_A_SAMPLE_RATE), reason, request->text[rateOption]);
         return false;
     }
     const char *refusal = FormatRefusal(request->container, format);
-    if (refusal && request->given[ForGroup(g, OPT_A_FILE)]) {
+    int fileOption = OptionForGroup(g, OPT_A_FILE);
+    if (refusal && request->given[fileOption]) {
         // The format is the file's: the file is what the container refuses.
         char option[32];
-        snprintf(option, sizeof option, "--%s", GROUP_FILE[g]);
+        snprintf(option, sizeof option, "--%s", OptionName(fileOption));
         FileError(err, option, request->path[g], refusal);
         return false;
     }
     if (refusal) {
-        Error(err, GROUP_FORMAT[g], refusal, FORMAT_NAMES[format]);
+        OptionError(err, OptionForGroup(g, OPT_A_FORMAT), refusal, FORMAT_NAMES[format]);
         return false;
     }
     return true;
@@ -193,47 +178,41 @@ bool CheckContainerOptions(Request *request, FILE *err)
 {
     if (request->container < 0)
         return CheckWithout(*request, err);
-    static const struct {
-        int option;
-        const char *name;
-    } MEANINGLESS[] = {{OPT_MODE, "mode"},
-                       {OPT_FRAME_OVERHEAD, "frame-overhead"},
-                       {OPT_NO_FRAME_OVERHEAD, "no-frame-overhead"},
-                       {OPT_A_INTERLEAVE, "a-interleave"},
-                       {OPT_B_INTERLEAVE, "b-interleave"}};
-    for (const auto &option : MEANINGLESS)
-        if (request->given[option.option]) {
-            Error(err, option.name, "has no meaning with --container", 0);
+    static const int MEANINGLESS[] = {OPT_MODE, OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD,
+                                      OPT_A_INTERLEAVE, OPT_B_INTERLEAVE};
+    for (int option : MEANINGLESS)
+        if (request->given[option]) {
+            OptionError(err, option, "has no meaning with --container", 0);
             return false;
         }
     if (request->muxer == MUXER_MKVMERGE && request->container != CONTAINER_MKV) {
-        Error(err, "muxer", "mkvmerge writes mkv only", MUXER_NAMES[request->muxer]);
+        OptionError(err, OPT_MUXER, "mkvmerge writes mkv only", MUXER_NAMES[request->muxer]);
         return false;
     }
     if (!request->given[OPT_KEYINT])
-        snprintf(request->text[OPT_KEYINT], VALUE_SIZE, "%s", DEFAULT_KEYINT);
+        snprintf(request->text[OPT_KEYINT], FIELD_TEXT_SIZE, "%s", DEFAULT_KEYINT);
     else if (ReadNumber(request->text[OPT_KEYINT]) == 0) {
-        Error(err, "keyint", "not a keyframe interval", request->text[OPT_KEYINT]);
+        OptionError(err, OPT_KEYINT, "not a keyframe interval", request->text[OPT_KEYINT]);
         return false;
     }
     if (!request->given[OPT_BFRAMES])
-        snprintf(request->text[OPT_BFRAMES], VALUE_SIZE, "%s", DEFAULT_BFRAMES);
+        snprintf(request->text[OPT_BFRAMES], FIELD_TEXT_SIZE, "%s", DEFAULT_BFRAMES);
     else if (ReadNumber(request->text[OPT_BFRAMES]) > MAX_BFRAMES) {
-        Error(err, "bframes", "not 0 to 16", request->text[OPT_BFRAMES]);
+        OptionError(err, OPT_BFRAMES, "not 0 to 16", request->text[OPT_BFRAMES]);
         return false;
     }
     // ffmpeg's muxers take far fewer streams than the dialog's field holds;
     // the models count them all.
     double tracks = 0;
     for (int g = 0; g < 2; ++g) {
-        int option = ForGroup(g, OPT_A_TRACKS);
+        int option = OptionForGroup(g, OPT_A_TRACKS);
         tracks += ReadNumber(request->given[option] ? request->text[option]
                                                     : StartText(g == 0 ? IDC_A_TRACKS : IDC_B_TRACKS));
         if (tracks > MAX_AUDIO_TRACKS) {
             char reason[64];
             snprintf(reason, sizeof reason, "more than %d audio tracks%s with --container",
                      MAX_AUDIO_TRACKS, g == 0 ? "" : " in all");
-            Error(err, g == 0 ? "a-tracks" : "b-tracks", reason, request->text[option]);
+            OptionError(err, option, reason, request->text[option]);
             return false;
         }
     }

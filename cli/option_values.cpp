@@ -7,49 +7,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/field_text.h"
 #include "core/preset_lists.h"
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-static const char *SkipDigits(const char *p)
-{
-    while (IsDigit(*p))
-        ++p;
-    return p;
-}
-
 bool IsNumber(const char *text)
 {
-    if (strlen(text) >= VALUE_SIZE)
-        return false;
-    const char *p = text;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char *integral = p;
-    p = SkipDigits(p);
-    bool digits = p != integral;
-    if (*p == '.') {
-        const char *fraction = ++p;
-        p = SkipDigits(p);
-        digits = digits || p != fraction;
-    }
-    if (!digits)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        const char *exponent = p;
-        p = SkipDigits(p);
-        if (p == exponent)
-            return false;
-    }
-    return *p == '\0';
+    const char *end = NumberEnd(text);
+    return strlen(text) < FIELD_TEXT_SIZE && end != text && *end == '\0';
 }
 
 bool IsDigits(const char *text, int length)
 {
-    if (length <= 0 || length >= VALUE_SIZE)
+    if (length <= 0 || length >= FIELD_TEXT_SIZE)
         return false;
     for (int i = 0; i < length; ++i)
         if (!IsDigit(text[i]))
@@ -69,39 +40,39 @@ bool SameTextAnyCase(const char *a, const char *b)
 }
 
 // A value the field reads back exactly.
-static void WriteExactly(double value, char text[VALUE_SIZE])
+static void WriteExactly(double value, char text[FIELD_TEXT_SIZE])
 {
-    snprintf(text, VALUE_SIZE, "%.17g", value);
+    snprintf(text, FIELD_TEXT_SIZE, "%.17g", value);
 }
 
-const char *ReadNumberValue(const char *value, char text[VALUE_SIZE])
+const char *ReadNumberValue(const char *value, char text[FIELD_TEXT_SIZE])
 {
     if (!IsNumber(value))
         return "not a number";
-    snprintf(text, VALUE_SIZE, "%s", value);
+    snprintf(text, FIELD_TEXT_SIZE, "%s", value);
     return 0;
 }
 
-const char *ReadDigitsValue(const char *value, char text[VALUE_SIZE])
+const char *ReadDigitsValue(const char *value, char text[FIELD_TEXT_SIZE])
 {
     if (!IsDigits(value, (int)strlen(value)))
         return "not 1 to 63 decimal digits";
-    snprintf(text, VALUE_SIZE, "%s", value);
+    snprintf(text, FIELD_TEXT_SIZE, "%s", value);
     return 0;
 }
 
-const char *ReadKbpsValue(const char *value, char text[VALUE_SIZE])
+const char *ReadKbpsValue(const char *value, char text[FIELD_TEXT_SIZE])
 {
     int length = (int)strlen(value);
     if (length > 0 && LowerCase(value[length - 1]) == 'k')
         --length;
-    if (length >= VALUE_SIZE)
+    if (length >= FIELD_TEXT_SIZE)
         return "not a number of kbps";
-    snprintf(text, VALUE_SIZE, "%.*s", length, value);
+    snprintf(text, FIELD_TEXT_SIZE, "%.*s", length, value);
     return IsNumber(text) ? 0 : "not a number of kbps";
 }
 
-const char *ReadFrameRateValue(const char *value, char text[VALUE_SIZE])
+const char *ReadFrameRateValue(const char *value, char text[FIELD_TEXT_SIZE])
 {
     if (IsNumber(value))
         return ReadNumberValue(value, text);
@@ -149,7 +120,7 @@ static const struct {
 static const char *const NOT_A_SIZE = "not a number, a size preset or a size with a unit";
 
 // NUMBER, at most one space, and a unit.
-static const char *ReadSizeWithUnit(const char *value, char text[VALUE_SIZE])
+static const char *ReadSizeWithUnit(const char *value, char text[FIELD_TEXT_SIZE])
 {
     const char *unit = value + strlen(value);
     while (unit > value && IsLetter(unit[-1]))
@@ -157,8 +128,8 @@ static const char *ReadSizeWithUnit(const char *value, char text[VALUE_SIZE])
     int length = (int)(unit - value);
     if (length > 0 && value[length - 1] == ' ')
         --length;
-    char number[VALUE_SIZE];
-    if (length >= VALUE_SIZE)
+    char number[FIELD_TEXT_SIZE];
+    if (length >= FIELD_TEXT_SIZE)
         return NOT_A_SIZE;
     snprintf(number, sizeof number, "%.*s", length, value);
     if (!IsNumber(number))
@@ -175,11 +146,11 @@ static const char *ReadSizeWithUnit(const char *value, char text[VALUE_SIZE])
     return NOT_A_SIZE;
 }
 
-const char *ReadSizeValue(const char *value, char text[VALUE_SIZE])
+const char *ReadSizeValue(const char *value, char text[FIELD_TEXT_SIZE])
 {
     const char *entry = FindPreset(value);
     if (entry) {
-        snprintf(text, VALUE_SIZE, "%s", entry);
+        snprintf(text, FIELD_TEXT_SIZE, "%s", entry);
         return 0;
     }
     if (IsNumber(value))
@@ -188,18 +159,18 @@ const char *ReadSizeValue(const char *value, char text[VALUE_SIZE])
 }
 
 // Read from the right: seconds, minutes, hours.
-const char *ReadDurationValue(const char *value, char parts[3][VALUE_SIZE])
+const char *ReadDurationValue(const char *value, char parts[3][FIELD_TEXT_SIZE])
 {
     static const char *const NOT_A_DURATION = "not a duration [[H:]M:]S";
-    snprintf(parts[0], VALUE_SIZE, "0");
-    snprintf(parts[1], VALUE_SIZE, "0");
+    snprintf(parts[0], FIELD_TEXT_SIZE, "0");
+    snprintf(parts[1], FIELD_TEXT_SIZE, "0");
     const char *end = value + strlen(value);
     for (int part = 2;; --part) {
         const char *start = end;
         while (start > value && start[-1] != ':')
             --start;
         int length = (int)(end - start);
-        if (length >= VALUE_SIZE)
+        if (length >= FIELD_TEXT_SIZE)
             return NOT_A_DURATION;
         memcpy(parts[part], start, length);
         parts[part][length] = '\0';

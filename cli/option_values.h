@@ -4,7 +4,7 @@
 
 #include "cli/request.h"
 
-// [+-]?(D+(.D*)?|.D+)([eE][+-]?D+)?, shorter than a field.
+// A number as a field reads it (NumberEnd) and nothing else, shorter than a field.
 bool IsNumber(const char *text);
 // 1 to 63 decimal digits: the first length characters of text.
 bool IsDigits(const char *text, int length);
@@ -12,16 +12,16 @@ bool IsDigits(const char *text, int length);
 bool SameTextAnyCase(const char *a, const char *b);
 
 // A NUMBER as typed.
-const char *ReadNumberValue(const char *value, char text[VALUE_SIZE]);
+const char *ReadNumberValue(const char *value, char text[FIELD_TEXT_SIZE]);
 // DIGITS as typed.
-const char *ReadDigitsValue(const char *value, char text[VALUE_SIZE]);
+const char *ReadDigitsValue(const char *value, char text[FIELD_TEXT_SIZE]);
 // A NUMBER of kbps with at most one trailing k or K, which the field does not get.
-const char *ReadKbpsValue(const char *value, char text[VALUE_SIZE]);
+const char *ReadKbpsValue(const char *value, char text[FIELD_TEXT_SIZE]);
 // A NUMBER, or A/B (digits each), which the field gets as %.17g of A / B.
-const char *ReadFrameRateValue(const char *value, char text[VALUE_SIZE]);
+const char *ReadFrameRateValue(const char *value, char text[FIELD_TEXT_SIZE]);
 // A target size preset by its text or label, a NUMBER of KB as typed, or a
 // NUMBER with a unit, which the field gets as %.17g of the KB.
-const char *ReadSizeValue(const char *value, char text[VALUE_SIZE]);
+const char *ReadSizeValue(const char *value, char text[FIELD_TEXT_SIZE]);
 // [[H:]M:]S into hours, minutes and seconds, each as written; a part left
 // out is "0".
-const char *ReadDurationValue(const char *value, char parts[3][VALUE_SIZE]);
+const char *ReadDurationValue(const char *value, char parts[3][FIELD_TEXT_SIZE]);

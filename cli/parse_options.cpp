@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "cli/messages.h"
 #include "cli/option_values.h"
+#include "core/field_table.h"
 #include "res/version.h"
 
 enum ValueKind {
@@ -26,7 +27,10 @@ enum ValueKind {
 };
 
 struct OptionSpec {
-    const char *name;
+    // An option that fills a field has the field's name (core/field_table.h);
+    // the others name themselves.
+    int field; // the field's identifier, or 0
+    const char *name; // 0 for a field's option
     char shortName; // 0 for none
     ValueKind kind;
     const char *value; // the value's name in --help
@@ -36,52 +40,52 @@ struct OptionSpec {
 };
 
 static const OptionSpec OPTIONS[OPT_COUNT] = {
-    {"size", 0, VALUE_TARGET_SIZE, "SIZE",
+    {IDC_SIZE_PRESET, 0, 0, VALUE_TARGET_SIZE, "SIZE",
      "target size: a preset by its text or label (1 CD,\n"
      "2 CD, D5, D5/2 ... D5/6), a NUMBER of KB, or a\n"
      "NUMBER and a unit: KiB, MiB, GiB (1024-based, any\n"
      "case), kB, MB, GB (1000-based, as spelled here) or\n"
      "KB  [D5/3]"},
-    {"multiplier", 0, VALUE_NUMBER, "NUMBER", "multiplies the preset  [1]"},
-    {"divisor", 0, VALUE_NUMBER, "NUMBER", "divides the preset  [1]"},
-    {"size-kb", 0, VALUE_NUMBER, "NUMBER", "target size in KB, typed instead of the preset"},
-    {"bitrate", 0, VALUE_KBPS, "KBPS", "video kbps: print the target size that gives it"},
-    {"frames", 0, VALUE_DIGITS, "DIGITS", "length as a frame count  [135000]"},
-    {"hours", 0, VALUE_DIGITS, "DIGITS", "length as a duration: hours  [0]"},
-    {"minutes", 0, VALUE_DIGITS, "DIGITS", "minutes  [0]"},
-    {"seconds", 0, VALUE_NUMBER, "NUMBER", "seconds  [0]"},
-    {"duration", 0, VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
-    {"fps", 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
-                                  "24000/1001  [25.000]"},
-    {"a-tracks", 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
-    {"a-format", 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
-                                            "aac, eac3, opus or flac  [ac3]"},
-    {"a-interleave", 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
-    {"a-kbps", 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
-    {"a-kb", 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
-    {"a-file", 0, VALUE_PATH, "PATH", "size per track from this file instead; with\n"
-                                      "--container its frames (see below)"},
-    {"a-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
-    {"b-tracks", 0, VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
-    {"b-format", 0, VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
-    {"b-interleave", 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
-    {"b-kbps", 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
-    {"b-kb", 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
-    {"b-file", 0, VALUE_PATH, "PATH", "size per track from this file instead"},
-    {"b-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
-    {"frame-overhead", 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
-    {"no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
-    {"mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
-    {"container", 0, VALUE_CONTAINER, "NAME", "avi, mkv or mp4: the overhead that its muxer\n"
-                                              "writes instead of the dialog's (see below)"},
-    {"muxer", 0, VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
-    {"keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
-                                     "keyframes, scene cuts included  [250]"},
-    {"bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
-                                      "0 to 16  [3]"},
-    {"json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
-    {"help", 'h', VALUE_NONE, 0, "print this help"},
-    {"version", 'V', VALUE_NONE, 0, "print the version"},
+    {IDC_SIZE_MUL, 0, 0, VALUE_NUMBER, "NUMBER", "multiplies the preset  [1]"},
+    {IDC_SIZE_DIV, 0, 0, VALUE_NUMBER, "NUMBER", "divides the preset  [1]"},
+    {IDC_SIZE_KB, 0, 0, VALUE_NUMBER, "NUMBER", "target size in KB, typed instead of the preset"},
+    {IDC_BITRATE, 0, 0, VALUE_KBPS, "KBPS", "video kbps: print the target size that gives it"},
+    {IDC_FRAMES, 0, 0, VALUE_DIGITS, "DIGITS", "length as a frame count  [135000]"},
+    {IDC_HOURS, 0, 0, VALUE_DIGITS, "DIGITS", "length as a duration: hours  [0]"},
+    {IDC_MINUTES, 0, 0, VALUE_DIGITS, "DIGITS", "minutes  [0]"},
+    {IDC_SECONDS, 0, 0, VALUE_NUMBER, "NUMBER", "seconds  [0]"},
+    {0, "duration", 0, VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
+    {IDC_FPS, 0, 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
+                                       "24000/1001  [25.000]"},
+    {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
+    {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
+                                                 "aac, eac3, opus or flac  [ac3]"},
+    {IDC_A_IL_FRAMES, 0, 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
+    {IDC_A_RATE, 0, 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
+    {IDC_A_SIZE, 0, 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
+    {0, "a-file", 0, VALUE_PATH, "PATH", "size per track from this file instead; with\n"
+                                         "--container its frames (see below)"},
+    {0, "a-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
+    {IDC_B_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
+    {IDC_B_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
+    {IDC_B_IL_FRAMES, 0, 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
+    {IDC_B_RATE, 0, 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
+    {IDC_B_SIZE, 0, 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
+    {0, "b-file", 0, VALUE_PATH, "PATH", "size per track from this file instead"},
+    {0, "b-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
+    {IDC_FRAME_OVERHEAD, 0, 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
+    {0, "no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
+    {0, "mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
+    {0, "container", 0, VALUE_CONTAINER, "NAME", "avi, mkv or mp4: the overhead that its muxer\n"
+                                                 "writes instead of the dialog's (see below)"},
+    {0, "muxer", 0, VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
+    {0, "keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
+                                        "keyframes, scene cuts included  [250]"},
+    {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
+                                         "0 to 16  [3]"},
+    {0, "json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
+    {0, "help", 'h', VALUE_NONE, 0, "print this help"},
+    {0, "version", 'V', VALUE_NONE, 0, "print the version"},
 };
 
 // Options that set one thing from two sources; any two options of different
@@ -97,7 +101,6 @@ static const int CONFLICTS[] = {
 
 const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
                                                           "eac3",    "opus",    "flac"};
-const char *const MODE_NAMES[2] = {"xvid", "divx"};
 const char *const CONTAINER_NAMES[3] = {"avi", "mkv", "mp4"};
 const char *const MUXER_NAMES[2] = {"ffmpeg", "mkvmerge"};
 
@@ -144,22 +147,35 @@ static const char VERSION[] =
 // The column at which --help starts what an option sets.
 const int HELP_COLUMN = 24;
 
-static void OptionError(FILE *err, int id, const char *reason, const char *value)
+// getopt_long's value for a long option: past every character, so that a
+// short option keeps its own.
+const int LONG_OPTION_VALUE = 0x100;
+
+const char *OptionName(int id)
+{
+    const OptionSpec &option = OPTIONS[id];
+    return option.name ? option.name : FieldById(option.field)->name;
+}
+
+int OptionField(int id) { return OPTIONS[id].field; }
+
+void OptionError(FILE *err, int id, const char *reason, const char *value)
 {
     char name[32];
-    snprintf(name, sizeof name, "--%s", OPTIONS[id].name);
+    snprintf(name, sizeof name, "--%s", OptionName(id));
     UsageError(err, name, reason, value);
 }
 
 static void PrintHelp(FILE *out)
 {
     fputs(INTRODUCTION, out);
-    for (const OptionSpec &option : OPTIONS) {
+    for (int id = 0; id < OPT_COUNT; ++id) {
+        const OptionSpec &option = OPTIONS[id];
         char shortName[8] = "";
         if (option.shortName)
             snprintf(shortName, sizeof shortName, "-%c, ", option.shortName);
         char left[40];
-        snprintf(left, sizeof left, "  %s--%s%s%s", shortName, option.name,
+        snprintf(left, sizeof left, "  %s--%s%s%s", shortName, OptionName(id),
                  option.value ? " " : "", option.value ? option.value : "");
         fprintf(out, "%-*s", HELP_COLUMN, left);
         for (const char *line = option.help; *line;) {
@@ -183,29 +199,28 @@ static int FindName(const char *const names[], int count, const char *value)
     return -1;
 }
 
+// The readers of the values that put a text into the option's field, by kind.
+typedef const char *(*TextReader)(const char *value, char text[FIELD_TEXT_SIZE]);
+static const TextReader TEXT_READERS[] = {0, ReadNumberValue, ReadDigitsValue, ReadKbpsValue,
+                                          ReadFrameRateValue, ReadSizeValue};
+static_assert(sizeof TEXT_READERS / sizeof TEXT_READERS[0] == VALUE_TARGET_SIZE + 1,
+              "a reader for each kind of text");
+
 // Checks one option's value into the request; false after a usage error.
 static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
-    char *text = request->text[id];
     int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
     const char *refusal = 0;
-    switch (OPTIONS[id].kind) {
+    ValueKind kind = OPTIONS[id].kind;
+    switch (kind) {
     case VALUE_NONE:
         break;
     case VALUE_NUMBER:
-        refusal = ReadNumberValue(value, text);
-        break;
     case VALUE_DIGITS:
-        refusal = ReadDigitsValue(value, text);
-        break;
     case VALUE_KBPS:
-        refusal = ReadKbpsValue(value, text);
-        break;
     case VALUE_FPS:
-        refusal = ReadFrameRateValue(value, text);
-        break;
     case VALUE_TARGET_SIZE:
-        refusal = ReadSizeValue(value, text);
+        refusal = TEXT_READERS[kind](value, request->text[id]);
         break;
     case VALUE_DURATION:
         refusal = ReadDurationValue(value, request->text + OPT_HOURS);
@@ -283,7 +298,7 @@ static int NearestOption(const char *name)
 {
     int nearest = -1;
     for (int id = 0; id < OPT_COUNT; ++id) {
-        if (EditDistance(name, OPTIONS[id].name, 2) > 2)
+        if (EditDistance(name, OptionName(id), 2) > 2)
             continue;
         if (nearest >= 0)
             return -1;
@@ -296,14 +311,14 @@ static int NearestOption(const char *name)
 // names no option at all.
 static bool LongOptionError(const char *argument, FILE *err)
 {
-    char name[VALUE_SIZE];
+    char name[FIELD_TEXT_SIZE];
     snprintf(name, sizeof name, "%.*s", (int)strcspn(argument, "="), argument);
     size_t length = strlen(name + 2);
     int matches = 0, match = -1;
     for (int id = 0; id < OPT_COUNT; ++id) {
-        if (strncmp(OPTIONS[id].name, name + 2, length) != 0)
+        if (strncmp(OptionName(id), name + 2, length) != 0)
             continue;
-        if (OPTIONS[id].name[length] == '\0') {
+        if (OptionName(id)[length] == '\0') {
             matches = 1, match = id;
             break;
         }
@@ -318,7 +333,7 @@ static bool LongOptionError(const char *argument, FILE *err)
         int nearest = NearestOption(name + 2);
         if (nearest >= 0)
             snprintf(reason, sizeof reason, "unknown option; did you mean '--%s'?",
-                     OPTIONS[nearest].name);
+                     OptionName(nearest));
         UsageError(err, name, reason, 0);
     }
     return matches == 0;
@@ -342,7 +357,7 @@ static void CompleteDuration(Request *request)
         return;
     for (int id = OPT_HOURS; id <= OPT_SECONDS; ++id) {
         if (!request->given[id] && !request->given[OPT_DURATION])
-            snprintf(request->text[id], VALUE_SIZE, "0");
+            snprintf(request->text[id], FIELD_TEXT_SIZE, "0");
         request->given[id] = true;
     }
 }
@@ -358,10 +373,10 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     struct option table[OPT_COUNT + 1];
     char shortNames[2 * OPT_COUNT + 2] = ":";
     for (int id = 0; id < OPT_COUNT; ++id) {
-        table[id].name = OPTIONS[id].name;
+        table[id].name = OptionName(id);
         table[id].has_arg = OPTIONS[id].kind == VALUE_NONE ? no_argument : required_argument;
         table[id].flag = 0;
-        table[id].val = 0x100 + id;
+        table[id].val = LONG_OPTION_VALUE + id;
         if (OPTIONS[id].shortName) {
             size_t end = strlen(shortNames);
             shortNames[end] = OPTIONS[id].shortName;
@@ -383,7 +398,7 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             // mingw-w64's runtime also answers so for a value given to a switch.
             // Some runtimes leave optopt outside the table; then the argument
             // itself names the option.
-            int id = optopt - 0x100;
+            int id = optopt - LONG_OPTION_VALUE;
             if (id < 0 || id >= OPT_COUNT)
                 UsageError(err, argv[optind - 1], "missing value", 0);
             else
@@ -394,7 +409,7 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             // glibc leaves optopt 0 for a long option, or sets it to the
             // option's value when a switch was given one.
             bool noOption = true;
-            if (optopt == 0 || optopt >= 0x100) {
+            if (optopt == 0 || optopt >= LONG_OPTION_VALUE) {
                 noOption = LongOptionError(argv[optind - 1], err);
             } else {
                 char name[3] = {'-', (char)optopt, '\0'};
@@ -404,7 +419,7 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
                 TryHelp(err);
             return PARSE_USAGE_ERROR;
         }
-        int id = c >= 0x100 ? c - 0x100 : ShortOption((char)c);
+        int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
         if (request->given[id]) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
@@ -412,7 +427,7 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         int earlier = ConflictOf(id, request->given);
         if (earlier >= 0) {
             char with[40];
-            snprintf(with, sizeof with, "conflicts with --%s", OPTIONS[earlier].name);
+            snprintf(with, sizeof with, "conflicts with --%s", OptionName(earlier));
             OptionError(err, id, with, 0);
             return PARSE_USAGE_ERROR;
         }

@@ -5,6 +5,8 @@
 #include "core/calculation.h"
 #include "core/container_models.h"
 #include "core/control_ids.h"
+#include "core/field_table.h"
+#include "core/pass_fields.h"
 
 static void PrintJsonString(const char *text, FILE *out)
 {
@@ -35,19 +37,17 @@ static void PrintMember(JsonObject *json, const char *name, const char *value, b
         fputs(value, json->out);
 }
 
-static const struct {
-    const char *name;
-    int id;
-} JSON_FIELDS[] = {
-    {"size", IDC_SIZE_PRESET}, {"multiplier", IDC_SIZE_MUL}, {"divisor", IDC_SIZE_DIV},
-    {"size_kb", IDC_SIZE_KB}, {"bitrate", IDC_BITRATE}, {"fps", IDC_FPS},
-    {"hours", IDC_HOURS}, {"minutes", IDC_MINUTES}, {"seconds", IDC_SECONDS},
-    {"frames", IDC_FRAMES},
-    {"a_tracks", IDC_A_TRACKS}, {"a_kbps", IDC_A_RATE}, {"a_kb", IDC_A_SIZE},
-    {"a_interleave", IDC_A_IL_FRAMES}, {"a_delay", IDC_A_IL_DELAY},
-    {"b_tracks", IDC_B_TRACKS}, {"b_kbps", IDC_B_RATE}, {"b_kb", IDC_B_SIZE},
-    {"b_interleave", IDC_B_IL_FRAMES}, {"b_delay", IDC_B_IL_DELAY},
-};
+static void PrintField(JsonObject *json, const FieldInfo &field, const char *value, bool isText)
+{
+    char key[FIELD_NAME_SIZE];
+    WriteJsonKey(field, key);
+    PrintMember(json, key, value, isText);
+}
+
+static bool IsText(FieldKind kind)
+{
+    return kind == FIELD_EDIT || kind == FIELD_COMBO || kind == FIELD_OUTPUT;
+}
 
 static const char *Flag(bool value) { return value ? "true" : "false"; }
 
@@ -66,21 +66,16 @@ static void PrintValue(JsonObject *json, const char *name, double value)
 static void PrintValues(JsonObject *json, const Request &request, const Inputs &in,
                         const Results &r)
 {
-    double audio[2];
-    double overhead = r.O;
-    for (int g = 0; g < 2; ++g) {
-        audio[g] = in.audio[g].tracks * r.audio[g].size;
-        overhead += r.audio[g].chunkOverhead;
-    }
+    TargetParts target = SplitTarget(in, r);
     fprintf(json->out, "%s\"values\":{", json->separator);
     JsonObject values = {json->out, ""};
     PrintValue(&values, "size_kb", r.S);
     PrintValue(&values, "seconds", r.T);
     PrintValue(&values, "frames", r.N);
-    PrintValue(&values, "a_kb", audio[0]);
-    PrintValue(&values, "b_kb", audio[1]);
-    PrintValue(&values, "overhead_kb", overhead);
-    PrintValue(&values, "video_kb", r.S - audio[0] - audio[1] - overhead);
+    PrintValue(&values, "a_kb", target.audio[0]);
+    PrintValue(&values, "b_kb", target.audio[1]);
+    PrintValue(&values, "overhead_kb", target.overhead);
+    PrintValue(&values, "video_kb", target.video);
     PrintValue(&values, "bitrate_kbps", r.V);
     if (request.container < 0) {
         PrintMember(&values, "overhead_parts_kb", "null", false);
@@ -107,17 +102,19 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
     }
     JsonObject json = {out, ""};
     fputc('{', out);
-    for (const auto &field : JSON_FIELDS)
-        PrintMember(&json, field.name, fields.text(fields.context, field.id), true);
-    PrintMember(&json, "a_format", FORMAT_NAMES[in.audio[0].format], true);
-    PrintMember(&json, "b_format", FORMAT_NAMES[in.audio[1].format], true);
+    for (const FieldInfo &field : FIELD_TABLE)
+        if (IsText(field.kind))
+            PrintField(&json, field, fields.text(fields.context, field.id), true);
+    for (const FieldInfo &field : FIELD_TABLE)
+        if (field.kind == FIELD_LIST)
+            PrintField(&json, field, FORMAT_NAMES[in.audio[AudioGroupOf(field.id)].format], true);
     PrintMember(&json, "bitrate_ok", Flag(r.bitrate.colour == COLOUR_OK), false);
     PrintMember(&json, "size_ok", Flag(r.size.colour == COLOUR_OK), false);
     PrintMember(&json, "size_source", in.sizeSource == SIZE_TYPED ? "typed" : "presets", true);
     PrintMember(&json, "length", in.byFrames ? "frames" : "duration", true);
     PrintMember(&json, "a_by", in.audio[0].bySize ? "kb" : "kbps", true);
     PrintMember(&json, "b_by", in.audio[1].bySize ? "kb" : "kbps", true);
-    PrintMember(&json, "frame_overhead", Flag(in.frameOverhead), false);
+    PrintField(&json, *FieldById(IDC_FRAME_OVERHEAD), Flag(in.frameOverhead), false);
     PrintMember(&json, "mode", MODE_NAMES[request.mode], true);
     if (request.container >= 0) {
         PrintMember(&json, "container", CONTAINER_NAMES[request.container], true);

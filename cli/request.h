@@ -5,6 +5,7 @@
 
 #include "core/audio_stream.h"
 #include "core/container_models.h"
+#include "core/field_text.h"
 #include "core/routing.h"
 
 // The options, in the order --help lists them.
@@ -24,13 +25,19 @@ enum OptionId {
 // The options of audio group B follow group A's in the same order.
 const int AUDIO_OPTIONS = OPT_B_TRACKS - OPT_A_TRACKS;
 
-// A text as long as a field can read.
-const int VALUE_SIZE = 64;
+// Group g's (0 for A, 1 for B) option for one of group A's.
+inline int OptionForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIONS; }
+
+// The option's name, without "--".
+const char *OptionName(int option);
+// The identifier of the field the option fills, or 0.
+int OptionField(int option);
+// "ondrel-cli: --NAME: REASON", then ": 'VALUE'" when there is a value.
+void OptionError(FILE *err, int option, const char *reason, const char *value);
 
 // The values of --a-format (by format index; past the dialog's three only
-// with --container), --mode, --container and --muxer.
+// with --container), --container and --muxer; --mode takes MODE_NAMES.
 extern const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT];
-extern const char *const MODE_NAMES[2];
 extern const char *const CONTAINER_NAMES[3];
 extern const char *const MUXER_NAMES[2];
 
@@ -46,7 +53,7 @@ struct Request {
     // a unit, A/B frames per second, kbps without their k).
     // A length by duration always gives all three of --hours, --minutes and
     // --seconds: the parts --duration or they leave out are "0".
-    char text[OPT_COUNT][VALUE_SIZE];
+    char text[OPT_COUNT][FIELD_TEXT_SIZE];
     int format[2];                    // format index of each audio group
     unsigned long long fileBytes[2];  // of each group's --a-file / --b-file
     const char *path[2];              // their paths

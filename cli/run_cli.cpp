@@ -11,21 +11,6 @@
 #include "core/pass_fields.h"
 #include "core/start_state.h"
 
-// Group B's option for one of group A's.
-static int ForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIONS; }
-
-// The field each option types into, for the texts a run shows.
-static const struct {
-    int option, id;
-} OPTION_FIELDS[] = {
-    {OPT_SIZE, IDC_SIZE_PRESET}, {OPT_MULTIPLIER, IDC_SIZE_MUL}, {OPT_DIVISOR, IDC_SIZE_DIV},
-    {OPT_SIZE_KB, IDC_SIZE_KB}, {OPT_FRAMES, IDC_FRAMES}, {OPT_HOURS, IDC_HOURS},
-    {OPT_MINUTES, IDC_MINUTES}, {OPT_SECONDS, IDC_SECONDS}, {OPT_FPS, IDC_FPS},
-    {OPT_A_TRACKS, IDC_A_TRACKS}, {OPT_A_INTERLEAVE, IDC_A_IL_FRAMES}, {OPT_A_KBPS, IDC_A_RATE},
-    {OPT_A_KB, IDC_A_SIZE}, {OPT_B_TRACKS, IDC_B_TRACKS}, {OPT_B_INTERLEAVE, IDC_B_IL_FRAMES},
-    {OPT_B_KBPS, IDC_B_RATE}, {OPT_B_KB, IDC_B_SIZE},
-};
-
 struct Run {
     const Request *request;
     char fileSize[2][FIELD_TEXT_SIZE]; // --a-file, --b-file as the size field shows them
@@ -46,11 +31,11 @@ static const char *TextAfterRun(const void *context, int id)
     if (id == IDC_SIZE_KB && request.given[OPT_BITRATE])
         return run.typedSize;
     for (int g = 0; g < 2; ++g)
-        if (id == (g == 0 ? IDC_A_SIZE : IDC_B_SIZE) && request.given[ForGroup(g, OPT_A_FILE)])
+        if (id == GroupFieldId(g, IDC_A_SIZE) && request.given[OptionForGroup(g, OPT_A_FILE)])
             return run.fileSize[g];
-    for (const auto &field : OPTION_FIELDS)
-        if (field.id == id && request.given[field.option])
-            return request.text[field.option];
+    for (int option = 0; option < OPT_COUNT; ++option)
+        if (OptionField(option) == id && request.given[option])
+            return request.text[option];
     return StartText(id);
 }
 
@@ -77,18 +62,18 @@ static double StoredFrames(const Request &request, int g)
 
 static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
 {
-    if (request.given[ForGroup(g, OPT_A_TRACKS)])
-        group->tracks = ReadCount(request.text[ForGroup(g, OPT_A_TRACKS)]);
+    if (request.given[OptionForGroup(g, OPT_A_TRACKS)])
+        group->tracks = ReadCount(request.text[OptionForGroup(g, OPT_A_TRACKS)]);
     if (request.format[g] >= 0)
         group->format = request.format[g];
-    if (request.given[ForGroup(g, OPT_A_INTERLEAVE)])
-        group->interleave = ReadCount(request.text[ForGroup(g, OPT_A_INTERLEAVE)]);
-    if (request.given[ForGroup(g, OPT_A_KBPS)])
-        group->rate = ReadNumber(request.text[ForGroup(g, OPT_A_KBPS)]);
-    if (request.given[ForGroup(g, OPT_A_KB)]) {
+    if (request.given[OptionForGroup(g, OPT_A_INTERLEAVE)])
+        group->interleave = ReadCount(request.text[OptionForGroup(g, OPT_A_INTERLEAVE)]);
+    if (request.given[OptionForGroup(g, OPT_A_KBPS)])
+        group->rate = ReadNumber(request.text[OptionForGroup(g, OPT_A_KBPS)]);
+    if (request.given[OptionForGroup(g, OPT_A_KB)]) {
         group->bySize = true;
-        group->size = ReadNumber(request.text[ForGroup(g, OPT_A_KB)]);
-    } else if (request.given[ForGroup(g, OPT_A_FILE)]) {
+        group->size = ReadNumber(request.text[OptionForGroup(g, OPT_A_KB)]);
+    } else if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
         // As the file pick shows a file's size, and the pass then reads it.
         // With a container, the size is the payload that muxer stores.
         group->bySize = true;
@@ -109,8 +94,9 @@ static void ApplyContainer(const Request &request, Inputs *in)
     settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
     settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
     for (int g = 0; g < 2; ++g) {
-        settings.audio[g].sampleRate = ReadNumber(request.text[ForGroup(g, OPT_A_SAMPLE_RATE)]);
-        if (request.given[ForGroup(g, OPT_A_FILE)]) {
+        int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
+        settings.audio[g].sampleRate = ReadNumber(request.text[rate]);
+        if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
             settings.audio[g].frames = StoredFrames(request, g);
             settings.audio[g].frameSamples = request.stream[g].frameSamples;
         }

@@ -76,9 +76,4 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
     return parts;
 }
 
-static double AviOverheadKb(const Inputs &in, double videoKbps, double fileKb)
-{
-    return SumParts(AviParts(in, videoKbps, fileKb));
-}
-
-const ContainerModel AVI_FFMPEG = {AviOverheadKb, AviParts};
+const ContainerModel AVI_FFMPEG = {SumOfParts<AviParts>, AviParts};

@@ -152,6 +152,18 @@ Results Compute(const Inputs &in)
     return r;
 }
 
+TargetParts SplitTarget(const Inputs &in, const Results &r)
+{
+    TargetParts parts;
+    parts.overhead = r.O;
+    for (int g = 0; g < 2; ++g) {
+        parts.audio[g] = in.audio[g].tracks * r.audio[g].size;
+        parts.overhead += r.audio[g].chunkOverhead;
+    }
+    parts.video = r.S - parts.audio[0] - parts.audio[1] - parts.overhead;
+    return parts;
+}
+
 static double SizeWithOverhead(const Results &r, double V, double O)
 {
     return (((V * r.T) / (double)KB_PER_SECOND_TO_KBPS + r.audio[0].total) + r.audio[1].total) + O;

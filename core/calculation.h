@@ -97,6 +97,16 @@ AudioResults ComputeAudioGroup(const AudioInputs &group, bool chunks, double T, 
 // One pass's arithmetic, in the dialog's order and precision.
 Results Compute(const Inputs &inputs);
 
+// How the target divides, in KB: each group's audio (tracks x size per track),
+// every overhead (the frame overhead or the container's, and the chunks), and
+// what is left for the video.
+struct TargetParts {
+    double audio[2];
+    double overhead;
+    double video;
+};
+TargetParts SplitTarget(const Inputs &inputs, const Results &results);
+
 // The target size (KB) at which these inputs give the bit rate V: the pass's
 // bit rate step solved for S.
 double SizeForBitrate(const Inputs &inputs, const Results &results, double V);

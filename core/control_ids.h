@@ -59,6 +59,14 @@
 #define IDC_FRAME_OVERHEAD 1241
 #define IDC_CLOSE_BUTTON 1242
 
+/* Each control of audio group B is numbered this far after group A's. */
+#define IDC_GROUP_DISTANCE (IDC_B_GROUP - IDC_A_GROUP)
+
+/* The codec mode's items in the system menu; the page numbers its mode buttons so too. */
+#define IDM_MODE_SEPARATOR 40000
+#define IDM_MODE_XVID 40001
+#define IDM_MODE_DIVX 40002
+
 /* Texts the template gives the length fields and the delay labels. */
 #define START_TEXT_HOURS "1"
 #define START_TEXT_MINUTES "30"

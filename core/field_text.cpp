@@ -26,36 +26,43 @@ static void CopyFieldText(const char *text, char *field)
     field[length] = '\0';
 }
 
-// Cuts the text after its leading decimal number. Runtimes disagree on "inf",
-// "nan" and hexadecimal; none of those reach the conversion, so every build
-// reads a field the same way. Returns the start of the number, or 0.
-static char *CutLeadingNumber(char *text)
+const char *NumberEnd(const char *text)
 {
-    char *p = text;
-    while (IsBlank(*p))
-        ++p;
-    char *start = p;
+    const char *p = text;
     if (*p == '+' || *p == '-')
         ++p;
     const char *integral = p;
-    p = (char *)SkipDigits(p);
+    p = SkipDigits(p);
     bool anyDigit = p != integral;
     if (*p == '.') {
         const char *fraction = p + 1;
-        const char *end = SkipDigits(fraction);
-        anyDigit = anyDigit || end != fraction;
-        p = (char *)end;
+        p = SkipDigits(fraction);
+        anyDigit = anyDigit || p != fraction;
     }
     if (!anyDigit)
-        return 0;
+        return text;
     if (*p == 'e' || *p == 'E') {
         const char *q = p + 1;
         if (*q == '+' || *q == '-')
             ++q;
         if (IsDigit(*q))
-            p = (char *)SkipDigits(q);
+            p = SkipDigits(q);
     }
-    *p = '\0';
+    return p;
+}
+
+// Cuts the text after its leading decimal number. Runtimes disagree on "inf",
+// "nan" and hexadecimal; none of those reach the conversion, so every build
+// reads a field the same way. Returns the start of the number, or 0.
+static char *CutLeadingNumber(char *text)
+{
+    char *start = text;
+    while (IsBlank(*start))
+        ++start;
+    char *end = (char *)NumberEnd(start);
+    if (end == start)
+        return 0;
+    *end = '\0';
     return start;
 }
 

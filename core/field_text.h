@@ -6,6 +6,11 @@
 // takes at most one fewer.
 const int FIELD_TEXT_SIZE = 64;
 
+// The end of the decimal number that starts the text: [+-]?(D+(.D*)?|.D+)
+// and an exponent [eE][+-]?D+ when one follows; the text itself when no
+// number starts it.
+const char *NumberEnd(const char *text);
+
 // The leading decimal number of the text (blanks, sign, digits, fraction,
 // exponent); 0 when there is none. "  716800       1 CD" reads as 716800.
 double ReadNumber(const char *text);

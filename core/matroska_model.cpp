@@ -45,9 +45,13 @@ struct MatroskaMuxer {
 // duration). Audio: TrackEntry and tags (a DURATION tag, more from .m4a,
 // .mp3 and .ogg sources); Opus adds two BlockGroups (18) for its trimming.
 static const MatroskaMuxer FFMPEG = {
-    40 + 12 + 70 + 91 + 80 + 145 + 293,
-    {69 + 79, 69 + 79, 65 + 54, 70 + 117, 66 + 54, 101 + 91 + 18, 111 + 54},
-    5242880, CRC32_BYTES, 2, false, false};
+    .fixedBytes = 40 + 12 + 70 + 91 + 80 + 145 + 293,
+    .audioTrackBytes = {69 + 79, 69 + 79, 65 + 54, 70 + 117, 66 + 54, 101 + 91 + 18, 111 + 54},
+    .clusterLimitBytes = 5242880,
+    .crcBytes = CRC32_BYTES,
+    .cueRelativeBytes = 2,
+    .laces = false,
+    .statistics = false};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's TrackEntry (140) and its tags (321 and the
@@ -56,10 +60,14 @@ static const MatroskaMuxer FFMPEG = {
 // trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
 // as ffmpeg's encoder writes them.
 static const MatroskaMuxer MKVMERGE = {
-    40 + 12 + 67 + 134 + 5130 + 140 + 321,
-    {44 + 63 + 315, 44 + 63 + 315, 44 + 59 + 315, 44 + 67 + 315, 44 + 60 + 315,
-     44 + 87 + 315 + 64 + 13, 44 + 8357 + 315},
-    1500000, 0, 1, true, true};
+    .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 140 + 321,
+    .audioTrackBytes = {44 + 63 + 315, 44 + 63 + 315, 44 + 59 + 315, 44 + 67 + 315, 44 + 60 + 315,
+                        44 + 87 + 315 + 64 + 13, 44 + 8357 + 315},
+    .clusterLimitBytes = 1500000,
+    .crcBytes = 0,
+    .cueRelativeBytes = 1,
+    .laces = true,
+    .statistics = true};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -158,25 +166,12 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
     return parts;
 }
 
-static OverheadParts FfmpegParts(const Inputs &in, double videoKbps, double fileKb)
+// The parts as this muxer writes them.
+template <const MatroskaMuxer &Muxer>
+OverheadParts PartsOf(const Inputs &in, double videoKbps, double fileKb)
 {
-    return MatroskaParts(FFMPEG, in, videoKbps, fileKb);
+    return MatroskaParts(Muxer, in, videoKbps, fileKb);
 }
 
-static OverheadParts MkvmergeParts(const Inputs &in, double videoKbps, double fileKb)
-{
-    return MatroskaParts(MKVMERGE, in, videoKbps, fileKb);
-}
-
-static double FfmpegOverheadKb(const Inputs &in, double videoKbps, double fileKb)
-{
-    return SumParts(FfmpegParts(in, videoKbps, fileKb));
-}
-
-static double MkvmergeOverheadKb(const Inputs &in, double videoKbps, double fileKb)
-{
-    return SumParts(MkvmergeParts(in, videoKbps, fileKb));
-}
-
-const ContainerModel MKV_FFMPEG = {FfmpegOverheadKb, FfmpegParts};
-const ContainerModel MKV_MKVMERGE = {MkvmergeOverheadKb, MkvmergeParts};
+const ContainerModel MKV_FFMPEG = {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>};
+const ContainerModel MKV_MKVMERGE = {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>};

@@ -50,6 +50,9 @@ static const double PRIMING_SAMPLES[CONTAINER_FORMAT_COUNT] = {0, 0, 0, 1024, 0,
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
 
+// The streams the interleaving orders: the video, then audio groups A and B.
+const int MP4_STREAMS = 3;
+
 // A stream as the interleaving sees it: the tracks of a group have the same
 // rate and start, so their samples come together.
 struct Mp4Stream {
@@ -82,7 +85,8 @@ static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks 
         if (streams[i].tracks > 0 && streams[i].duration > 0)
             rates += 1 / streams[i].duration;
     double window = fmin(fmin(T, INTERLEAVE_SECONDS), INTERLEAVE_SAMPLES / rates);
-    double taken[3] = {}, runs[3] = {}, changes[3] = {}, runLength[3] = {}, lastRun[3] = {};
+    double taken[MP4_STREAMS] = {}, runs[MP4_STREAMS] = {}, changes[MP4_STREAMS] = {},
+           runLength[MP4_STREAMS] = {}, lastRun[MP4_STREAMS] = {};
     int active = 0;
     for (int i = 0; i < count; ++i)
         active += streams[i].tracks > 0 && streams[i].duration > 0;
@@ -134,15 +138,16 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double videoStart = p.bframes > 0 && p.fps > 0 ? -B_FRAME_DELAY_FRAMES / p.fps : 0;
-    Mp4Stream streams[3] = {{p.N, p.fps > 0 ? 1 / p.fps : 0, p.videoBytes, videoStart, 1}};
+    Mp4Stream streams[MP4_STREAMS] = {
+        {p.N, p.fps > 0 ? 1 / p.fps : 0, p.videoBytes, videoStart, 1}};
     for (int g = 0; g < 2; ++g) {
         const AudioPlan &a = p.audio[g];
         double priming = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && a.sampleRate > 0
                              ? PRIMING_SAMPLES[a.format] / a.sampleRate : 0;
         streams[1 + g] = {a.frames, a.frameSeconds, a.bytes, -priming, a.tracks};
     }
-    Mp4Chunks chunkCounts[3];
-    Interleave(streams, 3, p.T, chunkCounts);
+    Mp4Chunks chunkCounts[MP4_STREAMS];
+    Interleave(streams, MP4_STREAMS, p.T, chunkCounts);
     double chunkEntry = p.fileBytes > CO64_LIMIT_BYTES ? CO64_ENTRY_BYTES : STCO_ENTRY_BYTES;
 
     double headers = FILE_BYTES + TRACK_BYTES + VIDEO_MEDIA_HEADER_BYTES + VIDEO_STSD_BYTES;
@@ -189,9 +194,4 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     return parts;
 }
 
-static double Mp4OverheadKb(const Inputs &in, double videoKbps, double fileKb)
-{
-    return SumParts(Mp4Parts(in, videoKbps, fileKb));
-}
-
-const ContainerModel MP4_FFMPEG = {Mp4OverheadKb, Mp4Parts};
+const ContainerModel MP4_FFMPEG = {SumOfParts<Mp4Parts>, Mp4Parts};

@@ -3,26 +3,14 @@
 #include <string.h>
 
 #include "core/control_ids.h"
+#include "core/field_table.h"
 #include "core/routing.h"
-
-// Each group's controls, by member.
-struct AudioIds {
-    int tracks, format, rate, size, bySize, interleave, delay;
-};
-
-static const AudioIds AUDIO_IDS[2] = {
-    {IDC_A_TRACKS, IDC_A_FORMAT, IDC_A_RATE, IDC_A_SIZE, IDC_A_BY_SIZE, IDC_A_IL_FRAMES,
-     IDC_A_IL_DELAY},
-    {IDC_B_TRACKS, IDC_B_FORMAT, IDC_B_RATE, IDC_B_SIZE, IDC_B_BY_SIZE, IDC_B_IL_FRAMES,
-     IDC_B_IL_DELAY},
-};
 
 int AudioGroupOf(int id)
 {
-    if (id >= IDC_A_GROUP && id <= IDC_A_IL_DELAY)
-        return 0;
-    if (id >= IDC_B_GROUP && id <= IDC_B_IL_DELAY)
-        return 1;
+    for (int g = 0; g < 2; ++g)
+        if (id >= GroupFieldId(g, IDC_A_GROUP) && id <= GroupFieldId(g, IDC_A_IL_DELAY))
+            return g;
     return -1;
 }
 
@@ -40,17 +28,17 @@ static int Count(const FieldReader &fields, int id)
     return ReadCount(text);
 }
 
-static AudioInputs ReadAudioGroup(const FieldReader &fields, const AudioIds &ids)
+static AudioInputs ReadAudioGroup(const FieldReader &fields, int g)
 {
     AudioInputs group = {};
-    group.format = fields.selection(fields.context, ids.format);
-    group.interleave = Count(fields, ids.interleave);
-    group.tracks = Count(fields, ids.tracks);
-    group.bySize = fields.checked(fields.context, ids.bySize);
+    group.format = fields.selection(fields.context, GroupFieldId(g, IDC_A_FORMAT));
+    group.interleave = Count(fields, GroupFieldId(g, IDC_A_IL_FRAMES));
+    group.tracks = Count(fields, GroupFieldId(g, IDC_A_TRACKS));
+    group.bySize = fields.checked(fields.context, GroupFieldId(g, IDC_A_BY_SIZE));
     if (group.bySize)
-        group.size = Number(fields, ids.size);
+        group.size = Number(fields, GroupFieldId(g, IDC_A_SIZE));
     else
-        group.rate = Number(fields, ids.rate);
+        group.rate = Number(fields, GroupFieldId(g, IDC_A_RATE));
     return group;
 }
 
@@ -75,7 +63,7 @@ Inputs ReadInputs(const FieldReader &fields, SizeSource source)
         in.seconds = Number(fields, IDC_SECONDS);
     }
     for (int g = 0; g < 2; ++g)
-        in.audio[g] = ReadAudioGroup(fields, AUDIO_IDS[g]);
+        in.audio[g] = ReadAudioGroup(fields, g);
     in.frameOverhead = fields.checked(fields.context, IDC_FRAME_OVERHEAD);
     return in;
 }
@@ -98,21 +86,20 @@ int PassWrites(const Inputs &in, const Results &r, FieldWrite writes[PASS_WRITES
         w = Write(w, IDC_FRAMES, r.N, 0);
     }
     for (int g = 0; g < 2; ++g) {
-        const AudioIds &ids = AUDIO_IDS[g];
         const AudioResults &group = r.audio[g];
         if (ForcesInterleave(in.audio[g].format)) {
-            w->id = ids.interleave;
+            w->id = GroupFieldId(g, IDC_A_IL_FRAMES);
             static_assert(sizeof FORCED_INTERLEAVE_TEXT <= FIELD_TEXT_SIZE, "fits a field");
             memcpy(w->text, FORCED_INTERLEAVE_TEXT, sizeof FORCED_INTERLEAVE_TEXT);
             ++w;
         }
-        w->id = ids.delay;
+        w->id = GroupFieldId(g, IDC_A_IL_DELAY);
         WriteDelay(group.delayMs, w->text, FIELD_TEXT_SIZE);
         ++w;
         if (in.audio[g].bySize)
-            w = Write(w, ids.rate, group.rate, 3);
+            w = Write(w, GroupFieldId(g, IDC_A_RATE), group.rate, 3);
         else
-            w = Write(w, ids.size, group.size, 3);
+            w = Write(w, GroupFieldId(g, IDC_A_SIZE), group.size, 3);
     }
     w = Write(w, IDC_BITRATE, r.V, r.bitrate.decimals);
     if (in.sizeSource == SIZE_FROM_PRESETS)

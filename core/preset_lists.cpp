@@ -51,6 +51,18 @@ const PresetList &PRESETS_FORMAT = FORMATS.header;
 const PresetList &PRESETS_RATE = RATES.header;
 const PresetList &PRESETS_INTERLEAVE = INTERLEAVES.header;
 
+// By PresetListName.
+static const PresetList *const LISTS[] = {
+    0, &SIZES.header, &MULTIPLIERS.header, &DIVISORS.header, &FRAME_RATES.header, &TRACKS.header,
+    &FORMATS.header, &RATES.header, &INTERLEAVES.header,
+};
+static_assert(sizeof LISTS / sizeof LISTS[0] == LIST_INTERLEAVE + 1, "a list for each name");
+
+const PresetList *PresetListNamed(PresetListName name)
+{
+    return LISTS[name];
+}
+
 const char *PresetEntry(const PresetList &list, int index)
 {
     return (const char *)(&list + 1) + index * list.stride;

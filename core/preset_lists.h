@@ -18,6 +18,14 @@ extern const PresetList &PRESETS_FORMAT;
 extern const PresetList &PRESETS_RATE;
 extern const PresetList &PRESETS_INTERLEAVE;
 
+// The lists by name, for tables that must be constant data.
+enum PresetListName {
+    LIST_NONE, LIST_SIZE, LIST_MULTIPLIER, LIST_DIVISOR, LIST_FPS, LIST_TRACKS, LIST_FORMAT,
+    LIST_RATE, LIST_INTERLEAVE
+};
+// 0 for LIST_NONE.
+const PresetList *PresetListNamed(PresetListName name);
+
 // The start-up value of each combo box is one of its list's entries.
 const int START_SIZE = 4;        // "1529947.9    D5/3"
 const int START_MULTIPLIER = 0;  // "1"

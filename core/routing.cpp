@@ -3,6 +3,7 @@
 #include "core/control_ids.h"
 
 const char *const MODE_LABELS[2] = {"X V I D ", "D I V X "};
+const char *const MODE_NAMES[2] = {"xvid", "divx"};
 
 SizeSource SizeSourceAfter(SizeSource current, int triggerId)
 {

@@ -30,5 +30,7 @@ enum CodecMode { MODE_XVID, MODE_DIVX };
 // The eight-character label of each mode, at the start of the caption.
 extern const char *const MODE_LABELS[2];
 const int MODE_LABEL_LENGTH = 8;
+// Their names: "xvid", "divx".
+extern const char *const MODE_NAMES[2];
 // DivX counts the overhead of every video frame; XviD does not.
 bool ModeCountsFrameOverhead(CodecMode mode);

@@ -2,11 +2,8 @@
 #pragma once
 
 #include "core/calculation.h"
+#include "core/field_table.h"
 #include "core/routing.h"
-
-// The text a field shows once start-up has run, before the first pass: a
-// preset list's start-up entry, the template's text, or "".
-const char *StartText(int id);
 
 // The start-up choices.
 const bool START_BY_FRAMES = true;

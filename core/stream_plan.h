@@ -63,3 +63,11 @@ double OddFrameFraction(const AudioPlan &group);
 OverheadParts NoParts();
 void AddPart(OverheadParts *parts, const char *name, double bytes);
 double SumParts(const OverheadParts &parts);
+
+// A model's whole overhead, the sum of its parts: the model's
+// ContainerOverheadKb beside its ContainerPartsFunction.
+template <ContainerPartsFunction Parts>
+double SumOfParts(const Inputs &inputs, double videoKbps, double fileKb)
+{
+    return SumParts(Parts(inputs, videoKbps, fileKb));
+}

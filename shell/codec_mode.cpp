@@ -12,7 +12,7 @@ static void SwitchMode(CodecMode mode)
     CheckMenuItem(g_sysMenu, IDM_MODE_DIVX, MF_BYCOMMAND | (mode == MODE_DIVX ? MF_CHECKED : MF_UNCHECKED));
     // Posted before the pass, so the pass sees the new check state.
     WPARAM check = ModeCountsFrameOverhead(mode) ? BST_CHECKED : BST_UNCHECKED;
-    PostMessageA(Control(CI_FRAME_OVERHEAD), BM_SETCHECK, check, 0);
+    PostMessageA(Control(IDC_FRAME_OVERHEAD), BM_SETCHECK, check, 0);
     PostMessageA(g_dialog, WMU_RECALC, 0, 0);
 }
 

@@ -1,33 +1,30 @@
 #include "shell/control_table.h"
 
 HWND g_dialog;
+HWND g_fields[FIELD_COUNT];
 
-ControlEntry g_controls[CI_COUNT] = {
-    {0, IDC_SIZE_PRESET}, {0, IDC_SIZE_MUL}, {0, IDC_SIZE_DIV}, {0, IDC_SIZE_KB},
-    {0, IDC_BITRATE_LABEL}, {0, IDC_BITRATE},
-    {0, IDC_VIDEO_GROUP}, {0, IDC_B_GROUP}, {0, IDC_A_GROUP}, {0, IDC_B_IL_GROUP}, {0, IDC_A_IL_GROUP},
-    {0, IDC_FPS}, {0, IDC_HOURS}, {0, IDC_MINUTES}, {0, IDC_SECONDS}, {0, IDC_FRAMES},
-    {0, IDC_A_TRACKS}, {0, IDC_A_FORMAT}, {0, IDC_A_RATE}, {0, IDC_A_SIZE}, {0, IDC_A_BY_SIZE},
-    {0, IDC_A_IL_FRAMES}, {0, IDC_A_IL_DELAY},
-    {0, IDC_B_TRACKS}, {0, IDC_B_FORMAT}, {0, IDC_B_RATE}, {0, IDC_B_SIZE}, {0, IDC_B_BY_SIZE},
-    {0, IDC_B_IL_FRAMES}, {0, IDC_B_IL_DELAY},
-    {0, IDC_FRAME_OVERHEAD},
-};
+const int SEMIBOLD_IDS[SEMIBOLD_COUNT] = {IDC_A_IL_GROUP, IDC_B_IL_GROUP, IDC_A_GROUP,
+                                          IDC_B_GROUP,    IDC_VIDEO_GROUP, IDC_BITRATE,
+                                          IDC_BITRATE_LABEL};
 
-HWND ControlById(int id)
+void FindControls(HWND dialog)
 {
-    for (const ControlEntry &entry : g_controls)
-        if (entry.id == id)
-            return entry.handle;
-    return 0;
+    for (int i = FIELD_COUNT - 1; i >= 0; --i)
+        g_fields[i] = FIELD_TABLE[i].kind == FIELD_MODE ? 0 : GetDlgItem(dialog, FIELD_TABLE[i].id);
+}
+
+HWND Control(int id)
+{
+    int i = FieldIndex(id);
+    return i < 0 ? 0 : g_fields[i];
 }
 
 int IdOfControl(HWND control)
 {
     if (!control)
         return 0;
-    for (const ControlEntry &entry : g_controls)
-        if (entry.handle == control)
-            return entry.id;
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        if (g_fields[i] == control)
+            return FIELD_TABLE[i].id;
     return 0;
 }

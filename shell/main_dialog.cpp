@@ -12,25 +12,26 @@ static void PostRecalc(HWND trigger)
     PostMessageA(g_dialog, WMU_RECALC, (WPARAM)trigger, 0);
 }
 
-static void EnableByLength(ControlIndex field, bool byDuration)
+static void EnableByLength(int id, bool byDuration)
 {
-    EnableWindow(Control(field), LengthFieldEnabled(g_controls[field].id, byDuration));
+    EnableWindow(Control(id), LengthFieldEnabled(id, byDuration));
 }
 
 static void ApplyLengthChoice()
 {
     bool byDuration = IsDlgButtonChecked(g_dialog, IDC_BY_DURATION) == BST_CHECKED;
-    EnableByLength(CI_HOURS, byDuration);
-    EnableByLength(CI_MINUTES, byDuration);
-    EnableByLength(CI_SECONDS, byDuration);
-    EnableByLength(CI_FRAMES, byDuration);
+    EnableByLength(IDC_HOURS, byDuration);
+    EnableByLength(IDC_MINUTES, byDuration);
+    EnableByLength(IDC_SECONDS, byDuration);
+    EnableByLength(IDC_FRAMES, byDuration);
 }
 
-static void ApplyAudioChoice(AudioGroup group)
+static void ApplyAudioChoice(int g)
 {
-    bool bySize = IsDlgButtonChecked(g_dialog, group[AG_BY_SIZE].id) == BST_CHECKED;
-    EnableWindow(group[AG_SIZE].handle, AudioFieldEnabled(group[AG_SIZE].id, bySize));
-    EnableWindow(group[AG_RATE].handle, AudioFieldEnabled(group[AG_RATE].id, bySize));
+    bool bySize = IsDlgButtonChecked(g_dialog, GroupFieldId(g, IDC_A_BY_SIZE)) == BST_CHECKED;
+    const int ids[] = {GroupFieldId(g, IDC_A_SIZE), GroupFieldId(g, IDC_A_RATE)};
+    for (int id : ids)
+        EnableWindow(Control(id), AudioFieldEnabled(id, bySize));
 }
 
 // The buttons: a choice applies its enable states, then runs a pass if the
@@ -47,11 +48,11 @@ static void OnButton(HWND dialog, int id)
         break;
     case IDC_A_BY_RATE:
     case IDC_A_BY_SIZE:
-        ApplyAudioChoice(AudioGroupA());
+        ApplyAudioChoice(0);
         break;
     case IDC_B_BY_RATE:
     case IDC_B_BY_SIZE:
-        ApplyAudioChoice(AudioGroupB());
+        ApplyAudioChoice(1);
         break;
     }
     if (ChangeRecalculates(id))
@@ -97,12 +98,12 @@ static void OnRecalc(HWND dialog, HWND trigger)
     STARTUP_STAMP(STAMP_PASS_DONE);
     // A typed size is not rewritten, so a new colour needs a redraw of its own.
     if (g_sizeColour != sizeColour)
-        InvalidateRect(Control(CI_SIZE_KB), 0, TRUE);
+        InvalidateRect(Control(IDC_SIZE_KB), 0, TRUE);
 }
 
 static INT_PTR OnColourStatic(HDC dc, HWND control)
 {
-    if (control != Control(CI_BITRATE))
+    if (control != Control(IDC_BITRATE))
         return 0;
     SetTextColor(dc, g_bitrateColour);
     SetBkMode(dc, TRANSPARENT);
@@ -111,7 +112,7 @@ static INT_PTR OnColourStatic(HDC dc, HWND control)
 
 static INT_PTR OnColourEdit(HDC dc, HWND control)
 {
-    if (control != Control(CI_SIZE_KB))
+    if (control != Control(IDC_SIZE_KB))
         return 0;
     SetTextColor(dc, g_sizeColour);
     SetBkMode(dc, OPAQUE);

@@ -19,15 +19,8 @@ struct GuardedEdit {
     WNDPROC next;
 };
 
-// Every field the user can edit: seven edits and the edits of ten combo boxes.
-static const ControlIndex GUARDED_EDITS[] = {CI_SIZE_KB, CI_HOURS, CI_MINUTES, CI_SECONDS,
-                                             CI_FRAMES, CI_A_SIZE, CI_B_SIZE};
-static const ControlIndex GUARDED_COMBOS[] = {CI_SIZE_PRESET, CI_SIZE_MUL, CI_SIZE_DIV, CI_FPS,
-                                              CI_A_TRACKS, CI_A_RATE, CI_A_IL_FRAMES,
-                                              CI_B_TRACKS, CI_B_RATE, CI_B_IL_FRAMES};
-static const int GUARDED_COUNT =
-    sizeof GUARDED_EDITS / sizeof GUARDED_EDITS[0] + sizeof GUARDED_COMBOS / sizeof GUARDED_COMBOS[0];
-
+// Every field the user can edit: the edits and the edits of the combo boxes.
+static const int GUARDED_COUNT = FIELD_COUNT;
 static GuardedEdit g_guarded[GUARDED_COUNT];
 static int g_guardedCount;
 
@@ -46,13 +39,14 @@ void GuardOverfullEdits()
     if (!RunningOnWine())
         return;
     g_guardedCount = 0;
-    for (ControlIndex edit : GUARDED_EDITS)
-        Guard(Control(edit));
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        if (FIELD_TABLE[i].kind == FIELD_EDIT)
+            Guard(g_fields[i]);
     // The combo box names its own edit, so no window list is searched for it.
-    for (ControlIndex combo : GUARDED_COMBOS) {
+    for (int i = 0; i < FIELD_COUNT; ++i) {
         COMBOBOXINFO parts = {};
         parts.cbSize = sizeof parts;
-        if (GetComboBoxInfo(Control(combo), &parts))
+        if (FIELD_TABLE[i].kind == FIELD_COMBO && GetComboBoxInfo(g_fields[i], &parts))
             Guard(parts.hwndItem);
     }
 }

@@ -14,20 +14,20 @@ COLORREF g_sizeColour = COLOUR_OK;
 static void FieldText(void *, int id, char text[FIELD_TEXT_SIZE])
 {
     text[0] = '\0';
-    GetWindowTextA(ControlById(id), text, FIELD_TEXT_SIZE);
+    GetWindowTextA(Control(id), text, FIELD_TEXT_SIZE);
 }
 
 // The check box by its handle, the radio buttons by their identifiers.
 static bool FieldChecked(void *, int id)
 {
     if (id == IDC_FRAME_OVERHEAD)
-        return SendMessageA(Control(CI_FRAME_OVERHEAD), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        return SendMessageA(Control(IDC_FRAME_OVERHEAD), BM_GETCHECK, 0, 0) == BST_CHECKED;
     return IsDlgButtonChecked(g_dialog, id) == BST_CHECKED;
 }
 
 static int FieldSelection(void *, int id)
 {
-    return (int)SendMessageA(ControlById(id), CB_GETCURSEL, 0, 0);
+    return (int)SendMessageA(Control(id), CB_GETCURSEL, 0, 0);
 }
 
 static void WriteGuarded(HWND field, const char *text)
@@ -41,12 +41,12 @@ static void WriteGuarded(HWND field, const char *text)
 // before the group's delay is written; the results go under the guard.
 static void ApplyWrite(const Inputs &in, const Results &r, const FieldWrite &write)
 {
-    HWND field = ControlById(write.id);
+    HWND field = Control(write.id);
     int g = AudioGroupOf(write.id);
     if (g >= 0) {
-        AudioGroup group = g == 0 ? AudioGroupA() : AudioGroupB();
-        if (write.id == group[AG_IL_DELAY].id)
-            EnableWindow(group[AG_IL_FRAMES].handle, InterleaveEnabled(in.audio[g].format));
+        if (write.id == GroupFieldId(g, IDC_A_IL_DELAY))
+            EnableWindow(Control(GroupFieldId(g, IDC_A_IL_FRAMES)),
+                         InterleaveEnabled(in.audio[g].format));
         SetWindowTextA(field, write.text);
     } else if (write.id == IDC_BITRATE) {
         g_bitrateColour = r.bitrate.colour;

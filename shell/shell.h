@@ -6,17 +6,13 @@
 #endif
 #include <windows.h>
 
+#include "core/control_ids.h"
 #include "core/preset_lists.h"
 
 // Private messages of the dialog and of the audio size edits.
 const UINT WMU_START = WM_APP + 1;    // to the dialog: place the focus, run the first pass
 const UINT WMU_RECALC = WM_APP + 2;   // to the dialog: wParam is the trigger control or 0
 const UINT WMU_PICKFILE = WM_APP + 3; // to an audio size edit: fill it from a file
-
-// System menu commands of the codec mode.
-const UINT IDM_MODE_SEPARATOR = 40000;
-const UINT IDM_MODE_XVID = 40001;
-const UINT IDM_MODE_DIVX = 40002;
 
 extern HINSTANCE g_instance;
 extern HMENU g_sysMenu;

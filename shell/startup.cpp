@@ -35,14 +35,6 @@ static int SemiboldHeight(HWND dialog)
     return dialogFont.lfHeight;
 }
 
-// Where start-up loads each list. A drop-down list gets its start-up entry
-// selected; every other combo box gets the entry's text.
-struct PresetLoad {
-    const PresetList &list;
-    ControlIndex first, second; // CI_COUNT: the list goes to the first only
-    bool selected;
-};
-
 void FillLists(const PresetList &list, HWND first, HWND second)
 {
     for (int i = 0; i < list.count; ++i) {
@@ -53,36 +45,20 @@ void FillLists(const PresetList &list, HWND first, HWND second)
     }
 }
 
-static void ApplyStart(ControlIndex combo, bool selected)
-{
-    const char *entry = StartText(g_controls[combo].id);
-    if (selected)
-        SendMessageA(Control(combo), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)entry);
-    else
-        SetWindowTextA(Control(combo), entry);
-}
-
-// Each list, followed at once by its start-up value: the first combo box's,
-// then the second's. The table is built here, not as static data: the lists
-// are references into the core, and the program runs no constructors.
+// Each field's list, followed at once by its start-up value: a drop-down
+// list gets its start-up entry selected, every other combo box the entry's text.
 static void LoadPresetLists()
 {
-    const PresetLoad loads[] = {
-        {PRESETS_SIZE, CI_SIZE_PRESET, CI_COUNT, false},
-        {PRESETS_MULTIPLIER, CI_SIZE_MUL, CI_COUNT, false},
-        {PRESETS_DIVISOR, CI_SIZE_DIV, CI_COUNT, false},
-        {PRESETS_FPS, CI_FPS, CI_COUNT, false},
-        {PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS, false},
-        {PRESETS_FORMAT, CI_A_FORMAT, CI_B_FORMAT, true},
-        {PRESETS_RATE, CI_A_RATE, CI_B_RATE, false},
-        {PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES, false},
-    };
-    for (const PresetLoad &load : loads) {
-        bool two = load.second != CI_COUNT;
-        FillLists(load.list, Control(load.first), two ? Control(load.second) : 0);
-        ApplyStart(load.first, load.selected);
-        if (two)
-            ApplyStart(load.second, load.selected);
+    for (int i = 0; i < FIELD_COUNT; ++i) {
+        const FieldInfo &field = FIELD_TABLE[i];
+        if (field.presets == LIST_NONE)
+            continue;
+        FillLists(*PresetListNamed(field.presets), g_fields[i], 0);
+        const char *entry = StartText(field.id);
+        if (field.kind == FIELD_LIST)
+            SendMessageA(g_fields[i], CB_SELECTSTRING, (WPARAM)-1, (LPARAM)entry);
+        else
+            SetWindowTextA(g_fields[i], entry);
     }
 }
 
@@ -102,8 +78,7 @@ void OnInitDialog(HWND dialog)
     DrawMenuBar(dialog);
     STARTUP_STAMP(STAMP_SYSTEM_MENU);
 
-    for (int i = CI_COUNT - 1; i >= 0; --i)
-        g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);
+    FindControls(dialog);
     STARTUP_STAMP(STAMP_CONTROL_TABLE);
 
     int height = SemiboldHeight(dialog);
@@ -111,8 +86,8 @@ void OnInitDialog(HWND dialog)
     g_font = CreateFontA(height, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
     STARTUP_STAMP(STAMP_FONT_CREATED);
-    for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
-        SendMessageA(g_controls[i].handle, WM_SETFONT, (WPARAM)g_font, FALSE);
+    for (int id : SEMIBOLD_IDS)
+        SendMessageA(GetDlgItem(dialog, id), WM_SETFONT, (WPARAM)g_font, FALSE);
     STARTUP_STAMP(STAMP_FONT_SET);
 
     LoadPresetLists();
@@ -123,9 +98,9 @@ void OnInitDialog(HWND dialog)
     CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, START_BY_SIZE ? IDC_B_BY_SIZE : IDC_B_BY_RATE);
     STARTUP_STAMP(STAMP_RADIOS);
 
-    SetWindowLongA(Control(CI_A_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
+    SetWindowLongA(Control(IDC_A_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
     g_originalEditProc =
-        (WNDPROC)SetWindowLongA(Control(CI_B_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
+        (WNDPROC)SetWindowLongA(Control(IDC_B_SIZE), GWL_WNDPROC, (LONG)AudioSizeEditProc);
     STARTUP_STAMP(STAMP_SIZE_EDITS);
     GuardOverfullEdits();
     STARTUP_STAMP(STAMP_GUARD);
@@ -137,9 +112,11 @@ void OnInitDialog(HWND dialog)
 void OnStart(HWND dialog)
 {
     STARTUP_STAMP(STAMP_START);
-    HWND frames = Control(CI_FRAMES);
+    HWND frames = Control(IDC_FRAMES);
     SetFocus(frames);
-    PostMessageA(frames, EM_SETSEL, 6, 6); // after "135000"
+    // The caret after the start-up frame count.
+    const WPARAM end = sizeof START_TEXT_FRAMES - 1;
+    PostMessageA(frames, EM_SETSEL, end, end);
     PostMessageA(dialog, WMU_RECALC, 0, 0);
     STARTUP_STAMP(STAMP_START_DONE);
 }

@@ -7,18 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/control_ids.h"
+#include "core/field_table.h"
 
 namespace {
-const FieldText STARTUP_TEXTS[] = {
-    {IDC_SIZE_PRESET, "1529947.9    D5/3"}, {IDC_SIZE_MUL, "1"}, {IDC_SIZE_DIV, "1"},
-    {IDC_SIZE_KB, ""}, {IDC_BITRATE, ""}, {IDC_FPS, "25.000"},
-    {IDC_HOURS, "1"}, {IDC_MINUTES, "30"}, {IDC_SECONDS, "0.000"}, {IDC_FRAMES, "135000"},
-    {IDC_A_TRACKS, "1"}, {IDC_A_RATE, "192"}, {IDC_A_SIZE, ""}, {IDC_A_IL_FRAMES, "1"},
-    {IDC_A_IL_DELAY, "0 ms"},
-    {IDC_B_TRACKS, "0"}, {IDC_B_RATE, "192"}, {IDC_B_SIZE, ""}, {IDC_B_IL_FRAMES, "1"},
-    {IDC_B_IL_DELAY, "0 ms"},
-};
-
 // What every case shows unless it says otherwise: the start-up example.
 const std::vector<FieldText> LENGTH_1H30 = {{IDC_HOURS, "1"}, {IDC_MINUTES, "30"}, {IDC_SECONDS, "0.000"}};
 
@@ -199,8 +190,9 @@ const std::vector<RecalcCase> RECALC_CASES = {
 
 void PrepareCase(CaseFields &fields, const RecalcCase &c)
 {
-    for (const FieldText &t : STARTUP_TEXTS)
-        fields.setText(t.id, t.text);
+    for (const FieldInfo &field : FIELD_TABLE)
+        if (field.kind == FIELD_EDIT || field.kind == FIELD_COMBO || field.kind == FIELD_OUTPUT)
+            fields.setText(field.id, StartText(field.id));
     for (const FieldText &t : c.inputs)
         fields.setText(t.id, t.text);
     fields.setCheck(IDC_BY_DURATION, c.byDuration);

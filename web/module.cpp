@@ -25,18 +25,18 @@ EXPORT(start) void Start() { StartPage(&g_page); }
 // identifier returned; 0 past the last.
 EXPORT(field) int Field(int index)
 {
-    if (index < 0 || index >= PAGE_FIELD_COUNT)
+    if (index < 0 || index >= FIELD_COUNT)
         return 0;
-    Out(PAGE_FIELDS[index].name);
-    return PAGE_FIELDS[index].id;
+    Out(PageName(FIELD_TABLE[index]));
+    return FIELD_TABLE[index].id;
 }
 
-EXPORT(kind) int Kind(int id) { return PAGE_FIELDS[PageFieldIndex(id)].kind; }
+EXPORT(kind) int Kind(int id) { return FIELD_TABLE[FieldIndex(id)].kind; }
 
 // Entry i of the field's preset list into the buffer; -1 past the last.
 EXPORT(preset) int Preset(int id, int i)
 {
-    const PresetList *list = PagePresets(id);
+    const PresetList *list = FieldPresets(id);
     if (!list || i < 0 || i >= list->count)
         return -1;
     return Out(PresetEntry(*list, i));

@@ -2,7 +2,7 @@
 // fields and computes everything. No number is made here.
 'use strict';
 
-// The kinds of field, as the binding numbers them (PageFieldKind).
+// The kinds of field, as the core numbers them (FieldKind).
 const EDIT = 0, COMBO = 1, LIST = 2, RADIO = 3, CHECK = 4, OUTPUT = 5, MODE = 6;
 
 async function load() {

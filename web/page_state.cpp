@@ -6,88 +6,13 @@
 #include "core/control_ids.h"
 #include "core/start_state.h"
 
-// In the dialog's tab order.
-const PageFieldInfo PAGE_FIELDS[PAGE_FIELD_COUNT] = {
-    {IDC_SIZE_PRESET, "size-preset", PAGE_COMBO},
-    {IDC_SIZE_MUL, "size-mul", PAGE_COMBO},
-    {IDC_SIZE_DIV, "size-div", PAGE_COMBO},
-    {IDC_BITRATE, "bitrate", PAGE_OUTPUT},
-    {IDC_SIZE_KB, "size-kb", PAGE_EDIT},
-    {IDC_BY_DURATION, "by-duration", PAGE_RADIO},
-    {IDC_BY_FRAMES, "by-frames", PAGE_RADIO},
-    {IDC_HOURS, "hours", PAGE_EDIT},
-    {IDC_MINUTES, "minutes", PAGE_EDIT},
-    {IDC_SECONDS, "seconds", PAGE_EDIT},
-    {IDC_FRAMES, "frames", PAGE_EDIT},
-    {IDC_FPS, "fps", PAGE_COMBO},
-    {IDC_A_TRACKS, "a-tracks", PAGE_COMBO},
-    {IDC_A_FORMAT, "a-format", PAGE_LIST},
-    {IDC_A_BY_RATE, "a-by-rate", PAGE_RADIO},
-    {IDC_A_BY_SIZE, "a-by-size", PAGE_RADIO},
-    {IDC_A_RATE, "a-rate", PAGE_COMBO},
-    {IDC_A_SIZE, "a-size", PAGE_EDIT},
-    {IDC_A_IL_FRAMES, "a-il-frames", PAGE_COMBO},
-    {IDC_A_IL_DELAY, "a-il-delay", PAGE_OUTPUT},
-    {IDC_B_TRACKS, "b-tracks", PAGE_COMBO},
-    {IDC_B_FORMAT, "b-format", PAGE_LIST},
-    {IDC_B_BY_RATE, "b-by-rate", PAGE_RADIO},
-    {IDC_B_BY_SIZE, "b-by-size", PAGE_RADIO},
-    {IDC_B_RATE, "b-rate", PAGE_COMBO},
-    {IDC_B_SIZE, "b-size", PAGE_EDIT},
-    {IDC_B_IL_FRAMES, "b-il-frames", PAGE_COMBO},
-    {IDC_B_IL_DELAY, "b-il-delay", PAGE_OUTPUT},
-    {IDC_FRAME_OVERHEAD, "frame-overhead", PAGE_CHECK},
-    {PAGE_MODE_XVID, "mode-xvid", PAGE_MODE},
-    {PAGE_MODE_DIVX, "mode-divx", PAGE_MODE},
-};
-
-static const int BY_SIZE_IDS[2] = {IDC_A_BY_SIZE, IDC_B_BY_SIZE};
-
-// A function, not a column of the table: the lists are references into the
-// core, and the module runs no constructors.
-const PresetList *PagePresets(int id)
-{
-    switch (id) {
-    case IDC_SIZE_PRESET:
-        return &PRESETS_SIZE;
-    case IDC_SIZE_MUL:
-        return &PRESETS_MULTIPLIER;
-    case IDC_SIZE_DIV:
-        return &PRESETS_DIVISOR;
-    case IDC_FPS:
-        return &PRESETS_FPS;
-    case IDC_A_TRACKS:
-    case IDC_B_TRACKS:
-        return &PRESETS_TRACKS;
-    case IDC_A_FORMAT:
-    case IDC_B_FORMAT:
-        return &PRESETS_FORMAT;
-    case IDC_A_RATE:
-    case IDC_B_RATE:
-        return &PRESETS_RATE;
-    case IDC_A_IL_FRAMES:
-    case IDC_B_IL_FRAMES:
-        return &PRESETS_INTERLEAVE;
-    }
-    return 0;
-}
-
 static const char *const SOURCE_NAMES[2] = {"presets", "typed"};
-static const char *const MODE_NAMES[2] = {"xvid", "divx"};
 static const char TITLE[] = " Ondrel";
 
-int PageFieldIndex(int id)
-{
-    for (int i = 0; i < PAGE_FIELD_COUNT; ++i)
-        if (PAGE_FIELDS[i].id == id)
-            return i;
-    return -1;
-}
-
-static PageField &Field(PageState *page, int id) { return page->fields[PageFieldIndex(id)]; }
+static PageField &Field(PageState *page, int id) { return page->fields[FieldIndex(id)]; }
 static const PageField &Field(const PageState &page, int id)
 {
-    return page.fields[PageFieldIndex(id)];
+    return page.fields[FieldIndex(id)];
 }
 
 // The other radio button of the pair: each pair has neighbouring identifiers,
@@ -136,13 +61,13 @@ static void AfterChange(PageState *page, int id, bool carriesTrigger)
 void StartPage(PageState *page)
 {
     memset(page, 0, sizeof *page);
-    for (int i = 0; i < PAGE_FIELD_COUNT; ++i)
-        SetText(&page->fields[i], StartText(PAGE_FIELDS[i].id));
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        SetText(&page->fields[i], StartText(FIELD_TABLE[i].id));
     Field(page, IDC_BY_FRAMES).checked = START_BY_FRAMES;
     Field(page, IDC_BY_DURATION).checked = !START_BY_FRAMES;
     for (int g = 0; g < 2; ++g) {
-        Field(page, BY_SIZE_IDS[g]).checked = START_BY_SIZE;
-        Field(page, RadioPartner(BY_SIZE_IDS[g])).checked = !START_BY_SIZE;
+        Field(page, GroupFieldId(g, IDC_A_BY_SIZE)).checked = START_BY_SIZE;
+        Field(page, GroupFieldId(g, IDC_A_BY_RATE)).checked = !START_BY_SIZE;
     }
     Field(page, IDC_A_FORMAT).selection = START_FORMAT;
     Field(page, IDC_B_FORMAT).selection = START_FORMAT;
@@ -162,20 +87,20 @@ void ChangeText(PageState *page, int id, const char *text)
 void Choose(PageState *page, int id, int value)
 {
     PageField &field = Field(page, id);
-    switch (PAGE_FIELDS[PageFieldIndex(id)].kind) {
-    case PAGE_RADIO:
+    switch (FIELD_TABLE[FieldIndex(id)].kind) {
+    case FIELD_RADIO:
         field.checked = true;
         Field(page, RadioPartner(id)).checked = false;
         break;
-    case PAGE_CHECK:
+    case FIELD_CHECK:
         field.checked = value != 0;
         break;
-    case PAGE_LIST:
+    case FIELD_LIST:
         field.selection = value;
         AfterChange(page, id, true);
         return;
-    case PAGE_MODE:
-        page->mode = id == PAGE_MODE_DIVX ? MODE_DIVX : MODE_XVID;
+    case FIELD_MODE:
+        page->mode = id == IDM_MODE_DIVX ? MODE_DIVX : MODE_XVID;
         Field(page, IDC_FRAME_OVERHEAD).checked = ModeCountsFrameOverhead(page->mode);
         break;
     default:
@@ -194,8 +119,8 @@ void PickFileSize(PageState *page, int id, double bytes)
 const char *PageText(const PageState &page, int id) { return Field(page, id).text; }
 bool PageChecked(const PageState &page, int id)
 {
-    if (PAGE_FIELDS[PageFieldIndex(id)].kind == PAGE_MODE)
-        return (id == PAGE_MODE_DIVX) == (page.mode == MODE_DIVX);
+    if (FIELD_TABLE[FieldIndex(id)].kind == FIELD_MODE)
+        return (id == IDM_MODE_DIVX) == (page.mode == MODE_DIVX);
     return Field(page, id).checked;
 }
 int PageSelection(const PageState &page, int id) { return Field(page, id).selection; }
@@ -213,7 +138,7 @@ bool PageEnabled(const PageState &page, int id)
     case IDC_A_SIZE:
     case IDC_B_RATE:
     case IDC_B_SIZE:
-        return AudioFieldEnabled(id, PageChecked(page, BY_SIZE_IDS[group]));
+        return AudioFieldEnabled(id, PageChecked(page, GroupFieldId(group, IDC_A_BY_SIZE)));
     case IDC_A_IL_FRAMES:
     case IDC_B_IL_FRAMES:
         // The pass enables and disables it, by the format it read.
@@ -244,12 +169,11 @@ void PageCaption(const PageState &page, char *text, int size)
 bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE])
 {
     const Results &r = page.results;
-    double value[BAR_PARTS] = {0, 0, r.O};
-    for (int g = 0; g < 2; ++g) {
-        value[BAR_AUDIO] += r.audio[g].size * page.inputs.audio[g].tracks;
-        value[BAR_OVERHEAD] += r.audio[g].chunkOverhead;
-    }
-    value[BAR_VIDEO] = r.S - r.audio[0].total - r.audio[1].total - r.O;
+    TargetParts target = SplitTarget(page.inputs, r);
+    double value[BAR_PARTS];
+    value[BAR_VIDEO] = target.video;
+    value[BAR_AUDIO] = target.audio[0] + target.audio[1];
+    value[BAR_OVERHEAD] = target.overhead;
     if (IsNonFinite(value[BAR_VIDEO]) || !(value[BAR_VIDEO] > 0))
         return false;
     for (int i = 0; i < BAR_PARTS; ++i) {
@@ -273,12 +197,12 @@ void PageValues(const Results &r, double v[PAGE_VALUE_COUNT])
     const double rest[] = {r.O, r.S, r.V, (double)r.bitrate.colour, (double)r.bitrate.decimals,
                            (double)r.size.colour, (double)r.size.decimals};
     memcpy(v, length, sizeof length);
-    double *p = v + 5;
+    double *p = v + sizeof length / sizeof length[0];
     for (const AudioResults &a : r.audio) {
         const double group[] = {(double)a.interleave, a.delayMs, a.rate, a.size, a.chunkOverhead,
                                 a.total};
         memcpy(p, group, sizeof group);
-        p += 6;
+        p += sizeof group / sizeof group[0];
     }
     memcpy(p, rest, sizeof rest);
 }
@@ -286,7 +210,7 @@ void PageValues(const Results &r, double v[PAGE_VALUE_COUNT])
 // The address: key=value pairs joined by "&", values percent-encoded. Texts
 // under their field's name; radios and the check box as 0 or 1; lists by the
 // index of their entry; then the size source and the mode.
-static bool InAddress(PageFieldKind kind) { return kind != PAGE_OUTPUT && kind != PAGE_MODE; }
+static bool InAddress(FieldKind kind) { return kind != FIELD_OUTPUT && kind != FIELD_MODE; }
 
 static bool Unreserved(char c)
 {
@@ -316,16 +240,16 @@ void WritePageAddress(const PageState &page, char *text, int size)
 {
     int length = 0;
     text[0] = '\0';
-    for (int i = 0; i < PAGE_FIELD_COUNT; ++i) {
-        const PageFieldInfo &info = PAGE_FIELDS[i];
+    for (int i = 0; i < FIELD_COUNT; ++i) {
+        const FieldInfo &info = FIELD_TABLE[i];
         if (!InAddress(info.kind))
             continue;
-        Append(text, size, &length, "%s=", info.name);
+        Append(text, size, &length, "%s=", PageName(info));
         char choice[FIELD_TEXT_SIZE];
         const char *value = page.fields[i].text;
-        if (info.kind == PAGE_RADIO || info.kind == PAGE_CHECK)
+        if (info.kind == FIELD_RADIO || info.kind == FIELD_CHECK)
             value = page.fields[i].checked ? "1" : "0";
-        if (info.kind == PAGE_LIST) {
+        if (info.kind == FIELD_LIST) {
             snprintf(choice, sizeof choice, "%d", page.fields[i].selection);
             value = choice;
         }
@@ -379,16 +303,16 @@ static int NameIndex(const char *const names[2], const char *value)
 
 static int AddressFieldIndex(const char *key)
 {
-    for (int i = 0; i < PAGE_FIELD_COUNT; ++i)
-        if (InAddress(PAGE_FIELDS[i].kind) && strcmp(PAGE_FIELDS[i].name, key) == 0)
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        if (InAddress(FIELD_TABLE[i].kind) && strcmp(PageName(FIELD_TABLE[i]), key) == 0)
             return i;
     return -1;
 }
 
 // After the fields, the size source and the mode.
-const int ADDRESS_SOURCE = PAGE_FIELD_COUNT;
-const int ADDRESS_MODE = PAGE_FIELD_COUNT + 1;
-const int ADDRESS_ITEMS = PAGE_FIELD_COUNT + 2;
+const int ADDRESS_SOURCE = FIELD_COUNT;
+const int ADDRESS_MODE = FIELD_COUNT + 1;
+const int ADDRESS_ITEMS = FIELD_COUNT + 2;
 
 // Sets what one pair names; false when its key is unknown or seen before, or
 // its value is not one the key takes.
@@ -408,14 +332,14 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], const char *key,
     if (index >= ADDRESS_SOURCE)
         return name >= 0;
     PageField &field = page->fields[index];
-    const PageFieldInfo &info = PAGE_FIELDS[index];
-    if (info.kind == PAGE_RADIO || info.kind == PAGE_CHECK) {
+    const FieldInfo &info = FIELD_TABLE[index];
+    if (info.kind == FIELD_RADIO || info.kind == FIELD_CHECK) {
         field.checked = value[0] == '1';
         return strcmp(value, "0") == 0 || strcmp(value, "1") == 0;
     }
-    if (info.kind == PAGE_LIST) {
+    if (info.kind == FIELD_LIST) {
         field.selection = value[0] - '0';
-        return value[0] >= '0' && value[0] < '0' + PagePresets(info.id)->count && value[1] == '\0';
+        return value[0] >= '0' && value[0] < '0' + FieldPresets(info.id)->count && value[1] == '\0';
     }
     SetText(&field, value);
     return true;
@@ -425,8 +349,8 @@ bool ReadPageAddress(PageState *page, const char *text)
 {
     PageState read = *page;
     bool seen[ADDRESS_ITEMS] = {};
-    for (int i = 0; i < PAGE_FIELD_COUNT; ++i)
-        seen[i] = !InAddress(PAGE_FIELDS[i].kind);
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        seen[i] = !InAddress(FIELD_TABLE[i].kind);
     const char *p = text;
     for (;;) {
         const char *end = strchr(p, '&');
@@ -444,9 +368,9 @@ bool ReadPageAddress(PageState *page, const char *text)
     for (bool s : seen)
         if (!s)
             return false;
-    for (int i = 0; i < PAGE_FIELD_COUNT; ++i)
-        if (PAGE_FIELDS[i].kind == PAGE_RADIO &&
-            read.fields[i].checked == PageChecked(read, RadioPartner(PAGE_FIELDS[i].id)))
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        if (FIELD_TABLE[i].kind == FIELD_RADIO &&
+            read.fields[i].checked == PageChecked(read, RadioPartner(FIELD_TABLE[i].id)))
             return false;
     *page = read;
     return true;

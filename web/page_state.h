@@ -5,33 +5,11 @@
 #pragma once
 
 #include "core/calculation.h"
+#include "core/field_table.h"
 #include "core/field_text.h"
 #include "core/pass_fields.h"
 #include "core/preset_lists.h"
 #include "core/routing.h"
-
-enum PageFieldKind {
-    PAGE_EDIT,   // typed text
-    PAGE_COMBO,  // typed text, or an entry of its preset list
-    PAGE_LIST,   // a choice among the entries of its preset list
-    PAGE_RADIO,  // one of a pair
-    PAGE_CHECK,  // on or off
-    PAGE_OUTPUT, // a text only the pass writes
-    PAGE_MODE    // a codec mode's button
-};
-
-// The codec mode buttons, as the dialog's system menu numbers its mode items.
-const int PAGE_MODE_XVID = 40001;
-const int PAGE_MODE_DIVX = 40002;
-
-struct PageFieldInfo {
-    int id;           // the dialog's control identifier
-    const char *name; // the page element's id, and the field's key in the address
-    PageFieldKind kind;
-};
-
-const int PAGE_FIELD_COUNT = 31;
-extern const PageFieldInfo PAGE_FIELDS[PAGE_FIELD_COUNT];
 
 struct PageField {
     char text[FIELD_TEXT_SIZE];
@@ -40,7 +18,7 @@ struct PageField {
 };
 
 struct PageState {
-    PageField fields[PAGE_FIELD_COUNT];
+    PageField fields[FIELD_COUNT]; // by the field table's order
     SizeSource source;
     CodecMode mode;
     Inputs inputs;   // of the last pass
@@ -49,11 +27,6 @@ struct PageState {
     int written[PASS_WRITES_MAX];
     int writtenCount;
 };
-
-// The index of the field with this id in PAGE_FIELDS, or -1.
-int PageFieldIndex(int id);
-// The preset list of a combo or a list; 0 for other fields.
-const PresetList *PagePresets(int id);
 
 // Start-up: every field's start-up text and choice, then the first pass.
 void StartPage(PageState *page);
@@ -82,9 +55,9 @@ void PageColour(const PageState &page, int id, char *text, int size);
 void PageCaption(const PageState &page, char *text, int size);
 
 // How the target divides into video, audio (every track) and overhead (the
-// frame overhead and the chunks), each as a percentage with 3 decimals. Gives
-// false when the bar is not drawn: the video part is not a finite positive
-// number, or a part is negative.
+// frame overhead and the chunks), each as a percentage with 3 decimals of the
+// target's parts (SplitTarget). Gives false when the bar is not drawn: the
+// video part is not a finite positive number, or a part is negative.
 enum BarPart { BAR_VIDEO, BAR_AUDIO, BAR_OVERHEAD, BAR_PARTS };
 bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE]);
 

@@ -4,8 +4,6 @@
 // no arithmetic, no guard of overfull fields, no display-scale code.
 #include <stddef.h>
 
-#include <initializer_list>
-
 #include "core/preset_lists.h"
 #include "core/start_state.h"
 #include "pass_io.h"
@@ -37,24 +35,16 @@ void InsertItem(UINT before, UINT id, UINT type, UINT state, const char *label)
     InsertMenuItemA(g_sysMenu, before, FALSE, &item);
 }
 
-// Adds the entries to one combo box, or to two in turn, and sets or selects
-// each one's start-up entry.
-void Load(const PresetList &list, ControlIndex first, ControlIndex second = CI_COUNT)
+// Adds the entries to one combo box and sets or selects its start-up entry.
+void Load(const PresetList &list, int id)
 {
-    for (int i = 0; i < list.count; ++i) {
-        SendMessageA(Control(first), CB_ADDSTRING, 0, (LPARAM)PresetEntry(list, i));
-        if (second != CI_COUNT)
-            SendMessageA(Control(second), CB_ADDSTRING, 0, (LPARAM)PresetEntry(list, i));
-    }
-    for (ControlIndex combo : {first, second}) {
-        if (combo == CI_COUNT)
-            continue;
-        const char *start = StartText(g_controls[combo].id);
-        if (&list == &PRESETS_FORMAT)
-            SendMessageA(Control(combo), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)start);
-        else
-            SetWindowTextA(Control(combo), start);
-    }
+    for (int i = 0; i < list.count; ++i)
+        SendMessageA(Control(id), CB_ADDSTRING, 0, (LPARAM)PresetEntry(list, i));
+    const char *start = StartText(id);
+    if (&list == &PRESETS_FORMAT)
+        SendMessageA(Control(id), CB_SELECTSTRING, (WPARAM)-1, (LPARAM)start);
+    else
+        SetWindowTextA(Control(id), start);
 }
 
 void InitDialog(HWND dialog)
@@ -62,30 +52,34 @@ void InitDialog(HWND dialog)
     g_dialog = dialog;
     SetClassLongA(dialog, GCL_HICON, (LONG)LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_MAIN)));
     g_sysMenu = GetSystemMenu(dialog, FALSE);
-    InsertItem(SC_CLOSE, 40000, MFT_SEPARATOR, 0, 0);
-    InsertItem(40000, 40002, MFT_STRING | MFT_RADIOCHECK, MFS_UNCHECKED, "D I V X ");
-    InsertItem(40002, 40001, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED, "X V I D ");
+    InsertItem(SC_CLOSE, IDM_MODE_SEPARATOR, MFT_SEPARATOR, 0, 0);
+    InsertItem(IDM_MODE_SEPARATOR, IDM_MODE_DIVX, MFT_STRING | MFT_RADIOCHECK, MFS_UNCHECKED,
+               "D I V X ");
+    InsertItem(IDM_MODE_DIVX, IDM_MODE_XVID, MFT_STRING | MFT_RADIOCHECK, MFS_CHECKED, "X V I D ");
     DrawMenuBar(dialog);
-    for (int i = CI_COUNT - 1; i >= 0; --i)
-        g_controls[i].handle = GetDlgItem(dialog, g_controls[i].id);
+    FindControls(dialog);
     g_font = CreateFontA(-11, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Tahoma");
-    for (int i = CI_LAST_SEMIBOLD; i >= CI_FIRST_SEMIBOLD; --i)
-        SendMessageA(g_controls[i].handle, WM_SETFONT, (WPARAM)g_font, FALSE);
-    Load(PRESETS_SIZE, CI_SIZE_PRESET);
-    Load(PRESETS_MULTIPLIER, CI_SIZE_MUL);
-    Load(PRESETS_DIVISOR, CI_SIZE_DIV);
-    Load(PRESETS_FPS, CI_FPS);
-    Load(PRESETS_TRACKS, CI_A_TRACKS, CI_B_TRACKS);
-    Load(PRESETS_FORMAT, CI_A_FORMAT, CI_B_FORMAT);
-    Load(PRESETS_RATE, CI_A_RATE, CI_B_RATE);
-    Load(PRESETS_INTERLEAVE, CI_A_IL_FRAMES, CI_B_IL_FRAMES);
+    for (int id : SEMIBOLD_IDS)
+        SendMessageA(GetDlgItem(dialog, id), WM_SETFONT, (WPARAM)g_font, FALSE);
+    Load(PRESETS_SIZE, IDC_SIZE_PRESET);
+    Load(PRESETS_MULTIPLIER, IDC_SIZE_MUL);
+    Load(PRESETS_DIVISOR, IDC_SIZE_DIV);
+    Load(PRESETS_FPS, IDC_FPS);
+    Load(PRESETS_TRACKS, IDC_A_TRACKS);
+    Load(PRESETS_FORMAT, IDC_A_FORMAT);
+    Load(PRESETS_RATE, IDC_A_RATE);
+    Load(PRESETS_INTERLEAVE, IDC_A_IL_FRAMES);
+    Load(PRESETS_TRACKS, IDC_B_TRACKS);
+    Load(PRESETS_FORMAT, IDC_B_FORMAT);
+    Load(PRESETS_RATE, IDC_B_RATE);
+    Load(PRESETS_INTERLEAVE, IDC_B_IL_FRAMES);
     CheckRadioButton(dialog, IDC_BY_DURATION, IDC_BY_FRAMES, IDC_BY_FRAMES);
     CheckRadioButton(dialog, IDC_A_BY_RATE, IDC_A_BY_SIZE, IDC_A_BY_RATE);
     CheckRadioButton(dialog, IDC_B_BY_RATE, IDC_B_BY_SIZE, IDC_B_BY_RATE);
-    SetWindowLongA(Control(CI_A_SIZE), GWL_WNDPROC, (LONG)SizeEditProc);
+    SetWindowLongA(Control(IDC_A_SIZE), GWL_WNDPROC, (LONG)SizeEditProc);
     g_originalEditProc =
-        (WNDPROC)SetWindowLongA(Control(CI_B_SIZE), GWL_WNDPROC, (LONG)SizeEditProc);
+        (WNDPROC)SetWindowLongA(Control(IDC_B_SIZE), GWL_WNDPROC, (LONG)SizeEditProc);
     PostMessageA(dialog, WMU_START, 0, 0);
 }
 
@@ -99,8 +93,9 @@ INT_PTR CALLBACK FloorProc(HWND dialog, UINT message, WPARAM, LPARAM)
         EndDialog(dialog, 0);
         return FALSE;
     case WMU_START:
-        SetFocus(Control(CI_FRAMES));
-        PostMessageA(Control(CI_FRAMES), EM_SETSEL, 6, 6);
+        SetFocus(Control(IDC_FRAMES));
+        PostMessageA(Control(IDC_FRAMES), EM_SETSEL, sizeof START_TEXT_FRAMES - 1,
+                     sizeof START_TEXT_FRAMES - 1);
         PostMessageA(dialog, WMU_RECALC, 0, 0);
         return FALSE;
     case WMU_RECALC:

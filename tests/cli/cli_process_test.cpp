@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/control_ids.h"
+#include "core/field_table.h"
 #include "file_sizes.h"
 #include "recalc_cases.h"
 #include "res/version.h"
@@ -94,22 +96,17 @@ CliRun RunCli(const std::vector<std::string> &args, const char *stdoutPath = nul
     return run;
 }
 
-// The JSON key of each field the cases look at.
-const std::map<int, const char *> KEYS = {
-    {IDC_SIZE_PRESET, "size"}, {IDC_SIZE_MUL, "multiplier"}, {IDC_SIZE_DIV, "divisor"},
-    {IDC_SIZE_KB, "size_kb"}, {IDC_BITRATE, "bitrate"}, {IDC_FPS, "fps"},
-    {IDC_HOURS, "hours"}, {IDC_MINUTES, "minutes"}, {IDC_SECONDS, "seconds"},
-    {IDC_FRAMES, "frames"}, {IDC_A_TRACKS, "a_tracks"}, {IDC_A_RATE, "a_kbps"},
-    {IDC_A_SIZE, "a_kb"}, {IDC_A_IL_FRAMES, "a_interleave"}, {IDC_A_IL_DELAY, "a_delay"},
-    {IDC_B_TRACKS, "b_tracks"}, {IDC_B_RATE, "b_kbps"}, {IDC_B_SIZE, "b_kb"},
-    {IDC_B_IL_FRAMES, "b_interleave"}, {IDC_B_IL_DELAY, "b_delay"},
-};
+// The JSON key of a field.
+std::string Key(int id)
+{
+    char key[FIELD_NAME_SIZE];
+    WriteJsonKey(*FieldById(id), key);
+    return key;
+}
 
-const std::map<int, const char *> OPTIONS = {
-    {IDC_SIZE_PRESET, "--size"}, {IDC_SIZE_KB, "--size-kb"}, {IDC_FPS, "--fps"},
-    {IDC_FRAMES, "--frames"}, {IDC_A_TRACKS, "--a-tracks"}, {IDC_A_IL_FRAMES, "--a-interleave"},
-    {IDC_A_SIZE, "--a-kb"},
-};
+// The fields whose option the cases give (each takes the field's text as it is).
+const std::set<int> OPTION_FIELDS = {IDC_SIZE_PRESET, IDC_SIZE_KB,     IDC_FPS,   IDC_FRAMES,
+                                     IDC_A_TRACKS,    IDC_A_IL_FRAMES, IDC_A_SIZE};
 
 const char *const FORMATS[] = {"mp3-cbr", "mp3-vbr", "ac3"};
 
@@ -129,9 +126,9 @@ std::optional<std::vector<std::string>> OptionsFor(const RecalcCase &c)
         return std::nullopt;
     std::vector<std::string> args = {"--json"};
     for (const FieldText &t : c.inputs) {
-        if (t.text[0] == '\0' || !OPTIONS.count(t.id))
+        if (t.text[0] == '\0' || !OPTION_FIELDS.count(t.id))
             return std::nullopt;
-        args.push_back(std::string(OPTIONS.at(t.id)) + "=" + t.text);
+        args.push_back(std::string("--") + FieldById(t.id)->name + "=" + t.text);
     }
     if (c.byDuration)
         args.push_back("--duration=" START_TEXT_HOURS ":" START_TEXT_MINUTES ":" START_TEXT_SECONDS);
@@ -168,7 +165,7 @@ TEST_P(SharedCase, ShowsWhatTheDialogShows)
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line";
     auto json = nlohmann::json::parse(run.out);
     for (const FieldText &t : c.expected)
-        EXPECT_EQ(json.at(KEYS.at(t.id)), t.text) << KEYS.at(t.id);
+        EXPECT_EQ(json.at(Key(t.id)), t.text) << Key(t.id);
     EXPECT_EQ(json.at("bitrate_ok"), c.bitrateColour == COLOUR_OK);
     EXPECT_EQ(json.at("size_ok"), c.sizeColour == COLOUR_OK);
     EXPECT_EQ(json.at("size_source"), c.trigger == IDC_SIZE_KB ? "typed" : "presets");

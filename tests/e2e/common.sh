@@ -5,6 +5,11 @@ set -euo pipefail
 
 APP_PID=
 
+# The control identifiers as the program has them: $IDC_BITRATE and the rest.
+while read -r _ name value; do
+    printf -v "$name" %s "$value"
+done < <(grep -E '^#define IDC_[A-Z_]+ [0-9]+$' "$(dirname "${BASH_SOURCE[0]}")/../../core/control_ids.h")
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -37,7 +42,7 @@ start_app() {
     poll 30 has_result || fail "the program showed no first result"
 }
 
-has_result() { [ -n "$(probe text 1009)" ]; }
+has_result() { [ -n "$(probe text "$IDC_BITRATE")" ]; }
 
 # Ends the program by its id when a test fails before closing it.
 stop_app() {
@@ -49,7 +54,7 @@ stop_app() {
 
 # Clicks Close and expects the program to end with exit code 0.
 close_and_expect_exit_zero() {
-    click_control 1242
+    click_control "$IDC_CLOSE_BUTTON"
     poll 20 eval "! kill -0 $APP_PID 2>/dev/null" || fail "Close did not end the program"
     local status=0
     wait "$APP_PID" || status=$?

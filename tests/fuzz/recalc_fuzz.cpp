@@ -14,18 +14,27 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/control_ids.h"
+#include "core/field_table.h"
 #include "core/pass_fields.h"
 #include "core/routing.h"
 
 namespace {
-const int FIELDS[] = {
-    IDC_SIZE_PRESET, IDC_SIZE_MUL, IDC_SIZE_DIV, IDC_SIZE_KB, IDC_FPS, IDC_HOURS, IDC_MINUTES,
-    IDC_SECONDS, IDC_FRAMES, IDC_A_TRACKS, IDC_A_RATE, IDC_A_SIZE, IDC_A_IL_FRAMES,
-    IDC_B_TRACKS, IDC_B_RATE, IDC_B_SIZE, IDC_B_IL_FRAMES, IDC_BITRATE, IDC_A_IL_DELAY,
-    IDC_B_IL_DELAY,
-};
+// The fields a text command sets, by letter: those the user types into, then
+// those only the pass writes, each in the field table's order.
+std::vector<int> TextFields()
+{
+    std::vector<int> ids;
+    for (bool typed : {true, false})
+        for (const FieldInfo &field : FIELD_TABLE)
+            if (typed ? field.kind == FIELD_EDIT || field.kind == FIELD_COMBO
+                      : field.kind == FIELD_OUTPUT)
+                ids.push_back(field.id);
+    return ids;
+}
+const std::vector<int> FIELDS = TextFields();
 const int TRIGGERS[] = {0, IDC_SIZE_PRESET, IDC_SIZE_MUL, IDC_SIZE_DIV, IDC_SIZE_KB, IDC_FPS,
                         IDC_FRAMES, IDC_HOURS, IDC_A_TRACKS, IDC_A_SIZE, IDC_B_RATE};
 

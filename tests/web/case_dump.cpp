@@ -36,8 +36,8 @@ public:
     {
         PageState page;
         StartPage(&page);
-        for (int i = 0; i < PAGE_FIELD_COUNT; ++i) {
-            int id = PAGE_FIELDS[i].id;
+        for (int i = 0; i < FIELD_COUNT; ++i) {
+            int id = FIELD_TABLE[i].id;
             if (texts.count(id))
                 std::snprintf(page.fields[i].text, FIELD_TEXT_SIZE, "%s", texts[id].c_str());
             if (checks.count(id))

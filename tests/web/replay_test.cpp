@@ -24,8 +24,8 @@ const char *g_cli;
 
 int IdOf(const std::string &name)
 {
-    for (const PageFieldInfo &f : PAGE_FIELDS)
-        if (name == f.name)
+    for (const FieldInfo &f : FIELD_TABLE)
+        if (name == PageName(f))
             return f.id;
     ADD_FAILURE() << "no field " << name;
     return 0;
@@ -35,28 +35,28 @@ int IdOf(const std::string &name)
 json Snapshot(const PageState &page)
 {
     json fields = json::object();
-    for (const PageFieldInfo &info : PAGE_FIELDS) {
+    for (const FieldInfo &info : FIELD_TABLE) {
         json f = json::object();
         switch (info.kind) {
-        case PAGE_EDIT:
-        case PAGE_COMBO:
-        case PAGE_OUTPUT:
+        case FIELD_EDIT:
+        case FIELD_COMBO:
+        case FIELD_OUTPUT:
             f["text"] = PageText(page, info.id);
             break;
-        case PAGE_RADIO:
-        case PAGE_CHECK:
+        case FIELD_RADIO:
+        case FIELD_CHECK:
             f["checked"] = PageChecked(page, info.id);
             break;
-        case PAGE_LIST:
+        case FIELD_LIST:
             f["selection"] = PageSelection(page, info.id);
             break;
-        case PAGE_MODE:
+        case FIELD_MODE:
             f["pressed"] = PageChecked(page, info.id);
             break;
         }
-        if (info.kind != PAGE_OUTPUT && info.kind != PAGE_MODE)
+        if (info.kind != FIELD_OUTPUT && info.kind != FIELD_MODE)
             f["enabled"] = PageEnabled(page, info.id);
-        fields[info.name] = f;
+        fields[PageName(info)] = f;
     }
     char text[PAGE_ADDRESS_SIZE];
     json state = {{"fields", fields}};
@@ -85,84 +85,59 @@ void Apply(PageState *page, const json &event)
         PickFileSize(page, IdOf(event["pick"]), event["bytes"].get<double>());
 }
 
-size_t Digits(const std::string &s, size_t i)
-{
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-        ++i;
-    return i;
-}
-
-// The command line's NUMBER: [+-]?(D+(.D*)?|.D+)([eE][+-]?D+)?
+// The command line's NUMBER: a number as a field reads it, and nothing else.
 bool IsNumber(const std::string &s)
 {
-    size_t i = s.size() && (s[0] == '+' || s[0] == '-');
-    size_t integral = Digits(s, i);
-    size_t end = integral;
-    if (end < s.size() && s[end] == '.')
-        end = Digits(s, end + 1);
-    if (integral == i && end <= integral + 1)
-        return false;
-    if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
-        size_t sign = end + 1 + (end + 1 < s.size() && (s[end + 1] == '+' || s[end + 1] == '-'));
-        size_t exponent = Digits(s, sign);
-        if (exponent == sign)
-            return false;
-        end = exponent;
-    }
-    return end == s.size();
+    const char *end = NumberEnd(s.c_str());
+    return end != s.c_str() && *end == '\0';
 }
 
 // Its DIGITS: 1 to 63 decimal digits.
-bool IsDigits(const std::string &s) { return !s.empty() && s.size() < 64 && Digits(s, 0) == s.size(); }
+bool IsDigits(const std::string &s)
+{
+    return !s.empty() && s.size() < FIELD_TEXT_SIZE &&
+           s.find_first_not_of("0123456789") == std::string::npos;
+}
 
 // ondrel-cli's options for the texts and choices a pass over this state reads,
 // or false when a text is none the command line takes (it reads only numbers).
 bool CliOptions(const PageState &page, std::vector<std::string> *args)
 {
     bool takes = true;
-    auto option = [&](const char *name, int id, bool (*grammar)(const std::string &)) {
+    auto option = [&](int id, bool (*grammar)(const std::string &)) {
         std::string text = PageText(page, id);
         bool preset = false;
         for (int i = 0; id == IDC_SIZE_PRESET && i < PRESETS_SIZE.count; ++i)
             preset = preset || text == PresetEntry(PRESETS_SIZE, i);
         takes = takes && (preset || grammar(text));
-        args->push_back(name);
+        args->push_back(std::string("--") + FieldById(id)->name);
         args->push_back(text);
     };
     if (page.source == SIZE_FROM_PRESETS) {
-        option("--size", IDC_SIZE_PRESET, IsNumber);
-        option("--multiplier", IDC_SIZE_MUL, IsNumber);
-        option("--divisor", IDC_SIZE_DIV, IsNumber);
+        option(IDC_SIZE_PRESET, IsNumber);
+        option(IDC_SIZE_MUL, IsNumber);
+        option(IDC_SIZE_DIV, IsNumber);
     } else {
-        option("--size-kb", IDC_SIZE_KB, IsNumber);
+        option(IDC_SIZE_KB, IsNumber);
     }
-    option("--fps", IDC_FPS, IsNumber);
+    option(IDC_FPS, IsNumber);
     if (PageChecked(page, IDC_BY_FRAMES)) {
-        option("--frames", IDC_FRAMES, IsDigits);
+        option(IDC_FRAMES, IsDigits);
     } else {
-        option("--hours", IDC_HOURS, IsDigits);
-        option("--minutes", IDC_MINUTES, IsDigits);
-        option("--seconds", IDC_SECONDS, IsNumber);
+        option(IDC_HOURS, IsDigits);
+        option(IDC_MINUTES, IsDigits);
+        option(IDC_SECONDS, IsNumber);
     }
     static const char *const FORMATS[] = {"mp3-cbr", "mp3-vbr", "ac3"};
-    const struct {
-        const char *tracks, *format, *interleave, *kbps, *kb;
-        int tracksId, formatId, interleaveId, rateId, sizeId, bySizeId;
-    } groups[] = {
-        {"--a-tracks", "--a-format", "--a-interleave", "--a-kbps", "--a-kb", IDC_A_TRACKS,
-         IDC_A_FORMAT, IDC_A_IL_FRAMES, IDC_A_RATE, IDC_A_SIZE, IDC_A_BY_SIZE},
-        {"--b-tracks", "--b-format", "--b-interleave", "--b-kbps", "--b-kb", IDC_B_TRACKS,
-         IDC_B_FORMAT, IDC_B_IL_FRAMES, IDC_B_RATE, IDC_B_SIZE, IDC_B_BY_SIZE},
-    };
-    for (const auto &g : groups) {
-        option(g.tracks, g.tracksId, IsDigits);
-        args->push_back(g.format);
-        args->push_back(FORMATS[PageSelection(page, g.formatId)]);
-        option(g.interleave, g.interleaveId, IsDigits);
-        if (PageChecked(page, g.bySizeId))
-            option(g.kb, g.sizeId, IsNumber);
+    for (int g = 0; g < 2; ++g) {
+        option(GroupFieldId(g, IDC_A_TRACKS), IsDigits);
+        args->push_back(std::string("--") + FieldById(GroupFieldId(g, IDC_A_FORMAT))->name);
+        args->push_back(FORMATS[PageSelection(page, GroupFieldId(g, IDC_A_FORMAT))]);
+        option(GroupFieldId(g, IDC_A_IL_FRAMES), IsDigits);
+        if (PageChecked(page, GroupFieldId(g, IDC_A_BY_SIZE)))
+            option(GroupFieldId(g, IDC_A_SIZE), IsNumber);
         else
-            option(g.kbps, g.rateId, IsNumber);
+            option(GroupFieldId(g, IDC_A_RATE), IsNumber);
     }
     args->push_back(PageChecked(page, IDC_FRAME_OVERHEAD) ? "--frame-overhead" : "--no-frame-overhead");
     args->push_back("--json");
@@ -192,18 +167,14 @@ std::string RunCli(const std::vector<std::string> &args, int *status)
     return output;
 }
 
-// The command line's JSON keys of the texts it shares with the page's fields.
-const struct {
-    const char *key;
-    int id;
-} CLI_TEXTS[] = {
-    {"size_kb", IDC_SIZE_KB}, {"bitrate", IDC_BITRATE}, {"fps", IDC_FPS},
-    {"hours", IDC_HOURS}, {"minutes", IDC_MINUTES}, {"seconds", IDC_SECONDS},
-    {"frames", IDC_FRAMES}, {"a_tracks", IDC_A_TRACKS}, {"a_kbps", IDC_A_RATE},
-    {"a_kb", IDC_A_SIZE}, {"a_interleave", IDC_A_IL_FRAMES}, {"a_delay", IDC_A_IL_DELAY},
-    {"b_tracks", IDC_B_TRACKS}, {"b_kbps", IDC_B_RATE}, {"b_kb", IDC_B_SIZE},
-    {"b_interleave", IDC_B_IL_FRAMES}, {"b_delay", IDC_B_IL_DELAY},
-};
+// The texts the command line shares with the page's fields: all but the
+// presets', which it gives only while they are the size source.
+bool SharedText(const FieldInfo &field)
+{
+    return (field.kind == FIELD_EDIT || field.kind == FIELD_COMBO || field.kind == FIELD_OUTPUT) &&
+           field.presets != LIST_SIZE && field.presets != LIST_MULTIPLIER &&
+           field.presets != LIST_DIVISOR;
+}
 
 TEST(WebReplay, ThePageShowsWhatItsBindingHoldsAfterEveryStep)
 {
@@ -236,8 +207,13 @@ TEST(WebReplay, ThePageShowsWhatItsBindingHoldsAfterEveryStep)
         json printed = json::parse(RunCli(args, &status));
         bool blue = refreshed.results.bitrate.colour == COLOUR_OK;
         EXPECT_EQ(status, blue ? 0 : 1) << "script " << s;
-        for (const auto &t : CLI_TEXTS)
-            EXPECT_EQ(printed[t.key], PageText(refreshed, t.id)) << "script " << s << ": " << t.key;
+        for (const FieldInfo &field : FIELD_TABLE) {
+            if (!SharedText(field))
+                continue;
+            char key[FIELD_NAME_SIZE];
+            WriteJsonKey(field, key);
+            EXPECT_EQ(printed[key], PageText(refreshed, field.id)) << "script " << s << ": " << key;
+        }
         EXPECT_EQ(printed["bitrate_ok"], blue);
         EXPECT_EQ(printed["size_ok"], refreshed.results.size.colour == COLOUR_OK);
         ++checkedByCli;

@@ -15,8 +15,7 @@ TemplateDialog::TemplateDialog()
     dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAIN), nullptr,
                                 InertProc, 0);
     g_dialog = dialog;
-    for (ControlEntry &entry : g_controls)
-        entry.handle = GetDlgItem(dialog, entry.id);
+    FindControls(dialog);
     FillLists(PRESETS_FORMAT, handle(IDC_A_FORMAT), handle(IDC_B_FORMAT));
 }
 
