@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
+#include "core/portable_math.h"
 #include "core/stream_plan.h"
 
 static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
@@ -77,7 +78,7 @@ static double Clusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes
     if (interval <= 0 || bytes <= 0)
         return 1;
     double limit = fmin(CLUSTER_SECONDS, m.clusterLimitBytes / (bytes / p.T));
-    return p.keyframes * (1 + 1 / expm1(limit / interval));
+    return p.keyframes * (1 + 1 / ExpMinusOne(limit / interval));
 }
 
 // The bytes around one lace of `frames` frames of `frameBytes`: the lace

@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
+#include "core/portable_math.h"
 
 static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
@@ -14,7 +15,7 @@ static const double BYTES_PER_KBIT = 125; // 1000 bits
 static const double KEYFRAME_TO_P = 3.0;
 static const double B_TO_P = 0.55;
 static const double B_SHARE = 0.4;
-static const double FRAME_SIZE_SPREAD = 8.0;
+static const int FRAME_SIZE_SPREAD = 8;
 
 StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
 {
@@ -58,7 +59,7 @@ static double ShareAbove(double mean, double bytes)
 {
     if (mean <= 0)
         return 0;
-    return 1 / (1 + pow(bytes / mean, FRAME_SIZE_SPREAD));
+    return 1 / (1 + IntegerPower(bytes / mean, FRAME_SIZE_SPREAD));
 }
 
 double VideoFramesAbove(const StreamPlan &p, double bytes)
@@ -80,12 +81,13 @@ static double MeanWidth(double max, double base, double less)
 {
     if (IsNonFinite(max))
         return NAN;
-    double total = 0, low = 0, limit = base - less, width = 1;
+    double total = 0, low = 0, power = base, width = 1;
     while (low <= max) {
+        double limit = power - less;
         total += width * (fmin(limit, max + 1) - low);
         low = limit;
         width += 1;
-        limit = pow(base, width) - less;
+        power *= base;
     }
     return total / (max + 1);
 }
@@ -96,17 +98,12 @@ double MeanUintBytes(double max)
 }
 
 // An EBML size of width w holds up to 2^(7w) - 2: all ones means "unknown".
-double MeanEbmlSizeBytes(double max)
-{
-    return MeanWidth(fmax(max, 0), 128, 1);
-}
-
 double EbmlSizeBytes(double value)
 {
     if (IsNonFinite(value))
         return NAN;
     double width = 1;
-    while (value >= pow(128, width) - 1)
+    for (double power = 128; value >= power - 1; power *= 128)
         width += 1;
     return width;
 }
@@ -134,7 +131,12 @@ double LongerFrameShare(const AudioPlan &a)
 
 double Digits(double x)
 {
-    return floor(log10(fmax(x, 1))) + 1;
+    if (IsNonFinite(x))
+        return x > 0 ? x : 1;
+    double digits = 1;
+    for (double power = 10; x >= power; power *= 10)
+        digits += 1;
+    return digits;
 }
 
 // VBR MP3 as LAME writes it: frames of the standard bit rates, never padded;

@@ -40,9 +40,6 @@ double VideoFramesAbove(const StreamPlan &plan, double bytes);
 // integers 0 to max, taken uniformly.
 double MeanUintBytes(double max);
 
-// The mean width of the shortest EBML size of values 0 to max.
-double MeanEbmlSizeBytes(double max);
-
 // The width of the shortest EBML size of this value.
 double EbmlSizeBytes(double value);
 
