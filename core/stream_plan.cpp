@@ -17,6 +17,11 @@ static const double B_TO_P = 0.55;
 static const double B_SHARE = 0.4;
 static const int FRAME_SIZE_SPREAD = 8;
 
+bool ConstantSizeFrames(int format)
+{
+    return format == FORMAT_MP3_CBR || format == FORMAT_AC3 || format == FORMAT_EAC3;
+}
+
 StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
 {
     Results length;
@@ -42,8 +47,11 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
         double samples = stream.frameSamples > 0 ? stream.frameSamples
                                                  : AudioFrameSamples(group.format, a.sampleRate);
         a.frameSeconds = a.sampleRate > 0 ? samples / a.sampleRate : 0;
+        // Frames of one size (or two alternating) are as many as make the
+        // bytes of the rate: a whole count would shrink the mean frame.
+        double frames = a.frameSeconds > 0 ? p.T / a.frameSeconds : 0;
         a.frames = stream.frames > 0 ? stream.frames
-                   : a.frameSeconds > 0 ? ceil(p.T / a.frameSeconds) : 0;
+                   : ConstantSizeFrames(group.format) ? frames : ceil(frames);
         a.bytes = r.size * BYTES_PER_KB;
         a.frameBytes = a.frames > 0 ? a.bytes / a.frames : 0;
     }

@@ -28,6 +28,10 @@ struct StreamPlan {
     AudioPlan audio[2];
 };
 
+// Whether the format's frames are all the size its rate gives (or that size
+// and one step more, alternating): MP3-CBR, AC3 and E-AC3.
+bool ConstantSizeFrames(int format);
+
 StreamPlan PlanStreams(const Inputs &inputs, double videoKbps, double fileKb);
 
 // All audio tracks of both groups.
