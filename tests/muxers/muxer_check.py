@@ -2,9 +2,10 @@
 """Muxes generated streams with ffmpeg (avi, mkv, mp4) and mkvmerge, and
 compares each file's real size with what the container models predict for the
 streams' real payload. Prints the errors of the models, of the dialog's
-per-frame model and of common rules of thumb; fails when a model misses the
-goals: mean |predicted - real overhead| / real overhead at most 1 % over all
-files, and every file of 60 s or more within max(4096 B, 0.02 % of the file).
+per-frame model and of common rules of thumb, and the parts it measures in
+the files on their own; fails when a model misses the goals (MEAN_GOAL and
+PART_GOAL: the mean |predicted - real| / real overhead over the files), or a
+file of 60 s or more misses by more than max(4096 B, 0.02 % of the file).
 
 usage: muxer_check.py PREDICT_TOOL WORK_DIR [--quick] [--replay] [--only=MUXERS]
 --replay predicts again for the files of the last run, without muxing;
@@ -65,12 +66,17 @@ CASES = [
     ('v59_b3_g250', ['opus_48_192', 'mp3v_44'], 600, ['mkv', 'mkvmerge']),
 ]
 QUICK_MAX_SECONDS = 600
-# The goal for the mean |error| of the overhead. MP4's ctts holds about 1.4
-# entries per B frame, and how many frames x264 makes B frames no input says
-# (a quarter to a half in these clips): that alone leaves it near 2 % on average.
-MEAN_GOAL = {'avi': 0.01, 'mkv': 0.01, 'mkvmerge': 0.01, 'mp4': 0.02, 'mp4+B': 0.02}
+# The goals for the mean |error| of the overhead, about twice what the models
+# reach. MP4 with B-frames has its own: its ctts holds about 1.4 entries per
+# B frame, and how many frames x264 makes B frames no input says (a quarter
+# to a half in these clips).
+MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04}
 GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B']
-PART_GOAL = {}
+# The goals for a part measured in the file, its mean |error| over the real
+# overhead: stsz is exact but for a frame more or less by rate.
+PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
+             ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
+             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005}
 
 
 def fmt_of(audio):
