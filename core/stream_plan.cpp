@@ -8,13 +8,11 @@
 static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
 
-// How x264 shares a video's bytes among its frames, as measured on its
-// output: a keyframe about three P frames, a B frame about half of one, and
-// with B-frames on about two frames in five are B frames. Sizes spread about
-// each mean by this power of a log-logistic law.
-static const double KEYFRAME_TO_P = 3.0;
-static const double B_TO_P = 0.55;
-static const double B_SHARE = 0.4;
+// x264's frame sizes spread about their mean by this power of a
+// log-logistic law: it sets the share of video frames whose Matroska block
+// needs a 3-byte size, as measured on x264's veryfast output. Sizes of their own
+// for keyframes (3 P frames) and B frames (0.55 of one) made the predictions
+// of the muxer check worse, so all frames share one mean.
 static const int FRAME_SIZE_SPREAD = 8;
 
 bool ConstantSizeFrames(int format)
@@ -72,15 +70,7 @@ static double ShareAbove(double mean, double bytes)
 
 double VideoFramesAbove(const StreamPlan &p, double bytes)
 {
-    double key = fmin(p.keyframes, p.N);
-    double b = p.bframes > 0 ? B_SHARE * (p.N - key) : 0;
-    double pFrames = p.N - key - b;
-    double weight = key * KEYFRAME_TO_P + pFrames + b * B_TO_P;
-    if (weight <= 0)
-        return 0;
-    double pBytes = p.videoBytes / weight;
-    return key * ShareAbove(pBytes * KEYFRAME_TO_P, bytes) + pFrames * ShareAbove(pBytes, bytes) +
-           b * ShareAbove(pBytes * B_TO_P, bytes);
+    return p.N * ShareAbove(p.frameBytes, bytes);
 }
 
 // The mean width over the values 0 to max, when a width w holds the values
