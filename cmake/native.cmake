@@ -3,6 +3,7 @@
 option(ONDREL_SANITIZE "Build everything under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ONDREL_FUZZ "Build the fuzz targets (needs clang) instead of the tests" OFF)
 set(ONDREL_WIN32_CLI "" CACHE FILEPATH "ondrel-cli.exe of a Windows build, tested under Wine")
+set(ONDREL_WASI_CLI "" CACHE FILEPATH "ondrel-cli of the WebAssembly build (a WASI command), tested under node")
 set(ONDREL_WEB_SITE "" CACHE PATH "The web page's site, as scripts/web builds it, tested under node and Chromium")
 
 set(SANITIZE)
@@ -42,6 +43,7 @@ add_executable(core_tests
   tests/core/properties_test.cpp
   tests/core/field_text_test.cpp
   tests/core/field_table_test.cpp
+  tests/core/model_helpers_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
@@ -65,9 +67,17 @@ add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manu
 if(ONDREL_WIN32_CLI)
   add_cli_process_test(cli_process_tests_msvcrt)
   target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)
-  add_test(NAME cli_exe_under_wine COMMAND cli_process_tests_msvcrt wine ${ONDREL_WIN32_CLI})
+  add_test(NAME cli_exe_under_wine COMMAND cli_process_tests_msvcrt
+    --reference=$<TARGET_FILE:ondrel-cli> wine ${ONDREL_WIN32_CLI})
   # Wine takes the code page of file names from the locale.
   set_tests_properties(cli_exe_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
+endif()
+# The container lines through the WebAssembly build, with wasi-libc's math.
+if(ONDREL_WASI_CLI)
+  find_program(NODE node REQUIRED)
+  add_test(NAME cli_wasi_container_lines COMMAND cli_process_tests --gtest_filter=Lines/ContainerLine.*
+    --reference=$<TARGET_FILE:ondrel-cli> ${NODE} --no-warnings
+    ${CMAKE_SOURCE_DIR}/tests/cli/wasi_cli.mjs ${ONDREL_WASI_CLI})
 endif()
 
 # The container models against files that ffmpeg and mkvmerge really write:

@@ -19,3 +19,8 @@ endforeach()
 add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/ondrel.wasm DEPENDS ondrel-web
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ondrel-web> ${ONDREL_WEB_SITE}/ondrel.wasm)
 add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm)
+
+# ondrel-cli as a WASI command, not part of the site: the native tree's test
+# runs container lines through it under node, with wasi-libc's math.
+include(cmake/cli.cmake)
+add_ondrel_cli(LIBRARIES core LINK_OPTIONS -nostdlib++)

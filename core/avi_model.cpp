@@ -30,13 +30,25 @@ static const double RIFF_LIMIT_BYTES = 1073741824.0; // a RIFF is closed once pa
 static const double B_FRAME_DELAY_FRAMES = 2;
 static const double VIDEO_ODD_SHARE = 0.5; // video frames of odd size, padded
 
+// ffmpeg's raw demuxers time each frame in whole ticks of 90 kHz.
+static const double RAW_TICKS_PER_SECOND = 90000;
+static const double AC3_WORD_BYTES = 2;
+
 // Packets of formats ffmpeg gives no frame duration in AVI: its time base is
 // then one byte (E-AC3) or one sample (FLAC), and it writes an empty chunk
-// for every tick no packet starts on.
+// for every tick no packet starts on. E-AC3's byte is that of the first
+// frame's bit rate (at 44.1 kHz the shorter of its two sizes), over the
+// frames as a raw E-AC3 source times them: 1536 samples are 3134.69 ticks
+// of 90 kHz at 44.1 kHz, 3134 as the demuxer counts them.
 static double AudioChunks(const StreamPlan &p, const AudioPlan &a, double delaySeconds)
 {
-    if (a.format == FORMAT_EAC3)
-        return (p.T + delaySeconds) * (p.T > 0 ? a.bytes / p.T : 0);
+    if (a.format == FORMAT_EAC3 && a.frameSeconds > 0 && a.sampleRate > 0) {
+        double samples = round(a.frameSeconds * a.sampleRate);
+        double frameTicks = floor(samples * RAW_TICKS_PER_SECOND / a.sampleRate);
+        double seconds = a.frames * frameTicks / RAW_TICKS_PER_SECOND + delaySeconds;
+        double firstFrameBytes = floor(a.frameBytes / AC3_WORD_BYTES) * AC3_WORD_BYTES;
+        return seconds * firstFrameBytes / a.frameSeconds;
+    }
     if (a.format == FORMAT_FLAC)
         return (p.T + delaySeconds) * a.sampleRate;
     double empty = a.frameSeconds > 0 ? round(delaySeconds / a.frameSeconds) : 0;

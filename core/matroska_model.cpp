@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
+#include "core/portable_math.h"
 #include "core/stream_plan.h"
 
 static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
@@ -85,29 +86,27 @@ static double Clusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes
     if (interval <= 0 || bytes <= 0)
         return 1;
     double limit = fmin(CLUSTER_SECONDS, m.clusterLimitBytes / (bytes / p.T));
-    return p.keyframes * (1 + 1 / expm1(limit / interval));
+    return p.keyframes * (1 + 1 / ExpMinusOne(limit / interval));
 }
 
-// The bytes around one lace of `frames` frames of `frameBytes`: the lace
-// header by the lacing mkvmerge picks for the format.
+// The bytes around one lace of `frames` frames of `frameBytes`: mkvmerge
+// (libmatroska) writes the shortest lacing: fixed when all frames are one
+// size, else Xiph or EBML, Xiph at a tie, as its files show block by block.
+// EBML takes the first size and the differences (one byte each: they stay
+// within 63 of each other), Xiph a byte per 255 of every size but the last.
 static double LaceHeaderBytes(const AudioPlan &a, double frames)
 {
-    double fixed = 1;                                           // frame count
-    double ebml = 1 + EbmlSizeBytes(a.frameBytes) + (frames - 2); // first size, one-byte differences
-    switch (a.format) {
-    case FORMAT_AC3:
-    case FORMAT_EAC3:
-    case FORMAT_MP3_CBR: {
-        // The encoder spreads the frames of the rarer size evenly: a lace
-        // is of one size when none of them falls in it.
-        double longer = LongerFrameShare(a);
-        double same = fmax(0.0, 1 - frames * fmin(longer, 1 - longer));
-        return same * fixed + (1 - same) * ebml;
-    }
-    case FORMAT_OPUS:
-        return 1 + (frames - 1) * (floor(a.frameBytes / XIPH_LACE_STEP) + 1);
-    }
-    return ebml;
+    double fixed = 1; // frame count
+    double ebml = 1 + EbmlSizeBytes(a.frameBytes) + (frames - 2);
+    double xiph = 1 + (frames - 1) * (floor(a.frameBytes / XIPH_LACE_STEP) + 1);
+    double laced = fmin(xiph, ebml);
+    if (!ConstantSizeFrames(a.format))
+        return laced;
+    // The encoder spreads the frames of the rarer size evenly: a lace is of
+    // one size when none of them falls in it.
+    double longer = LongerFrameShare(a);
+    double same = fmax(0.0, 1 - frames * fmin(longer, 1 - longer));
+    return same * fixed + (1 - same) * laced;
 }
 
 static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double clusters)

@@ -173,7 +173,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
         double stts = known && ROLL_GROUP_BYTES[a.format] > 0 ? 2 : 1;
         if (ac3Family && a.sampleRate == 44100)
             stts = RAW_44K_STTS_PER_FRAME * a.frames;
-        bool constantSize = (ac3Family || a.format == FORMAT_MP3_CBR) && LongerFrameShare(a) == 0;
+        bool constantSize = ConstantSizeFrames(a.format) && LongerFrameShare(a) == 0;
         const Mp4Chunks &audioChunks = chunkCounts[1 + g];
         headers += a.tracks * track;
         timing += a.tracks * (TABLE_HEADER_BYTES + stts * STTS_ENTRY_BYTES);

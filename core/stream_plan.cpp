@@ -3,18 +3,22 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
+#include "core/portable_math.h"
 
 static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
 
-// How x264 shares a video's bytes among its frames, as measured on its
-// output: a keyframe about three P frames, a B frame about half of one, and
-// with B-frames on about two frames in five are B frames. Sizes spread about
-// each mean by this power of a log-logistic law.
-static const double KEYFRAME_TO_P = 3.0;
-static const double B_TO_P = 0.55;
-static const double B_SHARE = 0.4;
-static const double FRAME_SIZE_SPREAD = 8.0;
+// x264's frame sizes spread about their mean by this power of a
+// log-logistic law: it sets the share of video frames whose Matroska block
+// needs a 3-byte size, as measured on x264's veryfast output. Sizes of their own
+// for keyframes (3 P frames) and B frames (0.55 of one) made the predictions
+// of the muxer check worse, so all frames share one mean.
+static const int FRAME_SIZE_SPREAD = 8;
+
+bool ConstantSizeFrames(int format)
+{
+    return format == FORMAT_MP3_CBR || format == FORMAT_AC3 || format == FORMAT_EAC3;
+}
 
 StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
 {
@@ -41,8 +45,11 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
         double samples = stream.frameSamples > 0 ? stream.frameSamples
                                                  : AudioFrameSamples(group.format, a.sampleRate);
         a.frameSeconds = a.sampleRate > 0 ? samples / a.sampleRate : 0;
+        // Frames of one size (or two alternating) are as many as make the
+        // bytes of the rate: a whole count would shrink the mean frame.
+        double frames = a.frameSeconds > 0 ? p.T / a.frameSeconds : 0;
         a.frames = stream.frames > 0 ? stream.frames
-                   : a.frameSeconds > 0 ? ceil(p.T / a.frameSeconds) : 0;
+                   : ConstantSizeFrames(group.format) ? frames : ceil(frames);
         a.bytes = r.size * BYTES_PER_KB;
         a.frameBytes = a.frames > 0 ? a.bytes / a.frames : 0;
     }
@@ -58,20 +65,12 @@ static double ShareAbove(double mean, double bytes)
 {
     if (mean <= 0)
         return 0;
-    return 1 / (1 + pow(bytes / mean, FRAME_SIZE_SPREAD));
+    return 1 / (1 + IntegerPower(bytes / mean, FRAME_SIZE_SPREAD));
 }
 
 double VideoFramesAbove(const StreamPlan &p, double bytes)
 {
-    double key = fmin(p.keyframes, p.N);
-    double b = p.bframes > 0 ? B_SHARE * (p.N - key) : 0;
-    double pFrames = p.N - key - b;
-    double weight = key * KEYFRAME_TO_P + pFrames + b * B_TO_P;
-    if (weight <= 0)
-        return 0;
-    double pBytes = p.videoBytes / weight;
-    return key * ShareAbove(pBytes * KEYFRAME_TO_P, bytes) + pFrames * ShareAbove(pBytes, bytes) +
-           b * ShareAbove(pBytes * B_TO_P, bytes);
+    return p.N * ShareAbove(p.frameBytes, bytes);
 }
 
 // The mean width over the values 0 to max, when a width w holds the values
@@ -80,12 +79,13 @@ static double MeanWidth(double max, double base, double less)
 {
     if (IsNonFinite(max))
         return NAN;
-    double total = 0, low = 0, limit = base - less, width = 1;
+    double total = 0, low = 0, power = base, width = 1;
     while (low <= max) {
+        double limit = power - less;
         total += width * (fmin(limit, max + 1) - low);
         low = limit;
         width += 1;
-        limit = pow(base, width) - less;
+        power *= base;
     }
     return total / (max + 1);
 }
@@ -96,17 +96,12 @@ double MeanUintBytes(double max)
 }
 
 // An EBML size of width w holds up to 2^(7w) - 2: all ones means "unknown".
-double MeanEbmlSizeBytes(double max)
-{
-    return MeanWidth(fmax(max, 0), 128, 1);
-}
-
 double EbmlSizeBytes(double value)
 {
     if (IsNonFinite(value))
         return NAN;
     double width = 1;
-    while (value >= pow(128, width) - 1)
+    for (double power = 128; value >= power - 1; power *= 128)
         width += 1;
     return width;
 }
@@ -134,7 +129,12 @@ double LongerFrameShare(const AudioPlan &a)
 
 double Digits(double x)
 {
-    return floor(log10(fmax(x, 1))) + 1;
+    if (IsNonFinite(x))
+        return x > 0 ? x : 1;
+    double digits = 1;
+    for (double power = 10; x >= power; power *= 10)
+        digits += 1;
+    return digits;
 }
 
 // VBR MP3 as LAME writes it: frames of the standard bit rates, never padded;

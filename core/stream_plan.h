@@ -28,6 +28,10 @@ struct StreamPlan {
     AudioPlan audio[2];
 };
 
+// Whether the format's frames are all the size its rate gives (or that size
+// and one step more, alternating): MP3-CBR, AC3 and E-AC3.
+bool ConstantSizeFrames(int format);
+
 StreamPlan PlanStreams(const Inputs &inputs, double videoKbps, double fileKb);
 
 // All audio tracks of both groups.
@@ -39,9 +43,6 @@ double VideoFramesAbove(const StreamPlan &plan, double bytes);
 // The mean width in bytes of the shortest big-endian unsigned form of the
 // integers 0 to max, taken uniformly.
 double MeanUintBytes(double max);
-
-// The mean width of the shortest EBML size of values 0 to max.
-double MeanEbmlSizeBytes(double max);
 
 // The width of the shortest EBML size of this value.
 double EbmlSizeBytes(double value);

@@ -43,6 +43,7 @@ build_native() {
     cmake -S "$ROOT" -B "$BUILD/native" -DCMAKE_BUILD_TYPE="${1:-RelWithDebInfo}" \
         -DONDREL_BUILD_TESTS=ON -DONDREL_WERROR=ON \
         -DONDREL_SANITIZE=ON -DONDREL_WIN32_CLI="$BUILD/win32/ondrel-cli.exe" \
+        -DONDREL_WASI_CLI="$BUILD/wasm/ondrel-cli" \
         -DONDREL_WEB_SITE="$BUILD/web" >/dev/null
     cmake --build "$BUILD/native" -j"$(nproc)"
 }

@@ -1,7 +1,8 @@
 // ondrel-cli as a process, as a script runs it: the shared recalculation cases,
 // every usage error, the reverse round trip and files of any size and name.
 // The command to test follows the test's own arguments: a native ondrel-cli,
-// or "wine ondrel-cli.exe".
+// "wine ondrel-cli.exe", or the WebAssembly build under node; with
+// --reference=NATIVE_CLI first, the container lines are compared with it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1059,15 +1061,203 @@ TEST(Cli, ContainerRuns)
         RunCli({"--json", "--container", "MKV", "--muxer", "mkvmerge"}).out);
     EXPECT_EQ(json.at("muxer"), "mkvmerge");
 }
+
+// Container command lines, drawn at random once and kept: each must give the
+// same output, to the last bit of every value, natively, in ondrel-cli.exe
+// and in the WebAssembly build, whose C libraries differ in the last bit of
+// their exp and pow.
+const char *const CONTAINER_LINES[] = {
+    "--container mkv --muxer mkvmerge --frames 30260 --fps 24000/1001 --keyint 436 --bframes 1 "
+    "--size '1 CD' --a-tracks 0",
+    "--container mkv --muxer mkvmerge --duration 0:01:37 --fps 23.976 --keyint 300 --bframes 8 "
+    "--size 8GB --a-tracks 1 --a-format mp3-vbr --a-sample-rate 44100 --a-kbps 64 --b-tracks 0",
+    "--container mp4 --duration 0:05:45 --fps 24 --keyint 300 --bframes 0 --size 8GB "
+    "--a-tracks 2 --a-format ac3 --a-sample-rate 48000 --a-kbps 64 --b-tracks 1 --b-format opus "
+    "--b-sample-rate 48000 --b-kbps 256",
+    "--container mkv --muxer mkvmerge --duration 1:42:20 --fps 24000/1001 --keyint 436 "
+    "--bframes 1 --size 350MB --a-tracks 3 --a-format flac --a-sample-rate 48000 --a-kbps 128k "
+    "--b-tracks 0",
+    "--container mkv --duration 2:52:33 --fps 60000/1001 --keyint 1000 --bframes 0 --size '2 CD' "
+    "--a-tracks 0 --b-tracks 2 --b-format mp3-cbr --b-sample-rate 32000 --b-kb 148105",
+    "--container mkv --muxer mkvmerge --frames 236062 --fps 23.976 --keyint 600 --bframes 3 "
+    "--size 350MB --a-tracks 3 --a-format mp3-vbr --a-sample-rate 48000 --a-kbps 640 "
+    "--b-tracks 0",
+    "--container mp4 --frames 143094 --fps 30000/1001 --keyint 1000 --bframes 0 --size 1.4GB "
+    "--a-tracks 1 --a-format aac --a-sample-rate 48000 --a-kbps 320 --b-tracks 2 "
+    "--b-format mp3-cbr --b-sample-rate 48000 --b-kb 361293",
+    "--container avi --duration 2:03:34 --fps 24 --keyint 12 --bframes 3 --size '1 CD' "
+    "--a-tracks 2 --a-format aac --a-sample-rate 48000 --a-kbps 192 --b-tracks 2 --b-format eac3 "
+    "--b-sample-rate 48000 --b-kb 241640",
+    "--container mkv --muxer mkvmerge --frames 27232 --fps 30000/1001 --keyint 600 --bframes 2 "
+    "--size 700MB --a-tracks 0 --b-tracks 2 --b-format mp3-vbr --b-sample-rate 44100 "
+    "--b-kbps 256",
+    "--container mp4 --duration 2:44:51 --fps 29.97 --keyint 12 --bframes 2 --size 8GB "
+    "--a-tracks 1 --a-format aac --a-sample-rate 44100 --a-kbps 448 --b-tracks 0",
+    "--container mkv --muxer mkvmerge --frames 165575 --fps 30000/1001 --keyint 250 --bframes 8 "
+    "--size D5/3 --a-tracks 1 --a-format opus --a-sample-rate 48000 --a-kbps 448 --b-tracks 0",
+    "--container mkv --duration 1:51:28 --fps 23.976 --keyint 1 --bframes 3 --size 1.4GB "
+    "--a-tracks 0 --b-tracks 0",
+    "--container mp4 --frames 178653 --fps 25 --keyint 24 --bframes 16 --size 1.4GB --a-tracks 0 "
+    "--b-tracks 2 --b-format opus --b-sample-rate 48000 --b-kbps 448",
+    "--container mkv --duration 1:16:57 --fps 24000/1001 --keyint 50 --bframes 0 --size 350MB "
+    "--a-tracks 2 --a-format flac --a-sample-rate 44100 --a-kbps 640 --b-tracks 2 --b-format ac3 "
+    "--b-sample-rate 32000 --b-kbps 256",
+    "--container mkv --muxer mkvmerge --frames 243939 --fps 50 --keyint 24 --bframes 8 "
+    "--size '1 CD' --a-tracks 2 --a-format flac --a-sample-rate 96000 --a-kbps 448 --b-tracks 1 "
+    "--b-format eac3 --b-sample-rate 44100 --b-kbps 320",
+    "--container mkv --duration 0:32:23 --fps 24000/1001 --keyint 1000 --bframes 16 "
+    "--size '2 CD' --a-tracks 1 --a-format eac3 --a-sample-rate 44100 --a-kbps 64 --b-tracks 1 "
+    "--b-format flac --b-sample-rate 44100 --b-kbps 640",
+    "--container mp4 --frames 211696 --fps 24000/1001 --keyint 120 --bframes 2 --size 4.7GiB "
+    "--a-tracks 3 --a-format mp3-vbr --a-sample-rate 44100 --a-kbps 448 --b-tracks 2 "
+    "--b-format eac3 --b-sample-rate 44100 --b-kbps 96",
+    "--container mkv --frames 31627 --fps 30000/1001 --keyint 1 --bframes 1 --size 100MB "
+    "--a-tracks 1 --a-format opus --a-sample-rate 48000 --a-kbps 192 --b-tracks 0",
+    "--container avi --duration 2:06:20 --fps 25 --keyint 24 --bframes 3 --size '2 CD' "
+    "--a-tracks 1 --a-format flac --a-sample-rate 44100 --a-kbps 320 --b-tracks 1 "
+    "--b-format flac --b-sample-rate 96000 --b-kbps 640",
+    "--container mp4 --duration 2:41:14 --fps 23.976 --keyint 436 --bframes 1 --size 4.7GiB "
+    "--a-tracks 2 --a-format aac --a-sample-rate 44100 --a-kb 21717 --b-tracks 2 --b-format aac "
+    "--b-sample-rate 44100 --b-kb 398556",
+    "--container mkv --frames 106742 --fps 29.97 --keyint 1 --bframes 0 --size 4.7GiB "
+    "--a-tracks 2 --a-format aac --a-sample-rate 48000 --a-kbps 320 --b-tracks 1 "
+    "--b-format mp3-vbr --b-sample-rate 48000 --b-kbps 192",
+    "--container mp4 --duration 1:52:23 --fps 24 --keyint 1 --bframes 8 --size 100MB "
+    "--a-tracks 1 --a-format aac --a-sample-rate 48000 --a-kbps 320 --b-tracks 0",
+    "--container mp4 --duration 1:40:24 --fps 23.976 --keyint 1 --bframes 0 --size 1.4GB "
+    "--a-tracks 2 --a-format ac3 --a-sample-rate 32000 --a-kbps 192 --b-tracks 0",
+    "--container mkv --duration 0:48:37 --fps 24 --keyint 600 --bframes 0 --size '2 CD' "
+    "--a-tracks 2 --a-format aac --a-sample-rate 22050 --a-kbps 192 --b-tracks 0",
+    "--container avi --duration 2:13:34 --fps 60000/1001 --keyint 250 --bframes 3 --size 700MB "
+    "--a-tracks 1 --a-format aac --a-sample-rate 44100 --a-kb 285105 --b-tracks 1 --b-format ac3 "
+    "--b-sample-rate 32000 --b-kbps 640",
+    "--container mkv --frames 204750 --fps 30000/1001 --keyint 12 --bframes 3 --size 700MB "
+    "--a-tracks 0 --b-tracks 0",
+    "--container avi --duration 0:46:30 --fps 25 --keyint 600 --bframes 3 --size 700MB "
+    "--a-tracks 3 --a-format eac3 --a-sample-rate 44100 --a-kb 340038 --b-tracks 0",
+    "--container mkv --duration 2:46:43 --fps 24000/1001 --keyint 24 --bframes 1 --size D5/3 "
+    "--a-tracks 2 --a-format mp3-cbr --a-sample-rate 48000 --a-kbps 64 --b-tracks 2 "
+    "--b-format flac --b-sample-rate 44100 --b-kbps 640",
+    "--container mp4 --duration 2:01:08 --fps 30000/1001 --keyint 1 --bframes 3 --size 100MB "
+    "--a-tracks 3 --a-format eac3 --a-sample-rate 44100 --a-kbps 384 --b-tracks 0",
+    "--container mp4 --frames 175887 --fps 25 --keyint 24 --bframes 2 --size 700MB --a-tracks 0 "
+    "--b-tracks 0",
+    "--container mkv --frames 153005 --fps 24000/1001 --keyint 1000 --bframes 8 --size 8GB "
+    "--a-tracks 1 --a-format flac --a-sample-rate 44100 --a-kbps 448 --b-tracks 0",
+    "--container avi --frames 157425 --fps 24000/1001 --keyint 1000 --bframes 1 --size '2 CD' "
+    "--a-tracks 3 --a-format aac --a-sample-rate 44100 --a-kbps 448 --b-tracks 2 --b-format ac3 "
+    "--b-sample-rate 48000 --b-kb 78426",
+    "--container mkv --muxer mkvmerge --duration 1:29:13 --fps 30000/1001 --keyint 600 "
+    "--bframes 2 --size 4.7GiB --a-tracks 0 --b-tracks 0",
+    "--container mkv --duration 0:04:35 --fps 50 --keyint 1 --bframes 0 --size 350MB "
+    "--a-tracks 0 --b-tracks 0",
+    "--container mkv --muxer mkvmerge --frames 54139 --fps 24 --keyint 250 --bframes 3 "
+    "--size '2 CD' --a-tracks 2 --a-format aac --a-sample-rate 48000 --a-kbps 320 --b-tracks 2 "
+    "--b-format opus --b-sample-rate 48000 --b-kbps 96",
+    "--container avi --frames 243095 --fps 50 --keyint 24 --bframes 0 --size 4.7GiB --a-tracks 2 "
+    "--a-format ac3 --a-sample-rate 32000 --a-kbps 192 --b-tracks 0",
+    "--container mkv --muxer mkvmerge --duration 2:40:51 --fps 29.97 --keyint 24 --bframes 3 "
+    "--size 1.4GB --a-tracks 1 --a-format opus --a-sample-rate 48000 --a-kb 177163 --b-tracks 1 "
+    "--b-format eac3 --b-sample-rate 48000 --b-kb 252493",
+    "--container mkv --muxer mkvmerge --duration 0:49:26 --fps 24000/1001 --keyint 120 "
+    "--bframes 1 --size '2 CD' --a-tracks 0 --b-tracks 0",
+    "--container mkv --muxer mkvmerge --frames 232391 --fps 60000/1001 --keyint 1000 --bframes 0 "
+    "--size 8GB --a-tracks 1 --a-format ac3 --a-sample-rate 48000 --a-kb 361323 --b-tracks 0",
+    "--container mkv --frames 84342 --fps 29.97 --keyint 250 --bframes 3 --size 8GB --a-tracks 1 "
+    "--a-format eac3 --a-sample-rate 44100 --a-kb 27983 --b-tracks 2 --b-format ac3 "
+    "--b-sample-rate 32000 --b-kb 62143",
+};
+
+// The line's words; a word in single quotes may hold spaces.
+std::vector<std::string> Words(const char *line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (const char *p = line;; ++p) {
+        if (*p == '\'') {
+            quoted = !quoted;
+            any = true;
+        } else if (*p && (quoted || *p != ' ')) {
+            word += *p;
+            any = true;
+        } else if (any) {
+            words.push_back(word);
+            word.clear();
+            any = false;
+        }
+        if (!*p)
+            return words;
+    }
+}
+
+// Whether a shown text is the native one. The Windows runtime rounds an
+// exact decimal tie away from zero where glibc rounds it to even: the last
+// digit is then one more than the native even one (a tie rounded up to even
+// has no other rounding).
+bool SameShownText(const std::string &native, const std::string &text)
+{
+    if (text == native)
+        return true;
+#ifdef ONDREL_TIES_AWAY_FROM_ZERO
+    size_t n = native.size();
+    return n > 0 && text.size() == n && text.compare(0, n - 1, native, 0, n - 1) == 0 &&
+           std::isdigit((unsigned char)native[n - 1]) && (native[n - 1] - '0') % 2 == 0 &&
+           text[n - 1] == native[n - 1] + 1;
+#else
+    return false;
+#endif
+}
+
+// The ondrel-cli the lines are compared with; empty when the command tested
+// is that one.
+std::string g_reference;
+
+class ContainerLine : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ContainerLine, SameBitsAsTheNativeBuild)
+{
+    if (g_reference.empty())
+        GTEST_SKIP() << "the native build is the reference";
+    std::vector<std::string> args = Words(GetParam());
+    args.push_back("--json");
+    CliRun run = RunCli(args);
+    std::vector<std::string> command = g_command;
+    g_command = {g_reference};
+    CliRun native = RunCli(args);
+    g_command = command;
+    EXPECT_EQ(run.status, native.status);
+    EXPECT_EQ(run.err, native.err);
+    // Every value as the same shortest text, so the same double.
+    size_t values = native.out.find("\"values\":");
+    ASSERT_NE(values, std::string::npos) << native.out;
+    ASSERT_GE(run.out.size(), values);
+    EXPECT_EQ(run.out.substr(values), native.out.substr(values));
+    auto json = nlohmann::json::parse(run.out), expected = nlohmann::json::parse(native.out);
+    ASSERT_EQ(json.size(), expected.size());
+    for (auto &item : expected.items()) {
+        const auto &shown = json.at(item.key());
+        if (item.value().is_string())
+            EXPECT_TRUE(SameShownText(item.value(), shown)) << item.key() << ": " << shown;
+        else
+            EXPECT_EQ(shown, item.value()) << item.key();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ContainerLine, ::testing::ValuesIn(CONTAINER_LINES));
 } // namespace
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
+    const char REFERENCE[] = "--reference=";
+    int first = 1;
+    if (argc > 1 && std::strncmp(argv[1], REFERENCE, sizeof REFERENCE - 1) == 0)
+        g_reference = argv[first++] + sizeof REFERENCE - 1;
+    for (int i = first; i < argc; ++i)
         g_command.push_back(argv[i]);
     if (g_command.empty()) {
-        std::fprintf(stderr, "usage: %s [gtest options] COMMAND...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [gtest options] [--reference=NATIVE_CLI] COMMAND...\n", argv[0]);
         return 2;
     }
     return RUN_ALL_TESTS();

@@ -2,8 +2,11 @@
 // container model predicts for their real payload, and its parts:
 //   MUXER FPS FRAMES KEYINT BFRAMES VIDEO_BYTES
 //   then for groups A and B: TRACKS FORMAT SAMPLE_RATE BYTES_PER_TRACK FRAMES
+// BYTES_PER_TRACK written as KBPS and k (384k) gives the track by its rate
+// instead, as --a-kbps does, its frames unknown (FRAMES 0).
 // MUXER is avi, mkv, mkvmerge or mp4; FORMAT as --a-format names it.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "core/calculation.h"
@@ -35,12 +38,12 @@ static const ContainerModel *ModelNamed(const char *name)
 
 int main()
 {
-    char muxer[32], format[2][32];
-    double fps, frames, keyint, videoBytes, rate[2], bytes[2], audioFrames[2];
+    char muxer[32], format[2][32], bytes[2][32];
+    double fps, frames, keyint, videoBytes, rate[2], audioFrames[2];
     int bframes, tracks[2];
-    while (scanf("%31s %lf %lf %lf %d %lf %d %31s %lf %lf %lf %d %31s %lf %lf %lf", muxer, &fps,
+    while (scanf("%31s %lf %lf %lf %d %lf %d %31s %lf %31s %lf %d %31s %lf %31s %lf", muxer, &fps,
                  &frames, &keyint, &bframes, &videoBytes, &tracks[0], format[0], &rate[0],
-                 &bytes[0], &audioFrames[0], &tracks[1], format[1], &rate[1], &bytes[1],
+                 bytes[0], &audioFrames[0], &tracks[1], format[1], &rate[1], bytes[1],
                  &audioFrames[1]) == 16) {
         const ContainerModel *model = ModelNamed(muxer);
         if (!model) {
@@ -59,8 +62,11 @@ int main()
             in.audio[g].tracks = tracks[g];
             in.audio[g].format = FormatIndex(format[g]);
             in.audio[g].interleave = 1;
-            in.audio[g].bySize = true;
-            in.audio[g].size = bytes[g] / 1024;
+            char *end;
+            double amount = strtod(bytes[g], &end);
+            in.audio[g].bySize = *end != 'k';
+            in.audio[g].rate = amount;
+            in.audio[g].size = amount / 1024;
             in.containerSettings.audio[g].sampleRate = rate[g];
             in.containerSettings.audio[g].frames = audioFrames[g];
         }

@@ -2,25 +2,31 @@
 """Muxes generated streams with ffmpeg (avi, mkv, mp4) and mkvmerge, and
 compares each file's real size with what the container models predict for the
 streams' real payload. Prints the errors of the models, of the dialog's
-per-frame model and of common rules of thumb; fails when a model misses the
-goals: mean |predicted - real overhead| / real overhead at most 1 % over all
-files, and every file of 60 s or more within max(4096 B, 0.02 % of the file).
+per-frame model and of common rules of thumb, and the parts it measures in
+the files on their own; fails when a model misses the goals (MEAN_GOAL and
+PART_GOAL: the mean |predicted - real| / real overhead over the files), or a
+file of 60 s or more misses by more than max(4096 B, 0.02 % of the file).
 
 usage: muxer_check.py PREDICT_TOOL WORK_DIR [--quick] [--replay] [--only=MUXERS]
 --replay predicts again for the files of the last run, without muxing;
 --only=MUXER,... reports on those muxers alone."""
 import json
+import mmap
 import os
 import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import file_parts  # noqa: E402
 import sources  # noqa: E402
 
 MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4']
 
-# (video clip, audio clips, seconds, muxers or None for all that take them)
+# (video clip, audio clips, seconds, muxers or None for all that take them,
+# and optionally BY_RATE: the audio given to the model by its bit rate, as
+# --a-kbps gives it, not by its frames)
+BY_RATE = 'by rate'
 CASES = [
     ('v25_b3_g250', ['ac3_48'], 10, None),
     ('v25_b3_g250', ['ac3_48'], 60, None),
@@ -48,12 +54,29 @@ CASES = [
     ('v23_b0_g250', ['mp3_44'], 7200, None),
     ('v25_b3_g250_hi', ['ac3_48'], 1800, None),
     ('v25_b3_g250_hi', ['ac3_48', 'aac_48'], 6000, ['mp4', 'mkv']),
+    # Constant-size frames by their rate: one stsz sample size, no pad bytes.
+    ('v23_b0_g250', ['ac3_48_384'], 150, None, BY_RATE),
+    ('v25_b0_g50', ['mp3_48_160'], 600, None, BY_RATE),
+    ('v25_b3_g250', ['ac3_48', 'mp3_44'], 60, None, BY_RATE),
+    # E-AC3 at 44.1 kHz: AVI's empty chunks by the first frame's bit rate.
+    ('v25_b0_g50', ['eac3_44'], 60, None),
+    ('v23_b3_g50', ['eac3_44'], 600, ['avi', 'mkvmerge']),
+    # Opus frames past 255 bytes: mkvmerge laces them with EBML sizes.
+    ('v25_b0_g50', ['opus_48_192'], 60, None),
+    ('v59_b3_g250', ['opus_48_192', 'mp3v_44'], 600, ['mkv', 'mkvmerge']),
 ]
 QUICK_MAX_SECONDS = 600
-# The goal for the mean |error| of the overhead. MP4's ctts holds about 1.4
-# entries per B frame, and how many frames x264 makes B frames no input says
-# (a quarter to a half in these clips): that alone leaves it near 2 % on average.
-MEAN_GOAL = {'avi': 0.01, 'mkv': 0.01, 'mkvmerge': 0.01, 'mp4': 0.02}
+# The goals for the mean |error| of the overhead, about twice what the models
+# reach. MP4 with B-frames has its own: its ctts holds about 1.4 entries per
+# B frame, and how many frames x264 makes B frames no input says (a quarter
+# to a half in these clips).
+MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04}
+GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B']
+# The goals for a part measured in the file, its mean |error| over the real
+# overhead: stsz is exact but for a frame more or less by rate.
+PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
+             ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
+             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005}
 
 
 def fmt_of(audio):
@@ -119,9 +142,15 @@ def probe_fps(video):
                           check=True, capture_output=True, text=True).stdout.strip()
 
 
-def groups_of(audios, streams):
+def encoder_kbps(name):
+    options = sources.AUDIO_BY_NAME[name][4]
+    return options[options.index('-b:a') + 1].rstrip('k')
+
+
+def groups_of(audios, streams, by_rate):
     """The audio tracks as the two groups of the calculation: tracks of the
-    first format in A, the rest in B (the cases have at most two formats)."""
+    first format in A, the rest in B (the cases have at most two formats);
+    by rate, the encoder's kbps and no frames."""
     groups = []
     for name in audios:
         stream = streams[name]
@@ -132,7 +161,8 @@ def groups_of(audios, streams):
         else:
             groups.append({'name': name, 'tracks': 1, 'format': fmt_of(name),
                            'rate': sources.AUDIO_BY_NAME[name][2],
-                           'bytes': stream['bytes'], 'frames': stream['frames']})
+                           'bytes': stream['bytes'], 'frames': stream['frames'],
+                           'kbps': encoder_kbps(name) if by_rate else None})
     return groups
 
 
@@ -142,14 +172,16 @@ def predict(tool, rows):
         g = r['groups'] + [{'tracks': 0, 'format': 'ac3', 'rate': 48000, 'bytes': 0, 'frames': 0}] * 2
         fields = [r['muxer'], r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
         for k in range(2):
-            fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'], g[k]['bytes'], g[k]['frames']]
+            by_rate = g[k].get('kbps')
+            fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
+                       by_rate + 'k' if by_rate else g[k]['bytes'], 0 if by_rate else g[k]['frames']]
         lines.append(' '.join(str(x) for x in fields))
     out = subprocess.run([tool], input='\n'.join(lines) + '\n', check=True,
                          capture_output=True, text=True).stdout.splitlines()
     for r, line in zip(rows, out):
         words = line.split()
         r['model_bytes'] = float(words[0])
-        r['parts'] = words[1:]
+        r['parts'] = {name: float(value) for name, value in (w.split('=') for w in words[1:])}
 
 
 def dialog_overhead(r):
@@ -182,7 +214,7 @@ def measure(work, quick):
     os.makedirs(cache, exist_ok=True)
     os.makedirs(scratch, exist_ok=True)
     rows = []
-    for video_name, audios, seconds, only in CASES:
+    for video_name, audios, seconds, only, *by_rate in CASES:
         if quick and seconds > QUICK_MAX_SECONDS:
             continue
         muxers = [m for m in (only or MUXERS) if takes(m, audios)]
@@ -211,6 +243,8 @@ def measure(work, quick):
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
             mux(muxer, video, audio_files, out)
             real = os.path.getsize(out)
+            with open(out, 'rb') as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as d:
+                real_parts = file_parts.measure(muxer, d)
             os.remove(out)
             # The moov moved to the front has the same size.
             faststart = None
@@ -218,13 +252,14 @@ def measure(work, quick):
                 mux(muxer, video, audio_files, out, faststart=True)
                 faststart = os.path.getsize(out)
                 os.remove(out)
-            groups = groups_of(audios, streams)
+            groups = groups_of(audios, streams, by_rate == [BY_RATE])
             num, den = (fps.split('/') + ['1'])[:2]
             rows.append({
                 'muxer': muxer, 'video': video_name, 'audio': '+'.join(audios) or '-',
                 'seconds': seconds, 'fps': float(num) / float(den), 'frames': vprobe[0],
                 'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
+                'real_parts': real_parts,
             })
         for path in {*made, *audio_files}:
             if path.startswith(scratch):
@@ -235,6 +270,11 @@ def measure(work, quick):
     return rows
 
 
+def goal_group(r):
+    """MP4 with B-frames has its own goal: its ctts follows the encoder."""
+    return 'mp4+B' if r['muxer'] == 'mp4' and r['bframes'] > 0 else r['muxer']
+
+
 def report(rows):
     failed = False
     print(f"{'muxer':9} {'video':15} {'audio':17} {'s':>5} {'file B':>11} {'real ovh':>9} "
@@ -242,9 +282,11 @@ def report(rows):
     for r in rows:
         r['payload'] = r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups'])
         r['real_ovh'] = r['real_bytes'] - r['payload']
-        r['model_ovh'] = r['model_bytes'] - r['payload']
+        # The parts' sum: a track given by its rate has the model's payload,
+        # not the file's.
+        r['model_ovh'] = sum(r['parts'].values())
         r['err'] = (r['model_ovh'] - r['real_ovh']) / r['real_ovh']
-        r['miss'] = r['model_bytes'] - r['real_bytes']
+        r['miss'] = r['model_ovh'] - r['real_ovh']
         r['allow'] = max(4096, 0.0002 * r['real_bytes'])
         r['dialog'] = (dialog_overhead(r) - r['real_ovh']) / r['real_ovh']
         bad = r['seconds'] >= 60 and abs(r['miss']) > r['allow']
@@ -253,27 +295,47 @@ def report(rows):
             print(f"{r['muxer']} {r['video']} {r['audio']}: +faststart makes {moved} bytes")
             bad = True
         failed |= bad
+        by_rate = ' rate' if any(g.get('kbps') for g in r['groups']) else ''
         print(f"{r['muxer']:9} {r['video']:15} {r['audio']:17} {r['seconds']:5} "
               f"{r['real_bytes']:11} {r['real_ovh']:9} {r['model_ovh']:9.0f} "
               f"{100 * r['err']:7.2f} {r['miss']:7.0f} {r['allow']:7.0f} "
-              f"{100 * r['dialog']:8.1f}{'  MISS' if bad else ''}")
+              f"{100 * r['dialog']:8.1f}{by_rate}{'  MISS' if bad else ''}")
     print()
-    header = f"{'mean |error| of the overhead':32}" + ''.join(f'{m:>10}' for m in MUXERS)
+    header = f"{'mean |error| of the overhead':32}" + ''.join(f'{m:>10}' for m in GROUPS)
     print(header)
     models = [('our model', MUXERS, lambda r: r['model_ovh']),
               ('dialog (24 B/frame on)', MUXERS, dialog_overhead)] + RULES
     for label, applies, f in models:
         cells = ''
-        for m in MUXERS:
-            mine = [r for r in rows if r['muxer'] == m]
-            if m not in applies or not mine:
+        for m in GROUPS:
+            mine = [r for r in rows if goal_group(r) == m]
+            if m.split('+')[0] not in applies or not mine:
                 cells += f"{'':>10}"
                 continue
             mean = sum(abs((f(r) - r['real_ovh']) / r['real_ovh']) for r in mine) / len(mine)
-            cells += f'{100 * mean:9.2f}%'
+            cells += f'{100 * mean:9.3f}%'
             if label == 'our model' and mean > MEAN_GOAL[m]:
                 failed = True
         print(f'{label:32}{cells}')
+    print()
+    # Each part the file shows, on its own: mean |model - real| over the real
+    # overhead.
+    print(f"{'mean |error| of a part':32}" + ''.join(f'{m:>10}' for m in GROUPS))
+    names = sorted({name for r in rows for name in r.get('real_parts', {})})
+    for name in names:
+        cells = ''
+        for m in GROUPS:
+            mine = [r for r in rows if goal_group(r) == m and name in r.get('real_parts', {})]
+            if not mine:
+                cells += f"{'':>10}"
+                continue
+            mean = sum(abs(r['parts'][name] - r['real_parts'][name]) / r['real_ovh']
+                       for r in mine) / len(mine)
+            goal = PART_GOAL.get((m, name))
+            over = goal is not None and mean > goal
+            failed |= over
+            cells += f"{100 * mean:9.3f}%{'!' if over else ''}"[:10].rjust(10)
+        print(f'{name:32}{cells}')
     return failed
 
 

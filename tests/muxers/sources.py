@@ -39,6 +39,10 @@ AUDIO = [
     ('aac_44', 'aac', 44100, 'm4a', ['-c:a', 'aac', '-b:a', '96k']),
     ('opus_48', 'opus', 48000, 'opus', ['-c:a', 'libopus', '-b:a', '96k']),
     ('flac_44', 'flac', 44100, 'flac', ['-c:a', 'flac']),
+    ('ac3_48_384', 'ac3', 48000, 'ac3', ['-c:a', 'ac3', '-b:a', '384k']),
+    ('eac3_44', 'eac3', 44100, 'eac3', ['-c:a', 'eac3', '-b:a', '192k']),
+    ('mp3_48_160', 'mp3-cbr', 48000, 'mp3', ['-c:a', 'libmp3lame', '-b:a', '160k']),
+    ('opus_48_192', 'opus', 48000, 'opus', ['-c:a', 'libopus', '-b:a', '192k']),
 ]
 AUDIO_BY_NAME = {a[0]: a for a in AUDIO}
 VIDEO_BY_NAME = {v[0]: v for v in VIDEO}

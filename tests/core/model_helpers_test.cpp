@@ -1,0 +1,130 @@
+// The container models' helpers against hand-worked values: the widths of
+// Matroska's sizes at their boundaries, the digits of the statistics tags,
+// the frame sizes of constant-rate audio and their parity, and the math that
+// must give the same bits on every target.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "core/portable_math.h"
+#include "core/stream_plan.h"
+
+namespace {
+
+TEST(ModelHelpers, EbmlSizeWidthsAtTheirBoundaries)
+{
+    // A width w holds 0 to 2^(7w) - 2; all ones means "unknown".
+    const struct {
+        double value, width;
+    } cases[] = {{0, 1},         {126, 1},        {127, 2},        {16382, 2},
+                 {16383, 3},     {2097150, 3},    {2097151, 4},    {268435454, 4},
+                 {268435455, 5}, {34359738366, 5}, {34359738367, 6}};
+    for (const auto &c : cases)
+        EXPECT_EQ(EbmlSizeBytes(c.value), c.width) << c.value;
+    EXPECT_TRUE(std::isnan(EbmlSizeBytes(NAN)));
+}
+
+TEST(ModelHelpers, MeanUintWidths)
+{
+    EXPECT_EQ(MeanUintBytes(0), 1);
+    EXPECT_EQ(MeanUintBytes(255), 1);
+    EXPECT_EQ(MeanUintBytes(511), 1.5);             // 256 of 1 byte, 256 of 2
+    // (256 + 65280 * 2 + 65536 * 3) / 131072
+    EXPECT_EQ(MeanUintBytes(131071), 2.498046875);
+}
+
+TEST(ModelHelpers, DecimalDigits)
+{
+    const struct {
+        double x, digits;
+    } cases[] = {{0, 1}, {9, 1}, {10, 2}, {99.5, 2}, {999, 3}, {1000, 4}, {1e15, 16}, {-5, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Digits(c.x), c.digits) << c.x;
+    EXPECT_EQ(Digits(NAN), 1);
+    EXPECT_EQ(Digits(INFINITY), INFINITY);
+}
+
+TEST(ModelHelpers, IntegerPower)
+{
+    EXPECT_EQ(IntegerPower(3, 0), 1);
+    EXPECT_EQ(IntegerPower(2, 10), 1024);
+    EXPECT_EQ(IntegerPower(1.5, 8), 25.62890625);
+    EXPECT_EQ(IntegerPower(128, 3), 2097152);
+}
+
+// Within two units in the last place of glibc's expm1 over the models'
+// range, and exact where e^x - 1 is.
+TEST(ModelHelpers, ExpMinusOne)
+{
+    EXPECT_EQ(ExpMinusOne(0), 0);
+    EXPECT_EQ(ExpMinusOne(1e-300), 1e-300);
+    EXPECT_EQ(ExpMinusOne(-100), -1);
+    EXPECT_EQ(ExpMinusOne(800), INFINITY);
+    EXPECT_TRUE(std::isnan(ExpMinusOne(NAN)));
+    for (double x = -37; x < 700; x = x < 0 ? x * 0.97 + 0.013 : x * 1.013 + 1e-7) {
+        double expected = std::expm1(x);
+        double ulp = std::nextafter(std::fabs(expected), INFINITY) - std::fabs(expected);
+        EXPECT_LE(std::fabs(ExpMinusOne(x) - expected), 2 * ulp) << x;
+    }
+}
+
+// One audio track given by its rate, as --a-kbps gives it, in a film of
+// 3600 frames at 30000/1001 (120.12 s).
+AudioPlan TrackByRate(int format, double kbps, double sampleRate)
+{
+    Inputs in = {};
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 100000;
+    in.byFrames = true;
+    in.frames = 3600;
+    in.fps = 30000.0 / 1001;
+    in.audio[0].tracks = 1;
+    in.audio[0].format = format;
+    in.audio[0].interleave = 1;
+    in.audio[0].rate = kbps;
+    in.containerSettings.audio[0].sampleRate = sampleRate;
+    return PlanStreams(in, 3000, 100000).audio[0];
+}
+
+TEST(ModelHelpers, ConstantSizeFramesByTheirRate)
+{
+    // 384 kbps at 48 kHz: 32 ms frames of 1536 bytes, 120.12 / 0.032 of them.
+    AudioPlan ac3 = TrackByRate(FORMAT_AC3, 384, 48000);
+    EXPECT_DOUBLE_EQ(ac3.frameBytes, 1536);
+    EXPECT_DOUBLE_EQ(ac3.frames, 3753.75);
+    EXPECT_EQ(LongerFrameShare(ac3), 0);
+    EXPECT_EQ(OddFrameFraction(ac3), 0);
+    // AAC's frames vary: a whole count, 1024 samples each.
+    EXPECT_EQ(TrackByRate(FORMAT_AAC, 128, 48000).frames, std::ceil(120.12 / (1024 / 48000.0)));
+}
+
+// An MP3 frame is 144 * rate / sample rate bytes, rounded down, or a byte
+// more (padded) for the share that makes the mean; odd the share at odd size.
+TEST(ModelHelpers, FrameParityOfMp3AndAc3Rates)
+{
+    const struct {
+        int format;
+        double kbps, sampleRate, longer, odd;
+    } cases[] = {
+        {FORMAT_MP3_CBR, 160, 48000, 0, 0},           // 480 bytes
+        {FORMAT_MP3_CBR, 128, 32000, 0, 0},           // 576
+        {FORMAT_MP3_CBR, 128, 44100, 0.9591837, 0.0408163}, // 417.959: 417 odd
+        {FORMAT_MP3_CBR, 160, 44100, 0.4489796, 0.4489796}, // 522.449: 523 odd
+        {FORMAT_MP3_CBR, 112, 48000, 0, 0},           // 336
+        {FORMAT_MP3_CBR, 56, 48000, 0, 0},            // 168
+        {FORMAT_AC3, 192, 44100, 0.9591837, 0},       // 835.918 bytes, 417.959 words
+        {FORMAT_AC3, 448, 48000, 0, 0},               // 1792
+        {FORMAT_EAC3, 192, 44100, 0.9591837, 0},
+    };
+    for (const auto &c : cases) {
+        AudioPlan a = TrackByRate(c.format, c.kbps, c.sampleRate);
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.kbps << " " << c.sampleRate);
+        EXPECT_NEAR(LongerFrameShare(a), c.longer, 1e-6);
+        EXPECT_NEAR(OddFrameFraction(a), c.odd, 1e-6);
+    }
+}
+
+} // namespace
