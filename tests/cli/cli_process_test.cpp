@@ -573,7 +573,8 @@ TEST(Cli, HelpAndVersion)
     for (const char *option : {"--size SIZE", "--b-file PATH", "--no-frame-overhead", "--json",
                                "[25.000]", "ffmpeg", "-h, --help", "-V, --version", "24000/1001",
                                "--container NAME", "--b-sample-rate HZ",
-                               "ffmpeg 5.1 and mkvmerge 74", "--mux (--muxer)"})
+                               "ffmpeg 5.1 and mkvmerge 74", "--mux (--muxer)", "values.uncertainty_kb",
+                               "empty chunk"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     size_t start = 0;
     for (size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
