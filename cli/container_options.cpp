@@ -144,6 +144,31 @@ static const char *FormatRefusal(int container, int format)
     return 0;
 }
 
+// Why ffmpeg writes far more than the streams need for this format in this
+// container, and what to choose instead, or 0. Copying E-AC3 or FLAC into
+// AVI, it gets no frame duration and writes an empty chunk for every byte
+// or sample that starts no packet (92 MB of overhead in a two-minute file
+// of 101 MB with E-AC3 at 256 kbps). The model counts them; encoded in the
+// same run, the stream has its durations and no empty chunk.
+static const char *WasteOf(int container, int format)
+{
+    if (container == CONTAINER_AVI && format == FORMAT_EAC3)
+        return "ffmpeg's avi writes an empty chunk per byte of eac3 it copies; "
+               "choose mkv or mp4, or another format";
+    if (container == CONTAINER_AVI && format == FORMAT_FLAC)
+        return "ffmpeg's avi writes an empty chunk per sample of flac it copies; "
+               "choose mkv, or another format";
+    return 0;
+}
+
+// The tracks of a group, as given or at start-up.
+static double GroupTracks(const Request &request, int g)
+{
+    int option = OptionForGroup(g, OPT_A_TRACKS);
+    return ReadNumber(request.given[option] ? request.text[option]
+                                            : StartText(g == 0 ? IDC_A_TRACKS : IDC_B_TRACKS));
+}
+
 static bool CheckGroup(Request *request, int g, FILE *err)
 {
     if (request->given[OptionForGroup(g, OPT_A_FILE)] && !ReadGroupFile(request, g, err))
@@ -170,6 +195,17 @@ static bool CheckGroup(Request *request, int g, FILE *err)
     if (refusal) {
         OptionError(err, OptionForGroup(g, OPT_A_FORMAT), refusal, FORMAT_NAMES[format]);
         return false;
+    }
+    const char *waste = WasteOf(request->container, format);
+    if (waste && GroupTracks(*request, g) > 0) {
+        char option[32];
+        if (request->given[fileOption]) {
+            snprintf(option, sizeof option, "--%s", OptionName(fileOption));
+            FileWarning(err, option, request->path[g], waste);
+        } else {
+            snprintf(option, sizeof option, "--%s", OptionName(OptionForGroup(g, OPT_A_FORMAT)));
+            UsageWarning(err, option, waste, FORMAT_NAMES[format]);
+        }
     }
     return true;
 }
@@ -206,8 +242,7 @@ bool CheckContainerOptions(Request *request, FILE *err)
     double tracks = 0;
     for (int g = 0; g < 2; ++g) {
         int option = OptionForGroup(g, OPT_A_TRACKS);
-        tracks += ReadNumber(request->given[option] ? request->text[option]
-                                                    : StartText(g == 0 ? IDC_A_TRACKS : IDC_B_TRACKS));
+        tracks += GroupTracks(*request, g);
         if (tracks > MAX_AUDIO_TRACKS) {
             char reason[64];
             snprintf(reason, sizeof reason, "more than %d audio tracks%s with --container",

@@ -17,9 +17,10 @@ void PrintEscaped(const char *text, FILE *err)
     }
 }
 
-void UsageError(FILE *err, const char *name, const char *reason, const char *value)
+static void OptionLine(FILE *err, const char *kind, const char *name, const char *reason,
+                       const char *value)
 {
-    fputs("ondrel-cli: ", err);
+    fprintf(err, "ondrel-cli: %s", kind);
     PrintEscaped(name, err);
     fprintf(err, ": %s", reason);
     if (value) {
@@ -28,6 +29,16 @@ void UsageError(FILE *err, const char *name, const char *reason, const char *val
         fputc('\'', err);
     }
     fputc('\n', err);
+}
+
+void UsageError(FILE *err, const char *name, const char *reason, const char *value)
+{
+    OptionLine(err, "", name, reason, value);
+}
+
+void UsageWarning(FILE *err, const char *name, const char *reason, const char *value)
+{
+    OptionLine(err, "warning: ", name, reason, value);
 }
 
 static void FileLine(FILE *err, const char *kind, const char *name, const char *path,

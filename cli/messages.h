@@ -8,8 +8,10 @@
 // terminal as a command.
 void PrintEscaped(const char *text, FILE *err);
 
-// "ondrel-cli: NAME: REASON", then ": 'VALUE'" when there is a value.
+// "ondrel-cli: NAME: REASON", then ": 'VALUE'" when there is a value; and the
+// same line as a warning, "ondrel-cli: warning: NAME: REASON: 'VALUE'".
 void UsageError(FILE *err, const char *name, const char *reason, const char *value);
+void UsageWarning(FILE *err, const char *name, const char *reason, const char *value);
 
 // "ondrel-cli: NAME: 'PATH': REASON", for a file the option names; and the
 // same line as a warning, "ondrel-cli: warning: NAME: 'PATH': REASON".

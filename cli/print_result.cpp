@@ -62,7 +62,8 @@ static void PrintValue(JsonObject *json, const char *name, double value)
 }
 
 // The values behind the texts, unrounded: the target splits into the audio,
-// every overhead and the video; with a container, its overhead's named parts.
+// every overhead and the video; with a container, its overhead's named parts
+// and the model's bound on what the inputs leave open.
 static void PrintValues(JsonObject *json, const Request &request, const Inputs &in,
                         const Results &r)
 {
@@ -79,6 +80,7 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
     PrintValue(&values, "bitrate_kbps", r.V);
     if (request.container < 0) {
         PrintMember(&values, "overhead_parts_kb", "null", false);
+        PrintMember(&values, "uncertainty_kb", "null", false);
     } else {
         const ContainerModel *model =
             FindContainerModel((ContainerKind)request.container, request.muxer);
@@ -88,6 +90,7 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
         for (int i = 0; i < parts.count; ++i)
             PrintValue(&partsJson, parts.part[i].name, parts.part[i].kb);
         fputc('}', json->out);
+        PrintValue(&values, "uncertainty_kb", parts.uncertaintyKb);
     }
     fputc('}', json->out);
 }

@@ -18,6 +18,10 @@ struct OverheadPart {
 struct OverheadParts {
     int count;
     OverheadPart part[MAX_OVERHEAD_PARTS];
+    // The model's own bound, in KB, on how far the file's overhead may lie
+    // from the parts' sum through what the inputs cannot tell (how the
+    // encoder placed its B-frames); 0 where the model has no such term.
+    double uncertaintyKb;
 };
 
 typedef OverheadParts (*ContainerPartsFunction)(const Inputs &inputs, double videoKbps,

@@ -37,6 +37,10 @@ static const double CTTS_ENTRY_BYTES = 8;
 // follows its -g and the content, not the bit rate: 0.27 to 0.99 entries per
 // frame on veryfast encodes, 0.33 to 0.71 with -g 50 to 250; 0.56 between.
 static const double CTTS_ENTRIES_PER_FRAME = 0.56;
+// The fewest and the most measured on independent libx264 files: without
+// more knowledge of the encode, the ctts table may be anywhere between.
+static const double CTTS_ENTRIES_PER_FRAME_FEWEST = 0.27;
+static const double CTTS_ENTRIES_PER_FRAME_MOST = 0.99;
 // Raw AC3 or E-AC3 at 44.1 kHz: its 1536-sample frames do not fall on
 // ffmpeg's timestamps, and the durations alternate: stts entries per frame.
 static const double RAW_44K_STTS_PER_FRAME = 0.68;
@@ -134,6 +138,12 @@ static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks 
     }
 }
 
+// The ctts table at this many entries per frame; none without B-frames.
+static double CttsBytes(const StreamPlan &p, double entriesPerFrame)
+{
+    return p.bframes > 0 ? TABLE_HEADER_BYTES + entriesPerFrame * p.N * CTTS_ENTRY_BYTES : 0;
+}
+
 static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
@@ -157,8 +167,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     double chunks = TABLE_HEADER_BYTES + videoChunks.count * chunkEntry + TABLE_HEADER_BYTES +
                     videoChunks.stscEntries * STSC_ENTRY_BYTES;
     double keyframes = p.keyframes < p.N ? TABLE_HEADER_BYTES + p.keyframes * STSS_ENTRY_BYTES : 0;
-    double offsets =
-        p.bframes > 0 ? TABLE_HEADER_BYTES + CTTS_ENTRIES_PER_FRAME * p.N * CTTS_ENTRY_BYTES : 0;
+    double offsets = CttsBytes(p, CTTS_ENTRIES_PER_FRAME);
 
     bool ac3 = false;
     for (int g = 0; g < 2; ++g) {
@@ -191,6 +200,8 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     AddPart(&parts, "chunks", chunks);
     AddPart(&parts, "stss", keyframes);
     AddPart(&parts, "ctts", offsets);
+    AddUncertainty(&parts, CttsBytes(p, CTTS_ENTRIES_PER_FRAME_MOST) -
+                               CttsBytes(p, CTTS_ENTRIES_PER_FRAME_FEWEST));
     return parts;
 }
 

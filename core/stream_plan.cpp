@@ -180,6 +180,11 @@ void AddPart(OverheadParts *parts, const char *name, double bytes)
         parts->part[parts->count++] = {name, bytes / BYTES_PER_KB};
 }
 
+void AddUncertainty(OverheadParts *parts, double bytes)
+{
+    parts->uncertaintyKb += bytes / BYTES_PER_KB;
+}
+
 double SumParts(const OverheadParts &parts)
 {
     double kb = 0;

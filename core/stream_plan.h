@@ -63,6 +63,8 @@ double OddFrameFraction(const AudioPlan &group);
 // A new empty breakdown, a part added in bytes, and the sum in KB.
 OverheadParts NoParts();
 void AddPart(OverheadParts *parts, const char *name, double bytes);
+// The bytes by which a term may differ in the file, added to the bound.
+void AddUncertainty(OverheadParts *parts, double bytes);
 double SumParts(const OverheadParts &parts);
 
 // A model's whole overhead, the sum of its parts: the model's

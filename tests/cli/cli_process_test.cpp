@@ -505,8 +505,9 @@ TEST(Cli, JsonValues)
             keys.push_back(item.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"size_kb", "seconds", "frames", "a_kb", "b_kb",
                                                   "overhead_kb", "video_kb", "bitrate_kbps",
-                                                  "overhead_parts_kb"}));
+                                                  "overhead_parts_kb", "uncertainty_kb"}));
         EXPECT_TRUE(values.at("overhead_parts_kb").is_null()); // no container
+        EXPECT_TRUE(values.at("uncertainty_kb").is_null());    // nor its bound
         for (const auto &[key, value] : r.values) {
             if (value)
                 EXPECT_EQ(values.at(key), *value) << key;
@@ -572,7 +573,8 @@ TEST(Cli, HelpAndVersion)
     for (const char *option : {"--size SIZE", "--b-file PATH", "--no-frame-overhead", "--json",
                                "[25.000]", "ffmpeg", "-h, --help", "-V, --version", "24000/1001",
                                "--container NAME", "--b-sample-rate HZ",
-                               "ffmpeg 5.1 and mkvmerge 74", "--mux (--muxer)"})
+                               "ffmpeg 5.1 and mkvmerge 74", "--mux (--muxer)", "values.uncertainty_kb",
+                               "empty chunk"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     size_t start = 0;
     for (size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
@@ -1245,6 +1247,173 @@ TEST_P(ContainerLine, SameBitsAsTheNativeBuild)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ContainerLine, ::testing::ValuesIn(CONTAINER_LINES));
+
+// The model's own bound: with B-frames, MP4's ctts table holds 0.27 to 0.99
+// entries of 8 bytes per frame, by how x264 placed them, so the bound is
+// 0.72 x 8 / 1024 KB per frame; no other model has such a term. Each row: the
+// arguments, and the KB of the bound per frame of the run.
+TEST(Cli, UncertaintyOfTheModels)
+{
+    const double CTTS_RANGE_KB = 0.72 * 8 / 1024;
+    const struct {
+        std::vector<std::string> args;
+        double perFrame;
+    } rows[] = {
+        {{"--container", "mp4"}, CTTS_RANGE_KB}, // 135,000 frames: 759.375 KB
+        {{"--container", "mp4", "--bframes", "1", "--frames", "3600"}, CTTS_RANGE_KB},
+        {{"--container", "mp4", "--bframes", "8", "--fps", "30000/1001", "--duration", "1:00"},
+         CTTS_RANGE_KB},
+        {{"--container", "mp4", "--bframes", "0"}, 0},
+        {{"--container", "avi"}, 0},
+        {{"--container", "mkv"}, 0},
+        {{"--container", "mkv", "--muxer", "mkvmerge"}, 0},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args = r.args;
+        args.push_back("--json");
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.err;
+        auto values = nlohmann::json::parse(run.out).at("values");
+        double expected = r.perFrame * values.at("frames").get<double>();
+        EXPECT_NEAR(values.at("uncertainty_kb").get<double>(), expected, 1e-12 * expected);
+    }
+    auto start = nlohmann::json::parse(RunCli({"--json", "--container", "mp4"}).out);
+    EXPECT_NEAR(start.at("values").at("uncertainty_kb").get<double>(), 759.375, 1e-9);
+}
+
+// Copied E-AC3 or FLAC in ffmpeg's AVI: a warning names the cause and what to
+// choose instead; the exit status is the result's. Each row: the arguments
+// (after --container; @ is an E-AC3 file), the status and standard error.
+TEST(Cli, WarningOfAWastefulMuxer)
+{
+    char file[] = "/tmp/ondrel-cli-eac3.XXXXXX";
+    int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Bytes eac3 = Repeat(EAC3_48K, 4);
+    std::ofstream(file, std::ios::binary).write((const char *)eac3.data(), std::streamsize(eac3.size()));
+    const std::string path = PathFor(file);
+    const std::string EAC3 = "ffmpeg's avi writes an empty chunk per byte of eac3 it copies; "
+                             "choose mkv or mp4, or another format";
+    const std::string FLAC = "ffmpeg's avi writes an empty chunk per sample of flac it copies; "
+                             "choose mkv, or another format";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } rows[] = {
+        // Two minutes of E-AC3 at 192 kbps: 69 MB of empty chunks.
+        {{"avi", "--duration", "2:00", "--size", "100MB", "--a-format", "eac3"}, 0,
+         "ondrel-cli: warning: --a-format: " + EAC3 + ": 'eac3'\n"},
+        {{"avi", "--frames", "0", "--a-format", "EAC3"}, 1,
+         "ondrel-cli: warning: --a-format: " + EAC3 + ": 'eac3'\nondrel-cli: the length is zero\n"},
+        {{"avi", "--duration", "2:00", "--size", "200MB", "--b-tracks", "1", "--b-format", "flac"},
+         0, "ondrel-cli: warning: --b-format: " + FLAC + ": 'flac'\n"},
+        {{"avi", "--size", "10MB", "--a-file", path}, 0,
+         "ondrel-cli: warning: --a-file: '" + path + "': " + EAC3 + "\n"},
+        {{"avi", "--a-format", "eac3", "--a-tracks", "0"}, 0, ""}, // no such stream
+        {{"avi", "--a-format", "ac3"}, 0, ""},
+        {{"mkv", "--a-format", "flac"}, 0, ""},
+        {{"mp4", "--a-format", "eac3"}, 0, ""},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args = {"--container"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, r.status);
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "the result is printed";
+    }
+    unlink(file);
+}
+
+// Long options may be abbreviated to any prefix that names one option. Each
+// row: the shortest prefix that works today, worked out by hand from the
+// options --help lists, and the option it means; every longer prefix then
+// works too. An option added later must leave each row working (--chapters
+// would take --c from --container). Given twice, the prefix and the name are
+// one option; help and version act at the first.
+TEST(Cli, AbbreviationsKeepTheirMeaning)
+{
+    char file[] = "/tmp/ondrel-cli-prefix.XXXXXX";
+    int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string path = PathFor(file);
+    const struct {
+        const char *prefix, *name, *value; // 0 for a switch
+    } rows[] = {
+        {"--size", "size", "700"}, // --siz is also --size-kb
+        {"--mul", "multiplier", "1"},
+        {"--di", "divisor", "1"},
+        {"--size-", "size-kb", "1"},
+        {"--bi", "bitrate", "1"},
+        {"--frames", "frames", "1"}, // --frame is also --frame-overhead
+        {"--ho", "hours", "1"},
+        {"--mi", "minutes", "1"},
+        {"--se", "seconds", "1"},
+        {"--du", "duration", "1"},
+        {"--fp", "fps", "25"},
+        {"--a-t", "a-tracks", "1"},
+        {"--a-fo", "a-format", "ac3"},
+        {"--a-i", "a-interleave", "1"},
+        {"--a-kbp", "a-kbps", "1"},
+        {"--a-kb", "a-kb", "1"}, // exact, though a prefix of --a-kbps
+        {"--a-fi", "a-file", "@"},
+        {"--a-s", "a-sample-rate", "48000"},
+        {"--b-t", "b-tracks", "1"},
+        {"--b-fo", "b-format", "ac3"},
+        {"--b-i", "b-interleave", "1"},
+        {"--b-kbp", "b-kbps", "1"},
+        {"--b-kb", "b-kb", "1"},
+        {"--b-fi", "b-file", "@"},
+        {"--b-s", "b-sample-rate", "48000"},
+        {"--frame-", "frame-overhead", 0},
+        {"--n", "no-frame-overhead", 0},
+        {"--mo", "mode", "xvid"},
+        {"--c", "container", "avi"},
+        {"--mux", "muxer", "ffmpeg"},
+        {"--k", "keyint", "250"},
+        {"--bf", "bframes", "3"},
+        {"--j", "json", 0},
+        {"--he", "help", 0},
+        {"--v", "version", 0},
+    };
+    // Every option --help lists has its row.
+    std::vector<std::string> listed, named;
+    std::string help = RunCli({"--help"}).out;
+    for (size_t at = 0; (at = help.find("\n  -", at)) != std::string::npos; ++at) {
+        size_t name = help.find("--", at) + 2;
+        listed.push_back(help.substr(name, help.find_first_of(" \n", name) - name));
+    }
+    for (const auto &r : rows)
+        named.push_back(r.name);
+    EXPECT_EQ(named, listed);
+    for (const auto &r : rows) {
+        std::string value = r.value && std::string(r.value) == "@" ? path : r.value ? r.value : "";
+        std::vector<std::string> args = {r.prefix, std::string("--") + r.name};
+        if (r.value)
+            args = {r.prefix, value, std::string("--") + r.name, value};
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        if (std::string(r.name) == "help" || std::string(r.name) == "version") {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, RunCli({std::string("--") + r.name}).out);
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("ondrel-cli: --") + r.name + ": given twice\n");
+    }
+    // Prefixes of several options, refused as usage errors.
+    for (const char *prefix : {"--a", "--b", "--s", "--siz", "--frame", "--mu", "--h"}) {
+        CliRun run = RunCli({prefix, "1"});
+        EXPECT_EQ(run.status, 2) << prefix;
+        EXPECT_EQ(run.err, std::string("ondrel-cli: ") + prefix + ": ambiguous option\n");
+    }
+    unlink(file);
+}
 } // namespace
 
 int main(int argc, char **argv)
