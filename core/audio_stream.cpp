@@ -361,6 +361,8 @@ static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long
 // The first frame of any of these formats in the first AUDIO_SEARCH_BYTES:
 // a header followed by another of its format or by the end of the audio
 // (the check ffmpeg's probes make, so that junk is not read as a frame).
+// A frame that the end cuts off counts so only at the audio's start, as a
+// file of that one frame: a sync word near the end of any file would pass.
 static AudioStreamInfo ReadFrameHeaders(Bytes *b)
 {
     static const Framing *const FRAMINGS[3] = {&AC3_FRAMING, &ADTS_FRAMING, &MP3_FRAMING};
@@ -371,8 +373,8 @@ static AudioStreamInfo ReadFrameHeaders(Bytes *b)
             FrameHeader h, next;
             if (p >= end || !f->parse(b, p, &h))
                 continue;
-            if (h.length >= end - p ||
-                (f->parse(b, p + h.length, &next) && next.format == h.format))
+            bool reachesEnd = h.length == end - p || (h.length > end - p && p == start);
+            if (reachesEnd || (f->parse(b, p + h.length, &next) && next.format == h.format))
                 return ReadFrames(b, *f, start, p, end);
         }
     }
