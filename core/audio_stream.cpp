@@ -566,6 +566,28 @@ static double OpusPacketSamples(Bytes *b, unsigned long long p, unsigned long lo
     return frame * count;
 }
 
+// Ogg's CRC-32 (polynomial 0x04C11DB7, unreflected) a byte at a time: a
+// hostile file can hold a capture pattern every few bytes, each claiming a
+// page of up to 65 KB whose checksum must be worked out.
+struct OggCrcTable {
+    unsigned long entry[256];
+};
+
+static constexpr OggCrcTable MakeOggCrcTable()
+{
+    OggCrcTable t = {};
+    for (unsigned long i = 0; i < 256; ++i) {
+        unsigned long crc = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000ul) ? ((crc << 1) ^ 0x04C11DB7ul) & 0xFFFFFFFFul
+                                       : (crc << 1) & 0xFFFFFFFFul;
+        t.entry[i] = crc;
+    }
+    return t;
+}
+
+static constexpr OggCrcTable OGG_CRC = MakeOggCrcTable();
+
 // The page at p, when whole and its checksum holds: its length.
 static unsigned long long OggPage(Bytes *b, unsigned long long p, unsigned char *h,
                                   unsigned char *table)
@@ -576,15 +598,14 @@ static unsigned long long OggPage(Bytes *b, unsigned long long p, unsigned char 
     unsigned long long length = 27 + (unsigned long long)h[26];
     for (int i = 0; i < h[26]; ++i)
         length += table[i];
+    if (length > b->size - p)
+        return 0; // cut off by the end
     unsigned long crc = 0;
     for (unsigned long long i = 0; i < length; ++i) {
         int byte = i >= 22 && i < 26 ? 0 : At(b, p + i);
         if (byte < 0)
             return 0;
-        crc ^= (unsigned long)byte << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000ul) ? ((crc << 1) ^ 0x04C11DB7ul) & 0xFFFFFFFFul
-                                       : (crc << 1) & 0xFFFFFFFFul;
+        crc = ((crc << 8) & 0xFFFFFFFFul) ^ OGG_CRC.entry[((crc >> 24) ^ (unsigned)byte) & 0xFF];
     }
     unsigned long stored = h[22] | ((unsigned long)h[23] << 8) | ((unsigned long)h[24] << 16) |
                            ((unsigned long)h[25] << 24);
