@@ -301,6 +301,8 @@ static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long
     FrameHeader h;
     unsigned long long p = first;
     bool found = f.parse(b, p, &h);
+    if (first > start)
+        AddDamage(&info, DAMAGE_SKIPPED, start, first - start);
     // ffmpeg's MP3 demuxer reads a leading Xing, Info or VBRI frame as no
     // packet; what follows it before a frame is dropped as before one.
     if (found && f.parse == ParseMp3 && HoldsTag(b, p, h.length < end - p ? h.length : end - p)) {
@@ -311,13 +313,10 @@ static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long
             p = next;
         }
         found = p < end;
-    } else if (first > start) {
-        AddDamage(&info, DAMAGE_SKIPPED, start, first - start);
-        if (f.keepsLeading) {
-            c.frames += 1;
-            c.bytes += (double)(first - start);
-            info.leadingBytes = (double)(first - start);
-        }
+    } else if (first > start && f.keepsLeading) {
+        c.frames += 1;
+        c.bytes += (double)(first - start);
+        info.leadingBytes = (double)(first - start);
     }
     int format = -1, kbps = -1;
     bool variable = false;
