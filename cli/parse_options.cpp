@@ -259,7 +259,7 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->path[group] = value;
         if (why) {
             char name[32];
-            snprintf(name, sizeof name, "--%s", OPTIONS[id].name);
+            snprintf(name, sizeof name, "--%s", OptionName(id));
             FileError(err, name, value, why);
             return false;
         }

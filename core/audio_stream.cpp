@@ -301,6 +301,8 @@ static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long
     FrameHeader h;
     unsigned long long p = first;
     bool found = f.parse(b, p, &h);
+    if (first > start)
+        AddDamage(&info, DAMAGE_SKIPPED, start, first - start);
     // ffmpeg's MP3 demuxer reads a leading Xing, Info or VBRI frame as no
     // packet; what follows it before a frame is dropped as before one.
     if (found && f.parse == ParseMp3 && HoldsTag(b, p, h.length < end - p ? h.length : end - p)) {
@@ -311,13 +313,10 @@ static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long
             p = next;
         }
         found = p < end;
-    } else if (first > start) {
-        AddDamage(&info, DAMAGE_SKIPPED, start, first - start);
-        if (f.keepsLeading) {
-            c.frames += 1;
-            c.bytes += (double)(first - start);
-            info.leadingBytes = (double)(first - start);
-        }
+    } else if (first > start && f.keepsLeading) {
+        c.frames += 1;
+        c.bytes += (double)(first - start);
+        info.leadingBytes = (double)(first - start);
     }
     int format = -1, kbps = -1;
     bool variable = false;
@@ -361,6 +360,8 @@ static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long
 // The first frame of any of these formats in the first AUDIO_SEARCH_BYTES:
 // a header followed by another of its format or by the end of the audio
 // (the check ffmpeg's probes make, so that junk is not read as a frame).
+// A frame that the end cuts off counts so only at the audio's start, as a
+// file of that one frame: a sync word near the end of any file would pass.
 static AudioStreamInfo ReadFrameHeaders(Bytes *b)
 {
     static const Framing *const FRAMINGS[3] = {&AC3_FRAMING, &ADTS_FRAMING, &MP3_FRAMING};
@@ -371,8 +372,8 @@ static AudioStreamInfo ReadFrameHeaders(Bytes *b)
             FrameHeader h, next;
             if (p >= end || !f->parse(b, p, &h))
                 continue;
-            if (h.length >= end - p ||
-                (f->parse(b, p + h.length, &next) && next.format == h.format))
+            bool reachesEnd = h.length == end - p || (h.length > end - p && p == start);
+            if (reachesEnd || (f->parse(b, p + h.length, &next) && next.format == h.format))
                 return ReadFrames(b, *f, start, p, end);
         }
     }
@@ -564,6 +565,28 @@ static double OpusPacketSamples(Bytes *b, unsigned long long p, unsigned long lo
     return frame * count;
 }
 
+// Ogg's CRC-32 (polynomial 0x04C11DB7, unreflected) a byte at a time: a
+// hostile file can hold a capture pattern every few bytes, each claiming a
+// page of up to 65 KB whose checksum must be worked out.
+struct OggCrcTable {
+    unsigned long entry[256];
+};
+
+static constexpr OggCrcTable MakeOggCrcTable()
+{
+    OggCrcTable t = {};
+    for (unsigned long i = 0; i < 256; ++i) {
+        unsigned long crc = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000ul) ? ((crc << 1) ^ 0x04C11DB7ul) & 0xFFFFFFFFul
+                                       : (crc << 1) & 0xFFFFFFFFul;
+        t.entry[i] = crc;
+    }
+    return t;
+}
+
+static constexpr OggCrcTable OGG_CRC = MakeOggCrcTable();
+
 // The page at p, when whole and its checksum holds: its length.
 static unsigned long long OggPage(Bytes *b, unsigned long long p, unsigned char *h,
                                   unsigned char *table)
@@ -574,15 +597,14 @@ static unsigned long long OggPage(Bytes *b, unsigned long long p, unsigned char 
     unsigned long long length = 27 + (unsigned long long)h[26];
     for (int i = 0; i < h[26]; ++i)
         length += table[i];
+    if (length > b->size - p)
+        return 0; // cut off by the end
     unsigned long crc = 0;
     for (unsigned long long i = 0; i < length; ++i) {
         int byte = i >= 22 && i < 26 ? 0 : At(b, p + i);
         if (byte < 0)
             return 0;
-        crc ^= (unsigned long)byte << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000ul) ? ((crc << 1) ^ 0x04C11DB7ul) & 0xFFFFFFFFul
-                                       : (crc << 1) & 0xFFFFFFFFul;
+        crc = ((crc << 8) & 0xFFFFFFFFul) ^ OGG_CRC.entry[((crc >> 24) ^ (unsigned)byte) & 0xFF];
     }
     unsigned long stored = h[22] | ((unsigned long)h[23] << 8) | ((unsigned long)h[24] << 16) |
                            ((unsigned long)h[25] << 24);

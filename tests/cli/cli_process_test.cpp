@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -951,6 +952,13 @@ TEST(Cli, HostileAudioFiles)
     Bytes badCrc = OggOpus(6) + OggPage(std::vector<Bytes>(6, Frame({0xF8}, 200)), 3);
     badCrc[47 + 44 + 100] ^= 1;
     Bytes junk(70000, 0x42);
+    // No audio, with one AC3 header 500 bytes before the end: a frame the end
+    // cuts off is no evidence of a stream away from the audio's start.
+    // Junk between the ID3v2 tag and the Xing frame: dropped, and said.
+    Bytes mp3Junk = Mp3WithTags();
+    mp3Junk.insert(mp3Junk.begin() + 10 + 128, 100, 0x42);
+    Bytes lateSync(20000, 0x42);
+    std::copy(AC3_48K.begin(), AC3_48K.begin() + 500, lateSync.end() - 500);
     const std::string d = dir;
     const struct {
         std::string name; // a file made from bytes, or a path as it is
@@ -972,6 +980,11 @@ TEST(Cli, HostileAudioFiles)
         {"crc.opus", badCrc, {"mp4"}, 0,
          "ondrel-cli: warning: --a-file: '@': 1233 bytes skipped at byte 91\n"},
         {"x.bin", junk, {"mkv"}, 2,
+         "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its "
+         "first 64 KiB\n"},
+        {"junk.mp3", mp3Junk, {"mkv"}, 0,
+         "ondrel-cli: warning: --a-file: '@': 100 bytes skipped at byte 138\n"},
+        {"late.bin", lateSync, {"mkv"}, 2,
          "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its "
          "first 64 KiB\n"},
         {"a.flac", Flac(), {"mp4"}, 2, "ondrel-cli: --a-file: '@': ffmpeg 5.1 writes no FLAC into mp4\n"},
