@@ -6,7 +6,7 @@
 #include "core/container_models.h"
 #include "core/control_ids.h"
 
-static void PrintJsonString(const char *text, FILE *out)
+void PrintJsonString(const char *text, FILE *out)
 {
     fputc('"', out);
     for (const unsigned char *p = (const unsigned char *)text; *p; ++p) {
@@ -82,6 +82,8 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
     PrintValue(&values, "overhead_kb", overhead);
     PrintValue(&values, "video_kb", r.S - audio[0] - audio[1] - overhead);
     PrintValue(&values, "bitrate_kbps", r.V);
+    if (request.width > 0)
+        PrintValue(&values, "bpp", r.V * 1000 / ((double)request.width * request.height * in.fps));
     if (request.container < 0) {
         PrintMember(&values, "overhead_parts_kb", "null", false);
     } else {
