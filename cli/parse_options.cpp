@@ -152,8 +152,8 @@ static const char CLOSING[] =
     "\n"
     "With a resolution, --json gives values.bpp: the video's bits per pixel and\n"
     "frame. The fewer, the more the encoder leaves out: for H.264 around 0.1 is\n"
-    "a fair picture, under 0.05 shows blocks in detail and motion; HEVC needs\n"
-    "about a third less.\n";
+    "a fair picture, under 0.05 shows blocks in detail and motion; HEVC gets\n"
+    "by with about a third less.\n";
 
 static const char VERSION[] =
     "ondrel-cli " ONDREL_VERSION_TEXT "\n"

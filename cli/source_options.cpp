@@ -153,8 +153,11 @@ static void PrintTableLine(const char *const cells[COLUMNS], const int width[COL
                            const char *title, FILE *out)
 {
     for (int c = 0; c < COLUMNS; ++c)
-        fprintf(out, RIGHT[c] ? "%*s  " : "%-*s  ", width[c], cells[c]);
-    PrintEscaped(title, out);
+        fprintf(out, RIGHT[c] ? "%s%*s" : "%s%-*s", c ? "  " : "", width[c], cells[c]);
+    if (*title) {
+        fputs("  ", out);
+        PrintEscaped(title, out);
+    }
     fputc('\n', out);
 }
 
