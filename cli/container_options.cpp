@@ -261,12 +261,12 @@ bool CheckContainerOptions(Request *request, FILE *err)
     return true;
 }
 
-// H:MM:SS.s, to a tenth of a second.
+// H:MM:SS.s, to a tenth of a second; in doubles, for lengths of any size.
 static void WriteLength(double seconds, char *text, int size)
 {
-    long long tenths = (long long)floor(seconds * 10 + 0.5);
-    snprintf(text, size, "%lld:%02lld:%02lld.%lld", tenths / 36000, tenths / 600 % 60,
-             tenths / 10 % 60, tenths % 10);
+    double tenths = floor(seconds * 10 + 0.5);
+    snprintf(text, size, "%.0f:%02.0f:%02.0f.%.0f", floor(tenths / 36000),
+             fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
 }
 
 void WarnOfLengths(const Request &request, const Results &results, FILE *err)

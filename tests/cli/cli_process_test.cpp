@@ -1130,6 +1130,8 @@ TEST(Cli, AudioFileLengthAgainstTheVideo)
          "ondrel-cli: warning: --b-file lasts 0:00:03.2, the video 0:00:02.0\n"},
         {938, {"--duration", "1:30:00", "--a-file"},
          "ondrel-cli: warning: --a-file lasts 0:00:30.0, the video 1:30:00.0\n"},
+        {100, {"--hours", "1152921504606846976", "--a-file"},
+         "ondrel-cli: warning: --a-file lasts 0:00:03.2, the video 1152921504606846976:00:00.0\n"},
         {6250, {"--duration", "3:18.5", "--a-file"}, ""}, // 200 s: 1.5 s off, under 1 %
         {6250, {"--duration", "3:17.5", "--a-file"},
          "ondrel-cli: warning: --a-file lasts 0:03:20.0, the video 0:03:17.5\n"},
