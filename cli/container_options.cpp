@@ -1,8 +1,9 @@
 // The options that go with --container: the ones that need it, the ones it
 // makes meaningless, what each container and format accept, and the audio
-// files' streams.
+// files' streams, and whether their lengths agree with the video's.
 #include "cli/request.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,6 +13,7 @@
 #include "core/control_ids.h"
 #include "core/field_text.h"
 #include "core/start_state.h"
+#include "source/probe.h"
 
 const int MAX_BFRAMES = 16;
 const int MAX_AUDIO_TRACKS = 64; // streams besides the video
@@ -254,5 +256,50 @@ bool CheckContainerOptions(Request *request, FILE *err)
     for (int g = 0; g < 2; ++g)
         if (!CheckGroup(request, g, err))
             return false;
+    // Left out, they would keep the dialog's start-up values, which say
+    // nothing of a real file.
+    bool length = false;
+    for (int id = OPT_FRAMES; id <= OPT_DURATION; ++id)
+        length = length || request->given[id];
+    if (!length) {
+        OptionError(err, OPT_CONTAINER,
+                    SOURCE_READING ? "needs the length: --duration, --frames or --source"
+                                   : "needs the length: --duration or --frames",
+                    0);
+        return false;
+    }
+    if (!request->given[OPT_SIZE] && !request->given[OPT_SIZE_KB] && !request->given[OPT_BITRATE]) {
+        OptionError(err, OPT_CONTAINER, "needs the target size: --size, --size-kb or --bitrate", 0);
+        return false;
+    }
     return true;
+}
+
+// H:MM:SS.s, to a tenth of a second; in doubles, for lengths of any size.
+static void WriteLength(double seconds, char *text, int size)
+{
+    double tenths = floor(seconds * 10 + 0.5);
+    snprintf(text, size, "%.0f:%02.0f:%02.0f.%.0f", floor(tenths / 36000),
+             fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
+}
+
+void WarnOfLengths(const Request &request, const Results &results, FILE *err)
+{
+    double video = results.T;
+    if (request.container < 0 || IsNonFinite(video) || video <= 0)
+        return;
+    for (int g = 0; g < 2; ++g) {
+        const AudioStreamInfo &stream = request.stream[g];
+        int fileOption = OptionForGroup(g, OPT_A_FILE);
+        if (!request.given[fileOption] || stream.sampleRate <= 0)
+            continue;
+        double audio = stream.frames * stream.frameSamples / stream.sampleRate;
+        if (fabs(audio - video) <= fmax(1, 0.01 * video))
+            continue;
+        char audioText[32], videoText[32];
+        WriteLength(audio, audioText, sizeof audioText);
+        WriteLength(video, videoText, sizeof videoText);
+        fprintf(err, "ondrel-cli: warning: --%s lasts %s, the video %s\n", OptionName(fileOption),
+                audioText, videoText);
+    }
 }

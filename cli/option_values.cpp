@@ -183,3 +183,17 @@ const char *ReadDurationValue(const char *value, char parts[3][FIELD_TEXT_SIZE])
         end = start - 1;
     }
 }
+
+const char *ReadResolutionValue(const char *value, int *width, int *height)
+{
+    const char *x = value + strcspn(value, "xX");
+    int lengths[2] = {(int)(x - value), *x ? (int)strlen(x + 1) : 0};
+    if (lengths[0] > 5 || lengths[1] > 5 || !IsDigits(value, lengths[0]) ||
+        !IsDigits(x + 1, lengths[1]))
+        return "not WIDTHxHEIGHT in pixels, as in 1920x1080";
+    *width = atoi(value);
+    *height = atoi(x + 1);
+    if (*width < 1 || *width > 65535 || *height < 1 || *height > 65535)
+        return "not 1 to 65535 pixels each";
+    return 0;
+}

@@ -25,3 +25,5 @@ const char *ReadSizeValue(const char *value, char text[FIELD_TEXT_SIZE]);
 // [[H:]M:]S into hours, minutes and seconds, each as written; a part left
 // out is "0".
 const char *ReadDurationValue(const char *value, char parts[3][FIELD_TEXT_SIZE]);
+// WxH: two numbers of pixels, 1 to 65535 each.
+const char *ReadResolutionValue(const char *value, int *width, int *height);

@@ -10,6 +10,7 @@
 #include "cli/option_values.h"
 #include "core/field_table.h"
 #include "res/version.h"
+#include "source/probe.h"
 
 enum ValueKind {
     VALUE_NONE,   // a switch
@@ -21,6 +22,8 @@ enum ValueKind {
     VALUE_DURATION,
     VALUE_FORMAT,
     VALUE_PATH,
+    VALUE_SOURCE,
+    VALUE_RESOLUTION,
     VALUE_MODE,
     VALUE_CONTAINER,
     VALUE_MUXER
@@ -57,6 +60,12 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {0, "duration", 0, VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
     {IDC_FPS, 0, 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
                                        "24000/1001  [25.000]"},
+    {0, "resolution", 0, VALUE_RESOLUTION, "WxH", "video width and height in pixels, for the\n"
+                                                  "JSON's bits per pixel (see below)"},
+    {0, "source", 0, VALUE_SOURCE, "FILE", "the length, frame rate and resolution of this\n"
+                                           "file's first video stream, for each of those\n"
+                                           "options left out"},
+    {0, "streams", 0, VALUE_NONE, 0, "with --source: list the file's streams, and exit"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
     {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
                                                  "aac, eac3, opus or flac  [ac3]"},
@@ -142,7 +151,17 @@ static const char CLOSING[] =
     "  rate=$(ondrel-cli --size '1 CD' --fps 25 --duration 1:35:12 --container avi)\n"
     "  ffmpeg -i movie.mkv -c:v libx264 -b:v ${rate%.*}k -pass 1 -an -f null -\n"
     "  ffmpeg -i movie.mkv -c:v libx264 -b:v ${rate%.*}k -pass 2 -c:a ac3 \\\n"
-    "         -b:a 192k -r:v 25 movie.avi\n";
+    "         -b:a 192k -r:v 25 movie.avi\n"
+    "\n"
+    "--source reads any file that FFmpeg's libraries read, in the builds made\n"
+    "with them; --streams then lists every stream with its packets and bytes.\n"
+    "With --container, the length must be given (or come from --source), and\n"
+    "the target size unless --bitrate asks for it.\n"
+    "\n"
+    "With a resolution, --json gives values.bpp: the video's bits per pixel and\n"
+    "frame. The fewer, the more the encoder leaves out: for H.264 around 0.1 is\n"
+    "a fair picture, under 0.05 shows blocks in detail and motion; HEVC gets\n"
+    "by with about a third less.\n";
 
 static const char VERSION[] =
     "ondrel-cli " ONDREL_VERSION_TEXT "\n"
@@ -216,6 +235,10 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
     int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
     const char *refusal = 0;
+    if ((id == OPT_SOURCE || id == OPT_STREAMS) && !SOURCE_READING) {
+        OptionError(err, id, "this build reads no source file: it has no FFmpeg libraries", 0);
+        return false;
+    }
     ValueKind kind = OPTIONS[id].kind;
     switch (kind) {
     case VALUE_NONE:
@@ -254,9 +277,19 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->mode = (CodecMode)mode;
         break;
     }
-    case VALUE_PATH: {
-        const char *why = RegularFileSize(value, &request->fileBytes[group]);
-        request->path[group] = value;
+    case VALUE_RESOLUTION:
+        refusal = ReadResolutionValue(value, &request->width, &request->height);
+        break;
+    case VALUE_PATH:
+    case VALUE_SOURCE: {
+        unsigned long long bytes = 0;
+        const char *why = RegularFileSize(value, &bytes);
+        if (OPTIONS[id].kind == VALUE_PATH) {
+            request->fileBytes[group] = bytes;
+            request->path[group] = value;
+        } else {
+            request->sourcePath = value;
+        }
         if (why) {
             char name[32];
             snprintf(name, sizeof name, "--%s", OptionName(id));
@@ -461,6 +494,16 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         fputs("'\n", err);
         TryHelp(err);
         return PARSE_USAGE_ERROR;
+    }
+    if (request->given[OPT_STREAMS] && !request->given[OPT_SOURCE]) {
+        OptionError(err, OPT_STREAMS, "needs --source", 0);
+        return PARSE_USAGE_ERROR;
+    }
+    if (request->given[OPT_SOURCE] && !ReadSource(request, err))
+        return PARSE_USAGE_ERROR;
+    if (request->given[OPT_STREAMS]) {
+        PrintStreams(*request, out);
+        return PARSE_DONE;
     }
     CompleteDuration(request);
     return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;

@@ -8,7 +8,7 @@
 #include "core/field_table.h"
 #include "core/pass_fields.h"
 
-static void PrintJsonString(const char *text, FILE *out)
+void PrintJsonString(const char *text, FILE *out)
 {
     fputc('"', out);
     for (const unsigned char *p = (const unsigned char *)text; *p; ++p) {
@@ -78,6 +78,8 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
     PrintValue(&values, "overhead_kb", target.overhead);
     PrintValue(&values, "video_kb", target.video);
     PrintValue(&values, "bitrate_kbps", r.V);
+    if (request.width > 0)
+        PrintValue(&values, "bpp", r.V * 1000 / ((double)request.width * request.height * in.fps));
     if (request.container < 0) {
         PrintMember(&values, "overhead_parts_kb", "null", false);
         PrintMember(&values, "uncertainty_kb", "null", false);

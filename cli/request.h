@@ -8,10 +8,13 @@
 #include "core/field_text.h"
 #include "core/routing.h"
 
+struct SourceInfo;
+
 // The options, in the order --help lists them.
 enum OptionId {
     OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
     OPT_FRAMES, OPT_HOURS, OPT_MINUTES, OPT_SECONDS, OPT_DURATION, OPT_FPS,
+    OPT_RESOLUTION, OPT_SOURCE, OPT_STREAMS,
     OPT_A_TRACKS, OPT_A_FORMAT, OPT_A_INTERLEAVE, OPT_A_KBPS, OPT_A_KB, OPT_A_FILE,
     OPT_A_SAMPLE_RATE,
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
@@ -61,6 +64,9 @@ struct Request {
     int container;                    // a ContainerKind, or -1 without --container
     MuxerKind muxer;
     AudioStreamInfo stream[2];        // with --container, what each --a-file holds
+    int width, height;                // --resolution, else the source's; 0 for none
+    const char *sourcePath;           // --source
+    const SourceInfo *source;         // what it holds, or null
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
@@ -70,8 +76,18 @@ enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
 // a line pointing to --help when the argument was no option at all.
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err);
 
-// Once every option is read: the options a container needs or refuses, and
-// the streams of its audio files. False after a usage error.
+// Once every option is read: --source's streams, and its length, frame rate
+// and resolution for each of those options left out. False after a usage
+// error.
+bool ReadSource(Request *request, FILE *err);
+
+// --streams: the source's streams as a table, one row each, or with --json
+// as one object.
+void PrintStreams(const Request &request, FILE *out);
+
+// Then: the options a container needs (the length, and the target size
+// unless --bitrate asks for it) or refuses, and the streams of its audio
+// files. False after a usage error.
 bool CheckContainerOptions(Request *request, FILE *err);
 
 // The texts of the dialog's fields after a run, by control identifier.
@@ -79,6 +95,14 @@ struct FieldTexts {
     const char *(*text)(const void *context, int id);
     const void *context;
 };
+
+// After the run: a warning for each audio file whose length is not the
+// video's.
+void WarnOfLengths(const Request &request, const Results &results, FILE *err);
+
+// A text as a JSON string, its quotes, backslashes and control characters
+// escaped.
+void PrintJsonString(const char *text, FILE *out);
 
 // Prints the result of the run: the bit rate text (the size text for
 // --bitrate), or with --json every field.

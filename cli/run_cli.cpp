@@ -166,6 +166,7 @@ int RunCli(int argc, char **argv, FILE *out, FILE *err)
     run.request = &request;
     Inputs in = InputsOf(request, &run);
     Results results = request.given[OPT_BITRATE] ? RunReverse(request, &in, &run) : Compute(in);
+    WarnOfLengths(request, results, err);
     run.writeCount = PassWrites(in, results, run.writes);
     FieldTexts fields = {TextAfterRun, &run};
     PrintResult(request, fields, in, results, out);

@@ -1,13 +1,36 @@
+# source_probe: reading source files (--source) through FFmpeg's libraries
+# where pkg-config finds them; on Windows, in the fuzz targets and without
+# them, a reader that refuses every file.
+function(add_source_probe)
+  if(NOT WIN32 AND NOT ONDREL_FUZZ)
+    find_package(PkgConfig QUIET)
+    if(PKG_CONFIG_FOUND)
+      pkg_check_modules(LIBAV IMPORTED_TARGET libavformat libavcodec libavutil)
+    endif()
+  endif()
+  if(LIBAV_FOUND)
+    add_library(source_probe STATIC source/probe.cpp)
+    target_link_libraries(source_probe PRIVATE PkgConfig::LIBAV)
+  else()
+    message(STATUS "ondrel-cli reads no source file: FFmpeg's libraries not found "
+      "(Debian: libavformat-dev libavcodec-dev libavutil-dev pkg-config)")
+    add_library(source_probe STATIC source/no_probe.cpp)
+  endif()
+  target_include_directories(source_probe PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(source_probe PRIVATE -fno-exceptions -fno-rtti)
+endfunction()
+
 # add_ondrel_cli(LIBRARIES libs... LINK_OPTIONS options...): ondrel-cli over
 # the given libraries (the core, and on Windows the platform helpers), its
 # manual page and its install rules. Plain C style like the program: no
 # exceptions, no RTTI, nothing of libstdc++.
 function(add_ondrel_cli)
   cmake_parse_arguments(CLI "" "" "LIBRARIES;LINK_OPTIONS" ${ARGN})
+  add_source_probe()
   add_library(cli_core STATIC cli/parse_options.cpp cli/option_values.cpp cli/messages.cpp
     cli/run_cli.cpp cli/print_result.cpp cli/red_reason.cpp cli/file_size.cpp
-    cli/container_options.cpp)
-  target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES})
+    cli/container_options.cpp cli/source_options.cpp)
+  target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES} source_probe)
   target_compile_options(cli_core PRIVATE -fno-exceptions -fno-rtti)
 
   add_executable(ondrel-cli cli/main.cpp)

@@ -880,7 +880,8 @@ TEST(Cli, AudioFilesWithAContainer)
         std::string path = std::string(dir) + "/" + f.name;
         std::ofstream(path, std::ios::binary)
             .write((const char *)f.bytes.data(), std::streamsize(f.bytes.size()));
-        CliRun run = RunCli({"--json", "--container", f.container, "--a-file", PathFor(path)});
+        CliRun run = RunCli({"--json", "--container", f.container, "--a-file", PathFor(path),
+                             "--duration", "1", "--size-kb", "1000"});
         SCOPED_TRACE(f.name);
         ASSERT_EQ(run.err, "");
         auto json = nlohmann::json::parse(run.out);
@@ -1031,7 +1032,7 @@ TEST(Cli, HostileAudioFiles)
             err.replace(at, 1, given);
         std::vector<std::string> args = {"--container"};
         args.insert(args.end(), r.args.begin(), r.args.end());
-        args.insert(args.end(), {"--a-file", given});
+        args.insert(args.end(), {"--a-file", given, "--duration", "1", "--size-kb", "1000"});
         CliRun run = RunCli(args);
         SCOPED_TRACE(::testing::PrintToString(args));
         EXPECT_EQ(run.status, status);
@@ -1073,8 +1074,348 @@ TEST(Cli, ContainerRuns)
         EXPECT_GT(values.at("overhead_kb").get<double>(), 0);
     }
     auto json = nlohmann::json::parse(
-        RunCli({"--json", "--container", "MKV", "--muxer", "mkvmerge"}).out);
+        RunCli({"--json", "--container", "MKV", "--muxer", "mkvmerge", "--frames", "100", "--size",
+                "1 CD"}).out);
     EXPECT_EQ(json.at("muxer"), "mkvmerge");
+}
+
+// Whether this ondrel-cli reads source files: a build without FFmpeg's
+// libraries (ondrel-cli.exe) refuses --source and --streams.
+bool ReadsSources()
+{
+    static const bool reads = RunCli({"--streams"}).err == "ondrel-cli: --streams: needs --source\n";
+    return reads;
+}
+
+// With --container, the length and the target size must be given (the
+// dialog's start-up values stand for no real file); a usage error of the
+// options themselves comes first. Each line: the arguments after
+// --container, and the line on stderr ("" for a run).
+TEST(Cli, ContainerNeedsLengthAndSize)
+{
+    const std::string noLength =
+        ReadsSources() ? "ondrel-cli: --container: needs the length: --duration, --frames or --source\n"
+                       : "ondrel-cli: --container: needs the length: --duration or --frames\n";
+    const std::string noSize =
+        "ondrel-cli: --container: needs the target size: --size, --size-kb or --bitrate\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{"mkv"}, noLength},
+        {{"mkv", "--size", "1 CD"}, noLength},
+        {{"mp4", "--fps", "25", "--bitrate", "900"}, noLength},
+        {{"mkv", "--duration", "1:00"}, noSize},
+        {{"avi", "--frames", "1500"}, noSize},
+        {{"mp4", "--seconds", "60", "--divisor", "2"}, noSize}, // still the start-up preset
+        {{"mkv", "--keyint", "0"}, "ondrel-cli: --keyint: not a keyframe interval: '0'\n"},
+        {{"avi", "--a-format", "opus"}, "ondrel-cli: --a-format: ffmpeg writes no Opus into avi: 'opus'\n"},
+        {{"mkv", "--minutes", "1", "--size-kb", "10000"}, ""},
+        {{"avi", "--frames", "1500", "--bitrate", "900"}, ""},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args = {"--container"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, r.err.empty() ? 0 : 2);
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_EQ(run.out.empty(), !r.err.empty());
+    }
+}
+
+// An audio file whose frames last longer or shorter than the video by more
+// than max(1 s, 1 %): a warning, and the same result and status. AC3 at
+// 48 kHz: 1536 samples (32 ms) a frame.
+TEST(Cli, AudioFileLengthAgainstTheVideo)
+{
+    char dir[] = "/tmp/ondrel-cli-lengths.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    const struct {
+        int frames;
+        std::vector<std::string> args; // the length, and which group's file
+        std::string warning;
+    } rows[] = {
+        {100, {"--duration", "4.2", "--a-file"}, ""}, // 3.2 s: 1.0 s off
+        {100, {"--duration", "4.3", "--a-file"},
+         "ondrel-cli: warning: --a-file lasts 0:00:03.2, the video 0:00:04.3\n"},
+        {100, {"--frames", "50", "--fps", "25", "--b-tracks", "1", "--b-file"},
+         "ondrel-cli: warning: --b-file lasts 0:00:03.2, the video 0:00:02.0\n"},
+        {938, {"--duration", "1:30:00", "--a-file"},
+         "ondrel-cli: warning: --a-file lasts 0:00:30.0, the video 1:30:00.0\n"},
+        {100, {"--hours", "1152921504606846976", "--a-file"},
+         "ondrel-cli: warning: --a-file lasts 0:00:03.2, the video 1152921504606846976:00:00.0\n"},
+        {6250, {"--duration", "3:18.5", "--a-file"}, ""}, // 200 s: 1.5 s off, under 1 %
+        {6250, {"--duration", "3:17.5", "--a-file"},
+         "ondrel-cli: warning: --a-file lasts 0:03:20.0, the video 0:03:17.5\n"},
+    };
+    for (const auto &r : rows) {
+        std::string path = d + "/" + std::to_string(r.frames) + ".ac3";
+        Bytes bytes = Repeat(AC3_48K, r.frames);
+        std::ofstream(path, std::ios::binary)
+            .write((const char *)bytes.data(), std::streamsize(bytes.size()));
+        std::vector<std::string> args = {"--container", "mkv", "--bitrate", "1000"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        args.push_back(PathFor(path));
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, r.warning);
+        args.push_back("--json");
+        CliRun json = RunCli(args);
+        EXPECT_EQ(nlohmann::json::parse(json.out).at("size_kb").get<std::string>() + "\n", run.out);
+        unlink(path.c_str());
+    }
+    rmdir(dir);
+}
+
+// --resolution: the JSON's bits per pixel and frame, from the rate it shows;
+// none without a resolution.
+TEST(Cli, BitsPerPixel)
+{
+    const struct {
+        std::vector<std::string> args;
+        double pixels, fps;
+    } rows[] = {
+        {{"--resolution", "640x480"}, 640 * 480, 25},
+        {{"--resolution", "1920X1080", "--fps", "24000/1001", "--size", "1 CD"}, 1920 * 1080,
+         24000 / 1001.0},
+        {{"--resolution", "65535x1", "--container", "mp4", "--duration", "1:00", "--size", "10MB"},
+         65535, 25},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args = r.args;
+        args.push_back("--json");
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto values = nlohmann::json::parse(run.out).at("values");
+        double kbps = values.at("bitrate_kbps");
+        EXPECT_NEAR(values.at("bpp").get<double>(), kbps * 1000 / (r.pixels * r.fps), 1e-12);
+    }
+    // The start-up rate, 2124.188 kbps, over 640 x 480 pixels 25 times a second.
+    auto values = nlohmann::json::parse(RunCli({"--json", "--resolution", "640x480"}).out).at("values");
+    EXPECT_NEAR(values.at("bpp").get<double>(), 0.27659, 1e-5);
+    EXPECT_TRUE(nlohmann::json::parse(RunCli({"--json", "--resolution", "640x480", "--fps", "0"}).out)
+                    .at("values").at("bpp").is_null());
+    const struct {
+        std::string value, reason;
+    } errors[] = {
+        {"640", "not WIDTHxHEIGHT in pixels, as in 1920x1080"},
+        {"640x", "not WIDTHxHEIGHT in pixels, as in 1920x1080"},
+        {"x480", "not WIDTHxHEIGHT in pixels, as in 1920x1080"},
+        {"640x480x2", "not WIDTHxHEIGHT in pixels, as in 1920x1080"},
+        {"-640x480", "not WIDTHxHEIGHT in pixels, as in 1920x1080"},
+        {"123456x1", "not WIDTHxHEIGHT in pixels, as in 1920x1080"},
+        {"0x480", "not 1 to 65535 pixels each"},
+        {"65536x1", "not 1 to 65535 pixels each"},
+    };
+    for (const auto &e : errors) {
+        CliRun run = RunCli({"--resolution", e.value});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "ondrel-cli: --resolution: " + e.reason + ": '" + e.value + "'\n");
+    }
+}
+
+// Runs a command to its end; true when it exits 0.
+bool Run(const std::vector<std::string> &command)
+{
+    std::string line;
+    for (const std::string &word : command)
+        line += "'" + word + "' ";
+    return std::system((line + ">/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string &command)
+{
+    std::string text;
+    FILE *pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+// Three-second sources that ffmpeg and mkvmerge write: one video, three audio
+// tracks of different formats, a subtitle and an attached font where the
+// container takes them.
+struct Source {
+    std::string name;
+    size_t streams;
+};
+
+std::vector<Source> MakeSources(const std::string &d)
+{
+    const std::string ffmpeg = "ffmpeg -v error -y ";
+    const std::string inputs =
+        "-f lavfi -i testsrc2=size=320x240:rate=24000/1001 -f lavfi -i sine=f=440:sample_rate=48000 "
+        "-f lavfi -i sine=f=300:sample_rate=44100 ";
+    const std::string streams =
+        "-t 3 -map 0:v -map 1:a -map 1:a -map 2:a -c:v libx264 -preset ultrafast -g 24 "
+        "-c:a:0 ac3 -c:a:1 aac -metadata:s:a:0 language=eng -metadata:s:a:1 language=ger "
+        "-metadata:s:a:2 title=Commentary -disposition:a:2 forced ";
+    std::ofstream(d + "/sub.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n"
+                                     "2\n00:00:02,000 --> 00:00:02,800\nWorld\n";
+    std::ofstream(d + "/font.ttf") << std::string(3000, 'F');
+    bool made =
+        Run({"sh", "-c", ffmpeg + inputs + streams + "-c:a:2 libopus " + d + "/base.mkv"}) &&
+        Run({"mkvmerge", "-q", "-o", d + "/source.mkv", d + "/base.mkv", "--language", "0:fre",
+             d + "/sub.srt", "--attachment-mime-type", "application/x-truetype-font",
+             "--attach-file", d + "/font.ttf"}) &&
+        Run({"sh", "-c", ffmpeg + inputs + "-i " + d + "/sub.srt " + streams +
+                             "-map 3:s -c:a:2 libmp3lame -c:s mov_text -metadata:s:s:0 language=fre " +
+                             d + "/source.mp4"}) &&
+        Run({"sh", "-c", ffmpeg + inputs + streams + "-c:a:2 mp2 " + d + "/source.ts"});
+    EXPECT_TRUE(made) << "ffmpeg or mkvmerge failed in " << d;
+    return {{"source.mkv", 6}, {"source.mp4", 5}, {"source.ts", 4}};
+}
+
+// --streams against ffprobe's own view of the same file: each stream's kind,
+// codec, tags and flags, and its packets and their bytes as ffprobe counts
+// them (an attachment: its data's bytes); the table shows the same rows.
+TEST(Cli, SourceStreamsAsFfprobeCountsThem)
+{
+    if (!ReadsSources())
+        GTEST_SKIP() << "built without FFmpeg's libraries";
+    char dir[] = "/tmp/ondrel-cli-source.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    for (const Source &source : MakeSources(d)) {
+        std::string path = d + "/" + source.name;
+        SCOPED_TRACE(source.name);
+        auto probe = nlohmann::json::parse(
+            Output("ffprobe -v error -show_streams -show_packets -of json '" + path + "'"));
+        std::map<int, std::pair<unsigned long long, unsigned long long>> counts;
+        for (const auto &packet : probe.at("packets")) {
+            auto &count = counts[packet.at("stream_index").get<int>()];
+            count.first += 1;
+            count.second += std::stoull(packet.at("size").get<std::string>());
+        }
+        CliRun run = RunCli({"--source", path, "--streams", "--json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto streams = nlohmann::json::parse(run.out).at("streams");
+        ASSERT_EQ(streams.size(), source.streams);
+        ASSERT_EQ(probe.at("streams").size(), source.streams);
+        std::map<std::string, int> kinds;
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const auto &mine = streams[i], &theirs = probe.at("streams")[i];
+            SCOPED_TRACE(i);
+            auto tag = [&](const char *key) {
+                return theirs.contains("tags") && theirs.at("tags").contains(key)
+                           ? nlohmann::json(theirs.at("tags").at(key))
+                           : nlohmann::json(nullptr);
+            };
+            EXPECT_EQ(mine.at("index"), theirs.at("index"));
+            EXPECT_EQ(mine.at("kind"), theirs.at("codec_type"));
+            EXPECT_EQ(mine.at("codec"), theirs.at("codec_name"));
+            EXPECT_EQ(mine.at("language"), tag("language"));
+            EXPECT_EQ(mine.at("default"), theirs.at("disposition").at("default") == 1);
+            EXPECT_EQ(mine.at("forced"), theirs.at("disposition").at("forced") == 1);
+            ++kinds[mine.at("kind")];
+            if (mine.at("kind") == "attachment") {
+                EXPECT_EQ(mine.at("packets"), 0);
+                EXPECT_EQ(mine.at("bytes"), 3000); // font.ttf
+                EXPECT_EQ(mine.at("title"), "font.ttf");
+                continue;
+            }
+            EXPECT_EQ(mine.at("title"), tag("title"));
+            EXPECT_EQ(mine.at("packets"), counts[int(i)].first);
+            EXPECT_EQ(mine.at("bytes"), counts[int(i)].second);
+            EXPECT_GT(mine.at("packets"), 1);
+            if (mine.at("kind") == "subtitle")
+                continue;
+            // Three seconds, give or take a frame and the audio's priming.
+            EXPECT_NEAR(mine.at("seconds").get<double>(), 3, 0.1);
+            EXPECT_NEAR(mine.at("kbps").get<double>(),
+                        mine.at("bytes").get<double>() * 8 / mine.at("seconds").get<double>() / 1000,
+                        1e-9);
+        }
+        EXPECT_EQ(kinds["video"], 1);
+        EXPECT_EQ(kinds["audio"], 3);
+        if (source.name == "source.mkv") { // MP4 and MPEG-TS keep neither
+            EXPECT_EQ(streams[3].at("title"), "Commentary");
+            EXPECT_EQ(streams[3].at("forced"), true);
+        }
+
+        // The table: a heading and a row per stream, each count ending in
+        // the column of its heading.
+        CliRun table = RunCli({"--source", path, "--streams"});
+        EXPECT_EQ(table.status, 0);
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = table.out.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(table.out.substr(start, end - start));
+        ASSERT_EQ(lines.size(), source.streams + 1);
+        size_t packetsEnd = lines[0].find("packets") + 7, bytesEnd = lines[0].find("bytes") + 5;
+        for (size_t i = 0; i < streams.size(); ++i) {
+            std::string packets = std::to_string(streams[i].at("packets").get<unsigned long long>());
+            std::string bytes = std::to_string(streams[i].at("bytes").get<unsigned long long>());
+            EXPECT_EQ(lines[i + 1].substr(packetsEnd - packets.size(), packets.size() + 1), packets + " ");
+            EXPECT_EQ(lines[i + 1].substr(bytesEnd - bytes.size(), bytes.size() + 1), bytes + " ");
+            EXPECT_EQ(lines[i + 1].find(streams[i].at("kind").get<std::string>()), lines[0].find("kind"));
+        }
+
+        // The first video stream fills the length, rate and resolution left
+        // out; those given stay.
+        auto json = nlohmann::json::parse(
+            RunCli({"--source", path, "--json", "--container", "mkv", "--size", "10MB"}).out);
+        EXPECT_EQ(json.at("frames"), std::to_string(counts[0].first));
+        EXPECT_EQ(json.at("fps"), "23.976023976023978"); // 24000/1001
+        EXPECT_EQ(json.at("length"), "frames");
+        double kbps = json.at("values").at("bitrate_kbps");
+        EXPECT_NEAR(json.at("values").at("bpp").get<double>(),
+                    kbps * 1000 / (320 * 240 * 24000 / 1001.0), 1e-12);
+        json = nlohmann::json::parse(RunCli({"--source", path, "--json", "--fps", "25", "--duration",
+                                             "10", "--resolution", "640x480"}).out);
+        EXPECT_EQ(json.at("fps"), "25");
+        EXPECT_EQ(json.at("seconds"), "10");
+        EXPECT_EQ(json.at("length"), "duration");
+        kbps = json.at("values").at("bitrate_kbps");
+        EXPECT_NEAR(json.at("values").at("bpp").get<double>(), kbps * 1000 / (640 * 480 * 25), 1e-12);
+        unlink(path.c_str());
+    }
+    for (const char *name : {"base.mkv", "sub.srt", "font.ttf"})
+        unlink((d + "/" + name).c_str());
+    rmdir(dir);
+}
+
+// What --source and --streams refuse: files FFmpeg cannot read, and
+// --streams alone; a build without the libraries refuses both.
+TEST(Cli, SourceUsageErrors)
+{
+    char dir[] = "/tmp/ondrel-cli-nosource.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir, text = d + "/notes.txt";
+    std::ofstream(text) << "not a film\n";
+    const std::string given = PathFor(text);
+    const std::string none = "this build reads no source file: it has no FFmpeg libraries";
+    const struct {
+        std::vector<std::string> args;
+        std::string err, errWithout; // from a build with FFmpeg's libraries, and without
+    } rows[] = {
+        {{"--source", given}, "ondrel-cli: --source: '" + given + "': Invalid data found when processing input\n",
+         "ondrel-cli: --source: " + none + "\n"},
+        {{"--source", PathFor(d)}, "ondrel-cli: --source: '" + PathFor(d) + "': is a directory\n",
+         "ondrel-cli: --source: " + none + "\n"},
+        {{"--streams"}, "ondrel-cli: --streams: needs --source\n", "ondrel-cli: --streams: " + none + "\n"},
+        {{"--streams", "--source", given}, "ondrel-cli: --source: '" + given + "': Invalid data found when processing input\n",
+         "ondrel-cli: --streams: " + none + "\n"},
+    };
+    for (const auto &r : rows) {
+        CliRun run = RunCli(r.args);
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, ReadsSources() ? r.err : r.errWithout);
+    }
+    // ondrel-cli.exe is built without the libraries.
+    if (UnderWine()) {
+        EXPECT_FALSE(ReadsSources());
+    }
+    unlink(text.c_str());
+    rmdir(dir);
 }
 
 // Container command lines, drawn at random once and kept: each must give the
@@ -1272,14 +1613,15 @@ TEST(Cli, UncertaintyOfTheModels)
         std::vector<std::string> args;
         double perFrame;
     } rows[] = {
-        {{"--container", "mp4"}, CTTS_RANGE_KB}, // 135,000 frames: 759.375 KB
-        {{"--container", "mp4", "--bframes", "1", "--frames", "3600"}, CTTS_RANGE_KB},
-        {{"--container", "mp4", "--bframes", "8", "--fps", "30000/1001", "--duration", "1:00"},
+        {{"--container", "mp4", "--frames", "135000", "--size", "D5/3"}, CTTS_RANGE_KB}, // 759.375 KB
+        {{"--container", "mp4", "--bframes", "1", "--frames", "3600", "--size", "1 CD"}, CTTS_RANGE_KB},
+        {{"--container", "mp4", "--bframes", "8", "--fps", "30000/1001", "--duration", "1:00",
+          "--size", "50MB"},
          CTTS_RANGE_KB},
-        {{"--container", "mp4", "--bframes", "0"}, 0},
-        {{"--container", "avi"}, 0},
-        {{"--container", "mkv"}, 0},
-        {{"--container", "mkv", "--muxer", "mkvmerge"}, 0},
+        {{"--container", "mp4", "--bframes", "0", "--frames", "135000", "--size", "D5/3"}, 0},
+        {{"--container", "avi", "--frames", "135000", "--size", "D5/3"}, 0},
+        {{"--container", "mkv", "--frames", "135000", "--size", "D5/3"}, 0},
+        {{"--container", "mkv", "--muxer", "mkvmerge", "--frames", "135000", "--size", "D5/3"}, 0},
     };
     for (const auto &r : rows) {
         std::vector<std::string> args = r.args;
@@ -1291,7 +1633,8 @@ TEST(Cli, UncertaintyOfTheModels)
         double expected = r.perFrame * values.at("frames").get<double>();
         EXPECT_NEAR(values.at("uncertainty_kb").get<double>(), expected, 1e-12 * expected);
     }
-    auto start = nlohmann::json::parse(RunCli({"--json", "--container", "mp4"}).out);
+    auto start = nlohmann::json::parse(
+        RunCli({"--json", "--container", "mp4", "--frames", "135000", "--size", "D5/3"}).out);
     EXPECT_NEAR(start.at("values").at("uncertainty_kb").get<double>(), 759.375, 1e-9);
 }
 
@@ -1319,16 +1662,17 @@ TEST(Cli, WarningOfAWastefulMuxer)
         // Two minutes of E-AC3 at 192 kbps: 69 MB of empty chunks.
         {{"avi", "--duration", "2:00", "--size", "100MB", "--a-format", "eac3"}, 0,
          "ondrel-cli: warning: --a-format: " + EAC3 + ": 'eac3'\n"},
-        {{"avi", "--frames", "0", "--a-format", "EAC3"}, 1,
+        {{"avi", "--frames", "0", "--size", "100MB", "--a-format", "EAC3"}, 1,
          "ondrel-cli: warning: --a-format: " + EAC3 + ": 'eac3'\nondrel-cli: the length is zero\n"},
         {{"avi", "--duration", "2:00", "--size", "200MB", "--b-tracks", "1", "--b-format", "flac"},
          0, "ondrel-cli: warning: --b-format: " + FLAC + ": 'flac'\n"},
-        {{"avi", "--size", "10MB", "--a-file", path}, 0,
+        {{"avi", "--seconds", "1", "--size", "1MB", "--a-file", path}, 0,
          "ondrel-cli: warning: --a-file: '" + path + "': " + EAC3 + "\n"},
-        {{"avi", "--a-format", "eac3", "--a-tracks", "0"}, 0, ""}, // no such stream
-        {{"avi", "--a-format", "ac3"}, 0, ""},
-        {{"mkv", "--a-format", "flac"}, 0, ""},
-        {{"mp4", "--a-format", "eac3"}, 0, ""},
+        {{"avi", "--duration", "2:00", "--size", "100MB", "--a-format", "eac3", "--a-tracks", "0"},
+         0, ""}, // no such stream
+        {{"avi", "--duration", "2:00", "--size", "100MB", "--a-format", "ac3"}, 0, ""},
+        {{"mkv", "--duration", "2:00", "--size", "100MB", "--a-format", "flac"}, 0, ""},
+        {{"mp4", "--duration", "2:00", "--size", "100MB", "--a-format", "eac3"}, 0, ""},
     };
     for (const auto &r : rows) {
         std::vector<std::string> args = {"--container"};
@@ -1369,6 +1713,9 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--se", "seconds", "1"},
         {"--du", "duration", "1"},
         {"--fp", "fps", "25"},
+        {"--r", "resolution", "640x360"},
+        {"--so", "source", "@"},
+        {"--st", "streams", 0},
         {"--a-t", "a-tracks", "1"},
         {"--a-fo", "a-format", "ac3"},
         {"--a-i", "a-interleave", "1"},
@@ -1417,7 +1764,10 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
             continue;
         }
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, std::string("ondrel-cli: --") + r.name + ": given twice\n");
+        bool refused = !ReadsSources() && (std::string(r.name) == "source" || std::string(r.name) == "streams");
+        EXPECT_EQ(run.err, std::string("ondrel-cli: --") + r.name +
+                               (refused ? ": this build reads no source file: it has no FFmpeg libraries\n"
+                                        : ": given twice\n"));
     }
     // Prefixes of several options, refused as usage errors.
     for (const char *prefix : {"--a", "--b", "--s", "--siz", "--frame", "--mu", "--h"}) {

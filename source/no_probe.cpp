@@ -1,0 +1,12 @@
+// A build without FFmpeg's libraries reads no source file.
+#include "source/probe.h"
+
+#include <stdio.h>
+
+const bool SOURCE_READING = false;
+
+bool ProbeSource(const char *, SourceInfo *info, SourceProgress, void *)
+{
+    snprintf(info->error, sizeof info->error, "this build reads no source file");
+    return false;
+}

@@ -1,0 +1,170 @@
+// Source files through FFmpeg's own libraries, as its stream copy sees them:
+// every stream's packets, counted from the demuxer's index where that holds
+// them all, otherwise read one by one (never decoded).
+#include "source/probe.h"
+
+#include <stdio.h>
+#include <string.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+const bool SOURCE_READING = true;
+
+static void CopyTag(const AVDictionary *tags, const char *key, char *text, size_t size)
+{
+    const AVDictionaryEntry *entry = av_dict_get(tags, key, 0, 0);
+    snprintf(text, size, "%s", entry ? entry->value : "");
+}
+
+static SourceStreamKind KindOf(const AVStream *stream)
+{
+    if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+        return SOURCE_ATTACHMENT; // a cover picture: Matroska's image attachments
+    switch (stream->codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        return SOURCE_VIDEO;
+    case AVMEDIA_TYPE_AUDIO:
+        return SOURCE_AUDIO;
+    case AVMEDIA_TYPE_SUBTITLE:
+        return SOURCE_SUBTITLE;
+    case AVMEDIA_TYPE_ATTACHMENT:
+        return SOURCE_ATTACHMENT;
+    default:
+        return SOURCE_DATA;
+    }
+}
+
+// The first and last moments of a stream's packets, in its time base.
+struct Span {
+    long long start, end;
+    bool seen;
+};
+
+static void Describe(const AVStream *stream, const Span &span, SourceStream *row)
+{
+    const AVCodecParameters *codec = stream->codecpar;
+    row->index = stream->index;
+    row->kind = KindOf(stream);
+    snprintf(row->codec, sizeof row->codec, "%s", avcodec_get_name(codec->codec_id));
+    CopyTag(stream->metadata, "language", row->language, sizeof row->language);
+    CopyTag(stream->metadata, "title", row->title, sizeof row->title);
+    if (!row->title[0] && row->kind == SOURCE_ATTACHMENT)
+        CopyTag(stream->metadata, "filename", row->title, sizeof row->title);
+    row->isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
+    row->forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
+    if (codec->codec_type == AVMEDIA_TYPE_ATTACHMENT) {
+        row->bytes = (unsigned long long)codec->extradata_size; // the attached file itself
+        return;
+    }
+    // The packets' span where they were read; the index's readers (MP4)
+    // give each track's own duration.
+    double base = av_q2d(stream->time_base);
+    if (span.seen)
+        row->seconds = (double)(span.end - span.start) * base;
+    else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        row->seconds = (double)stream->duration * base;
+}
+
+// MP4 and MOV: after opening, the demuxer's index holds every sample that its
+// reader would return, unless the file is fragmented (its tracks' sample
+// tables empty, the samples in fragments found while reading).
+static bool IndexHoldsEverything(const AVFormatContext *format)
+{
+    if (strncmp(format->iformat->name, "mov,", 4) != 0)
+        return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream *stream = format->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT && stream->nb_frames <= 0)
+            return false;
+    }
+    return true;
+}
+
+static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
+{
+    for (unsigned i = 0; i < format->nb_streams && i < (unsigned)SOURCE_STREAMS_MAX; ++i) {
+        AVStream *stream = format->streams[i];
+        int entries = avformat_index_get_entries_count(stream);
+        SourceStream &row = info->streams[i];
+        row.packets = (unsigned long long)entries;
+        for (int e = 0; e < entries; ++e)
+            row.bytes += (unsigned long long)avformat_index_get_entry(stream, e)->size;
+    }
+}
+
+static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans[],
+                           SourceProgress progress, void *context)
+{
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return false;
+    long long fileBytes = avio_size(format->pb);
+    for (unsigned long long n = 1; av_read_frame(format, packet) >= 0; ++n) {
+        int i = packet->stream_index;
+        if (i >= 0 && i < SOURCE_STREAMS_MAX) {
+            info->streams[i].packets += 1;
+            info->streams[i].bytes += (unsigned long long)packet->size;
+            long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            Span &span = spans[i];
+            if (at != AV_NOPTS_VALUE) {
+                if (!span.seen || at < span.start)
+                    span.start = at;
+                if (!span.seen || at + packet->duration > span.end)
+                    span.end = at + packet->duration;
+                span.seen = true;
+            }
+        }
+        av_packet_unref(packet);
+        if (progress && n % 4096 == 0 && fileBytes > 0)
+            progress(context, (double)avio_tell(format->pb) / (double)fileBytes);
+    }
+    av_packet_free(&packet);
+    return true;
+}
+
+bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context)
+{
+    memset(info, 0, sizeof *info);
+    info->video = -1;
+    av_log_set_level(AV_LOG_QUIET); // the demuxers' own remarks are not ours to print
+    AVFormatContext *format = 0;
+    int status = avformat_open_input(&format, path, 0, 0);
+    if (status < 0) {
+        av_strerror(status, info->error, sizeof info->error);
+        return false;
+    }
+    avformat_find_stream_info(format, 0); // where it fails, the headers' values stay
+    static Span spans[SOURCE_STREAMS_MAX];
+    memset(spans, 0, sizeof spans);
+    info->fromIndex = IndexHoldsEverything(format);
+    if (info->fromIndex)
+        CountFromIndex(format, info);
+    else if (!CountByReading(format, info, spans, progress, context)) {
+        snprintf(info->error, sizeof info->error, "out of memory");
+        avformat_close_input(&format);
+        return false;
+    }
+    // Reading may have found streams that the headers did not announce (MPEG-TS).
+    info->streamCount = (int)format->nb_streams;
+    for (int i = 0; i < info->streamCount && i < SOURCE_STREAMS_MAX; ++i) {
+        const AVStream *stream = format->streams[i];
+        Describe(stream, spans[i], &info->streams[i]);
+        if (info->video < 0 && info->streams[i].kind == SOURCE_VIDEO) {
+            info->video = i;
+            AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+                                  ? stream->avg_frame_rate
+                                  : stream->r_frame_rate;
+            if (rate.num > 0 && rate.den > 0)
+                info->fpsNum = rate.num, info->fpsDen = rate.den;
+            info->width = stream->codecpar->width;
+            info->height = stream->codecpar->height;
+        }
+    }
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        info->seconds = (double)format->duration / AV_TIME_BASE;
+    avformat_close_input(&format);
+    return true;
+}

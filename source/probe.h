@@ -1,0 +1,46 @@
+// What a source file holds, as FFmpeg's libraries read it: its streams and
+// their packets, and the first video stream's length, rate and size. Plain
+// values: nothing of the libraries' own types leaves source/.
+#pragma once
+
+enum SourceStreamKind {
+    SOURCE_VIDEO,
+    SOURCE_AUDIO,
+    SOURCE_SUBTITLE,
+    SOURCE_ATTACHMENT,
+    SOURCE_DATA, // anything else: timecodes, chapters as a track, ...
+};
+
+struct SourceStream {
+    int index; // as ffmpeg numbers it (0:N)
+    SourceStreamKind kind;
+    char codec[32];     // ffmpeg's name of the codec: h264, ac3, subrip, ttf
+    char language[16];  // empty when the file names none
+    char title[128];    // an attachment's file name when it has no title
+    bool isDefault, forced;
+    unsigned long long packets, bytes; // an attachment: no packet, its data's bytes
+    double seconds;     // 0 when the file says nothing of it
+};
+
+const int SOURCE_STREAMS_MAX = 256;
+
+struct SourceInfo {
+    char error[160];   // why the file could not be read; empty when it was
+    double seconds;    // the file's length, 0 when unknown
+    int video;         // the first video stream's row in streams, or -1
+    long long fpsNum, fpsDen; // its frame rate, 0/0 when unknown
+    int width, height;        // its size in pixels, 0 when unknown
+    bool fromIndex;    // the packets were counted from the demuxer's index
+    int streamCount;   // all the file's streams; the first SOURCE_STREAMS_MAX are listed
+    SourceStream streams[SOURCE_STREAMS_MAX];
+};
+
+// Called now and then while the packets are read, with the share of the file
+// read so far (0 to 1).
+typedef void (*SourceProgress)(void *context, double share);
+
+// Whether this build reads source files at all (it does with FFmpeg's libraries).
+extern const bool SOURCE_READING;
+
+// Reads the file at this path (UTF-8): false, with info->error, when it cannot.
+bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context);
