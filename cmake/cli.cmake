@@ -1,8 +1,9 @@
 # source_probe: reading source files (--source) through FFmpeg's libraries
-# where pkg-config finds them; on Windows, in the fuzz targets and without
-# them, a reader that refuses every file.
+# where pkg-config finds them; on Windows, for WASI, in the fuzz targets and
+# without them, a reader that refuses every file. A cross build must not pick
+# up the host's libraries.
 function(add_source_probe)
-  if(NOT WIN32 AND NOT ONDREL_FUZZ)
+  if(NOT CMAKE_CROSSCOMPILING AND NOT ONDREL_FUZZ)
     find_package(PkgConfig QUIET)
     if(PKG_CONFIG_FOUND)
       pkg_check_modules(LIBAV IMPORTED_TARGET libavformat libavcodec libavutil)
