@@ -134,16 +134,6 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
     return true;
 }
 
-// Why the container takes no stream of this format, or 0.
-static const char *FormatRefusal(int container, int format)
-{
-    if (container == CONTAINER_AVI && format == FORMAT_OPUS)
-        return "ffmpeg writes no Opus into avi";
-    if (container == CONTAINER_MP4 && format == FORMAT_FLAC)
-        return "ffmpeg 5.1 writes no FLAC into mp4";
-    return 0;
-}
-
 static bool CheckGroup(Request *request, int g, FILE *err)
 {
     if (request->given[OptionForGroup(g, OPT_A_FILE)] && !ReadGroupFile(request, g, err))
@@ -158,7 +148,8 @@ static bool CheckGroup(Request *request, int g, FILE *err)
         OptionError(err, OptionForGroup(g, OPT_A_SAMPLE_RATE), reason, request->text[rateOption]);
         return false;
     }
-    const char *refusal = FormatRefusal(request->container, format);
+    const char *refusal =
+        FindContainer((ContainerKind)request->container, request->muxer)->formats[format].refusal;
     int fileOption = OptionForGroup(g, OPT_A_FILE);
     if (refusal && request->given[fileOption]) {
         // The format is the file's: the file is what the container refuses.
@@ -174,6 +165,16 @@ static bool CheckGroup(Request *request, int g, FILE *err)
     return true;
 }
 
+const char *WrittenContainers(MuxerKind muxer, char *text, int size)
+{
+    const char *written[CONTAINER_KINDS];
+    int count = 0;
+    for (int c = 0; c < CONTAINER_KINDS; ++c)
+        if (FindContainer((ContainerKind)c, muxer))
+            written[count++] = CONTAINER_NAMES[c];
+    return ListNames(written, 0, count, text, size);
+}
+
 bool CheckContainerOptions(Request *request, FILE *err)
 {
     if (request->container < 0)
@@ -185,8 +186,11 @@ bool CheckContainerOptions(Request *request, FILE *err)
             OptionError(err, option, "has no meaning with --container", 0);
             return false;
         }
-    if (request->muxer == MUXER_MKVMERGE && request->container != CONTAINER_MKV) {
-        OptionError(err, OPT_MUXER, "mkvmerge writes mkv only", MUXER_NAMES[request->muxer]);
+    if (!FindContainer((ContainerKind)request->container, request->muxer)) {
+        char reason[64], written[32];
+        snprintf(reason, sizeof reason, "%s writes %s only", MUXER_NAMES[request->muxer],
+                 WrittenContainers(request->muxer, written, sizeof written));
+        OptionError(err, OPT_MUXER, reason, MUXER_NAMES[request->muxer]);
         return false;
     }
     if (!request->given[OPT_KEYINT])

@@ -35,7 +35,8 @@ struct OptionSpec {
     ValueKind kind;
     const char *value; // the value's name in --help
     // What it sets, and in brackets the value it has when left out; a line
-    // break continues it on the next line of --help.
+    // break continues it on the next line of --help. The names in braces
+    // are the lists of the container registry (see ExpandHelp).
     const char *help;
 };
 
@@ -58,8 +59,8 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {IDC_FPS, 0, 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
                                        "24000/1001  [25.000]"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
-    {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
-                                                 "aac, eac3, opus or flac  [ac3]"},
+    {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "{dialog formats}; with --container also\n"
+                                                 "{container formats}  [ac3]"},
     {IDC_A_IL_FRAMES, 0, 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
     {IDC_A_RATE, 0, 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
     {IDC_A_SIZE, 0, 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
@@ -76,9 +77,9 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {IDC_FRAME_OVERHEAD, 0, 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
     {0, "no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
     {0, "mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
-    {0, "container", 0, VALUE_CONTAINER, "NAME", "avi, mkv or mp4: the overhead that its muxer\n"
+    {0, "container", 0, VALUE_CONTAINER, "NAME", "{containers}: the overhead that its muxer\n"
                                                  "writes instead of the dialog's (see below)"},
-    {0, "muxer", 0, VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
+    {0, "muxer", 0, VALUE_MUXER, "NAME", "{muxers}  [ffmpeg]"},
     {0, "keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
                                         "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
@@ -98,11 +99,6 @@ static const int CONFLICTS[] = {
     OPT_B_KBPS, -1, OPT_B_KB, -1, OPT_B_FILE, -2,
     OPT_FRAME_OVERHEAD, -1, OPT_NO_FRAME_OVERHEAD, -2,
 };
-
-const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
-                                                          "eac3",    "opus",    "flac"};
-const char *const CONTAINER_NAMES[3] = {"avi", "mkv", "mp4"};
-const char *const MUXER_NAMES[2] = {"ffmpeg", "mkvmerge"};
 
 static const char INTRODUCTION[] =
     "Usage: ondrel-cli [OPTION]...\n"
@@ -166,6 +162,45 @@ void OptionError(FILE *err, int id, const char *reason, const char *value)
     UsageError(err, name, reason, value);
 }
 
+// "ffmpeg, or mkvmerge for mkv": the first muxer writes every container,
+// each other one those it has a record for.
+static void ListMuxers(char *text, int size)
+{
+    int length = snprintf(text, size, "%s", MUXER_NAMES[0]);
+    for (int m = 1; m < MUXER_KINDS && length < size; ++m) {
+        char containers[64];
+        length += snprintf(text + length, size - length, ", or %s for %s", MUXER_NAMES[m],
+                           WrittenContainers((MuxerKind)m, containers, sizeof containers));
+    }
+}
+
+// The help text with each name in braces replaced by its list.
+static void ExpandHelp(const char *help, char *text, int size)
+{
+    int length = 0;
+    text[0] = '\0';
+    while (*help && length < size) {
+        const char *open = strchr(help, '{');
+        int plain = open ? (int)(open - help) : (int)strlen(help);
+        length += snprintf(text + length, size - length, "%.*s", plain, help);
+        if (!open)
+            break;
+        const char *close = strchr(open, '}');
+        int nameLength = (int)(close - open - 1);
+        char list[128];
+        if (strncmp(open + 1, "dialog formats", nameLength) == 0)
+            ListNames(FORMAT_NAMES, 0, FORMAT_COUNT, list, sizeof list);
+        else if (strncmp(open + 1, "container formats", nameLength) == 0)
+            ListNames(FORMAT_NAMES, FORMAT_COUNT, CONTAINER_FORMAT_COUNT, list, sizeof list);
+        else if (strncmp(open + 1, "containers", nameLength) == 0)
+            ListNames(CONTAINER_NAMES, 0, CONTAINER_KINDS, list, sizeof list);
+        else
+            ListMuxers(list, sizeof list);
+        length += snprintf(text + length, size - length, "%s", list);
+        help = close + 1;
+    }
+}
+
 static void PrintHelp(FILE *out)
 {
     fputs(INTRODUCTION, out);
@@ -178,7 +213,9 @@ static void PrintHelp(FILE *out)
         snprintf(left, sizeof left, "  %s--%s%s%s", shortName, OptionName(id),
                  option.value ? " " : "", option.value ? option.value : "");
         fprintf(out, "%-*s", HELP_COLUMN, left);
-        for (const char *line = option.help; *line;) {
+        char help[512];
+        ExpandHelp(option.help, help, sizeof help);
+        for (const char *line = help; *line;) {
             int length = (int)strcspn(line, "\n");
             fprintf(out, "%.*s\n", length, line);
             line += length;
@@ -199,6 +236,16 @@ static int FindName(const char *const names[], int count, const char *value)
     return -1;
 }
 
+const int REASON_SIZE = 128;
+
+// "not A, B or C", into reason.
+static const char *NotOneOf(const char *const names[], int count, char reason[REASON_SIZE])
+{
+    char list[REASON_SIZE - 4];
+    snprintf(reason, REASON_SIZE, "not %s", ListNames(names, 0, count, list, sizeof list));
+    return reason;
+}
+
 // The readers of the values that put a text into the option's field, by kind.
 typedef const char *(*TextReader)(const char *value, char text[FIELD_TEXT_SIZE]);
 static const TextReader TEXT_READERS[] = {0, ReadNumberValue, ReadDigitsValue, ReadKbpsValue,
@@ -211,6 +258,7 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
     int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
     const char *refusal = 0;
+    char reason[REASON_SIZE];
     ValueKind kind = OPTIONS[id].kind;
     switch (kind) {
     case VALUE_NONE:
@@ -228,17 +276,17 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_FORMAT:
         request->format[group] = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, value);
         if (request->format[group] < 0)
-            refusal = "not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac";
+            refusal = NotOneOf(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, reason);
         break;
     case VALUE_CONTAINER:
-        request->container = FindName(CONTAINER_NAMES, 3, value);
+        request->container = FindName(CONTAINER_NAMES, CONTAINER_KINDS, value);
         if (request->container < 0)
-            refusal = "not avi, mkv or mp4";
+            refusal = NotOneOf(CONTAINER_NAMES, CONTAINER_KINDS, reason);
         break;
     case VALUE_MUXER: {
-        int muxer = FindName(MUXER_NAMES, 2, value);
+        int muxer = FindName(MUXER_NAMES, MUXER_KINDS, value);
         if (muxer < 0)
-            refusal = "not ffmpeg or mkvmerge";
+            refusal = NotOneOf(MUXER_NAMES, MUXER_KINDS, reason);
         request->muxer = (MuxerKind)(muxer < 0 ? MUXER_FFMPEG : muxer);
         break;
     }

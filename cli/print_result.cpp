@@ -3,7 +3,7 @@
 #include "cli/request.h"
 
 #include "core/calculation.h"
-#include "core/container_models.h"
+#include "core/containers/container_registry.h"
 #include "core/control_ids.h"
 #include "core/field_table.h"
 #include "core/pass_fields.h"
@@ -80,9 +80,8 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
     if (request.container < 0) {
         PrintMember(&values, "overhead_parts_kb", "null", false);
     } else {
-        const ContainerModel *model =
-            FindContainerModel((ContainerKind)request.container, request.muxer);
-        OverheadParts parts = model->parts(in, r.V, r.S);
+        OverheadParts parts =
+            FindContainer((ContainerKind)request.container, request.muxer)->model.parts(in, r.V, r.S);
         fprintf(json->out, ",\"overhead_parts_kb\":{");
         JsonObject partsJson = {json->out, ""};
         for (int i = 0; i < parts.count; ++i)

@@ -3,9 +3,9 @@
 
 #include <stdio.h>
 
-#include "core/audio_stream.h"
-#include "core/container_models.h"
+#include "core/containers/container_registry.h"
 #include "core/field_text.h"
+#include "core/readers/audio_stream.h"
 #include "core/routing.h"
 
 // The options, in the order --help lists them.
@@ -35,12 +35,6 @@ int OptionField(int option);
 // "ondrel-cli: --NAME: REASON", then ": 'VALUE'" when there is a value.
 void OptionError(FILE *err, int option, const char *reason, const char *value);
 
-// The values of --a-format (by format index; past the dialog's three only
-// with --container), --container and --muxer; --mode takes MODE_NAMES.
-extern const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT];
-extern const char *const CONTAINER_NAMES[3];
-extern const char *const MUXER_NAMES[2];
-
 // The container settings' start-up values.
 const char *const DEFAULT_KEYINT = "250";
 const char *const DEFAULT_BFRAMES = "3";
@@ -69,6 +63,9 @@ enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
 // printed to out. PARSE_USAGE_ERROR: the error's line went to err, followed by
 // a line pointing to --help when the argument was no option at all.
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err);
+
+// The containers this muxer writes, as a sentence lists them ("mkv").
+const char *WrittenContainers(MuxerKind muxer, char *text, int size);
 
 // Once every option is read: the options a container needs or refuses, and
 // the streams of its audio files. False after a usage error.

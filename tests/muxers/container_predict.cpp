@@ -10,30 +10,24 @@
 #include <string.h>
 
 #include "core/calculation.h"
-#include "core/container_models.h"
-
-static const char *const FORMATS[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
-                                                             "eac3", "opus", "flac"};
+#include "core/containers/container_registry.h"
 
 static int FormatIndex(const char *name)
 {
     for (int i = 0; i < CONTAINER_FORMAT_COUNT; ++i)
-        if (strcmp(name, FORMATS[i]) == 0)
+        if (strcmp(name, FORMAT_NAMES[i]) == 0)
             return i;
     return -1;
 }
 
 static const ContainerModel *ModelNamed(const char *name)
 {
-    if (strcmp(name, "avi") == 0)
-        return FindContainerModel(CONTAINER_AVI, MUXER_FFMPEG);
-    if (strcmp(name, "mkv") == 0)
-        return FindContainerModel(CONTAINER_MKV, MUXER_FFMPEG);
-    if (strcmp(name, "mkvmerge") == 0)
-        return FindContainerModel(CONTAINER_MKV, MUXER_MKVMERGE);
-    if (strcmp(name, "mp4") == 0)
-        return FindContainerModel(CONTAINER_MP4, MUXER_FFMPEG);
-    return 0;
+    const ContainerRecord *record =
+        strcmp(name, "mkvmerge") == 0 ? FindContainer(CONTAINER_MKV, MUXER_MKVMERGE) : 0;
+    for (int c = 0; c < CONTAINER_KINDS && !record; ++c)
+        if (strcmp(name, CONTAINER_NAMES[c]) == 0)
+            record = FindContainer((ContainerKind)c, MUXER_FFMPEG);
+    return record ? &record->model : 0;
 }
 
 int main()
