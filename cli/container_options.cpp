@@ -14,13 +14,12 @@
 #include "core/start_state.h"
 
 const int MAX_BFRAMES = 16;
-const int MAX_AUDIO_TRACKS = 64; // streams besides the video
 
 // Without --container: nothing of a container's may be given.
 static bool CheckWithout(const Request &request, FILE *err)
 {
     static const int NEEDS[] = {OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
-                                OPT_B_SAMPLE_RATE};
+                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);
@@ -165,6 +164,32 @@ static bool CheckGroup(Request *request, int g, FILE *err)
     return true;
 }
 
+// An --add-audio track: its sample rate, that the container takes its
+// format, and that it is one of at most MAX_STREAMS tracks (the tracks so far).
+static bool CheckAdded(const Request *request, AddedAudio *added, double tracks, FILE *err)
+{
+    char reason[64];
+    if (tracks > MAX_STREAMS) {
+        snprintf(reason, sizeof reason, "more than %d audio tracks in all with --container",
+                 MAX_STREAMS);
+        OptionError(err, OPT_ADD_AUDIO, reason, added->typed);
+        return false;
+    }
+    if (!added->sampleRate[0])
+        snprintf(added->sampleRate, FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+    if (!ValidSampleRate(added->format, ReadNumber(added->sampleRate))) {
+        snprintf(reason, sizeof reason, "%s Hz is not a sample rate of %s", added->sampleRate,
+                 FORMAT_NAMES[added->format]);
+        OptionError(err, OPT_ADD_AUDIO, reason, added->typed);
+        return false;
+    }
+    const char *refusal = FindContainer((ContainerKind)request->container, request->muxer)
+                              ->formats[added->format].refusal;
+    if (refusal)
+        OptionError(err, OPT_ADD_AUDIO, refusal, added->typed);
+    return !refusal;
+}
+
 const char *WrittenContainers(MuxerKind muxer, char *text, int size)
 {
     const char *written[CONTAINER_KINDS];
@@ -212,16 +237,19 @@ bool CheckContainerOptions(Request *request, FILE *err)
         int option = OptionForGroup(g, OPT_A_TRACKS);
         tracks += ReadNumber(request->given[option] ? request->text[option]
                                                     : StartText(g == 0 ? IDC_A_TRACKS : IDC_B_TRACKS));
-        if (tracks > MAX_AUDIO_TRACKS) {
+        if (tracks > MAX_STREAMS) {
             char reason[64];
             snprintf(reason, sizeof reason, "more than %d audio tracks%s with --container",
-                     MAX_AUDIO_TRACKS, g == 0 ? "" : " in all");
+                     MAX_STREAMS, g == 0 ? "" : " in all");
             OptionError(err, option, reason, request->text[option]);
             return false;
         }
     }
     for (int g = 0; g < 2; ++g)
         if (!CheckGroup(request, g, err))
+            return false;
+    for (int i = 0; i < request->addedCount; ++i)
+        if (!CheckAdded(request, &request->added[i], tracks + i + 1, err))
             return false;
     return true;
 }

@@ -23,7 +23,8 @@ enum ValueKind {
     VALUE_PATH,
     VALUE_MODE,
     VALUE_CONTAINER,
-    VALUE_MUXER
+    VALUE_MUXER,
+    VALUE_ADDED_AUDIO
 };
 
 struct OptionSpec {
@@ -84,6 +85,12 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
                                         "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
                                          "0 to 16  [3]"},
+    {0, "add-audio", 0, VALUE_ADDED_AUDIO, "FORMAT:KBPS[@HZ]",
+     "with --container, repeatable: one more audio\n"
+     "track beside the groups, FORMAT as --a-format,\n"
+     "HZ as --a-sample-rate (aac:96k, ac3:640k@48000);\n"
+     "group A then starts at 0 tracks unless an\n"
+     "--a-* option is given"},
     {0, "json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
@@ -125,7 +132,7 @@ static const char CLOSING[] =
     "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; --a-file then\n"
     "reads the stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus) as\n"
     "ffmpeg's stream copy counts them, with a warning for each damaged place, and\n"
-    "the tracks of both groups are at most 64.\n"
+    "the tracks of both groups and of --add-audio are at most 64.\n"
     "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
     "\n"
     "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
@@ -212,7 +219,11 @@ static void PrintHelp(FILE *out)
         char left[40];
         snprintf(left, sizeof left, "  %s--%s%s%s", shortName, OptionName(id),
                  option.value ? " " : "", option.value ? option.value : "");
-        fprintf(out, "%-*s", HELP_COLUMN, left);
+        // A name and value too long for the column stand on a line of their own.
+        if ((int)strlen(left) + 2 > HELP_COLUMN)
+            fprintf(out, "%s\n%*s", left, HELP_COLUMN, "");
+        else
+            fprintf(out, "%-*s", HELP_COLUMN, left);
         char help[512];
         ExpandHelp(option.help, help, sizeof help);
         for (const char *line = help; *line;) {
@@ -252,6 +263,44 @@ static const TextReader TEXT_READERS[] = {0, ReadNumberValue, ReadDigitsValue, R
                                           ReadFrameRateValue, ReadSizeValue};
 static_assert(sizeof TEXT_READERS / sizeof TEXT_READERS[0] == VALUE_TARGET_SIZE + 1,
               "a reader for each kind of text");
+
+// "FORMAT:KBPS[@HZ]" into the request's next added track; the reason when
+// it is none.
+static const char *ReadAddedAudio(const char *value, Request *request, char reason[REASON_SIZE])
+{
+    if (request->addedCount >= MAX_STREAMS) {
+        snprintf(reason, REASON_SIZE, "more than %d audio tracks with --container", MAX_STREAMS);
+        return reason;
+    }
+    AddedAudio &added = request->added[request->addedCount];
+    const char *colon = strchr(value, ':');
+    if (!colon)
+        return "not FORMAT:KBPS[@HZ]";
+    char format[FIELD_TEXT_SIZE], kbps[FIELD_TEXT_SIZE];
+    snprintf(format, sizeof format, "%.*s", (int)(colon - value), value);
+    const char *at = strchr(colon + 1, '@');
+    snprintf(kbps, sizeof kbps, "%.*s", at ? (int)(at - colon - 1) : (int)strlen(colon + 1),
+             colon + 1);
+    added.typed = value;
+    added.format = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, format);
+    char list[REASON_SIZE];
+    const char *why = 0, *part = format;
+    if (added.format < 0) {
+        why = NotOneOf(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, list);
+    } else if ((why = ReadKbpsValue(kbps, added.kbps)) != 0) {
+        part = kbps;
+    } else if (at && (why = ReadDigitsValue(at + 1, added.sampleRate)) != 0) {
+        part = at + 1;
+    }
+    if (why) {
+        snprintf(reason, REASON_SIZE, "'%.24s' is %.80s", part, why);
+        return reason;
+    }
+    if (!at)
+        added.sampleRate[0] = '\0';
+    request->addedCount += 1;
+    return 0;
+}
 
 // Checks one option's value into the request; false after a usage error.
 static bool TakeValue(int id, const char *value, Request *request, FILE *err)
@@ -297,6 +346,9 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->mode = (CodecMode)mode;
         break;
     }
+    case VALUE_ADDED_AUDIO:
+        refusal = ReadAddedAudio(value, request, reason);
+        break;
     case VALUE_PATH: {
         const char *why = RegularFileSize(value, &request->fileBytes[group]);
         request->path[group] = value;
@@ -410,6 +462,19 @@ static void CompleteDuration(Request *request)
     }
 }
 
+// With a track added, group A starts at none unless an option of its own
+// is given.
+static void StartGroupAEmpty(Request *request)
+{
+    if (!request->given[OPT_ADD_AUDIO])
+        return;
+    for (int id = OPT_A_TRACKS; id < OPT_B_TRACKS; ++id)
+        if (request->given[id])
+            return;
+    request->given[OPT_A_TRACKS] = true;
+    snprintf(request->text[OPT_A_TRACKS], FIELD_TEXT_SIZE, "0");
+}
+
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err)
 {
     memset(request, 0, sizeof *request);
@@ -468,7 +533,7 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        if (request->given[id]) {
+        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }
@@ -506,5 +571,6 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         return PARSE_USAGE_ERROR;
     }
     CompleteDuration(request);
+    StartGroupAEmpty(request);
     return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
 }

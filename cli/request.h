@@ -17,7 +17,7 @@ enum OptionId {
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
-    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES,
+    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -40,6 +40,15 @@ const char *const DEFAULT_KEYINT = "250";
 const char *const DEFAULT_BFRAMES = "3";
 const char *const DEFAULT_SAMPLE_RATE = "48000";
 
+// An --add-audio track: its format, and its kbps and sample rate as their
+// fields would hold them.
+struct AddedAudio {
+    const char *typed; // the option's value
+    int format;
+    char kbps[FIELD_TEXT_SIZE];
+    char sampleRate[FIELD_TEXT_SIZE]; // empty when left out
+};
+
 struct Request {
     bool given[OPT_COUNT];
     // The text each given option puts into its field: the value as typed, a
@@ -55,6 +64,8 @@ struct Request {
     int container;                    // a ContainerKind, or -1 without --container
     MuxerKind muxer;
     AudioStreamInfo stream[2];        // with --container, what each --a-file holds
+    int addedCount;                   // --add-audio, in the order given
+    AddedAudio added[MAX_STREAMS];
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };

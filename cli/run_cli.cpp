@@ -99,6 +99,15 @@ static void ApplyContainer(const Request &request, Inputs *in)
     ContainerSettings &settings = in->containerSettings;
     settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
     settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
+    settings.added = request.addedCount;
+    for (int i = 0; i < request.addedCount; ++i) {
+        const AddedAudio &added = request.added[i];
+        StreamSettings &stream = settings.addedStream[i];
+        stream.kind = STREAM_AUDIO;
+        stream.format = added.format;
+        stream.kbps = ReadNumber(added.kbps);
+        stream.sampleRate = ReadNumber(added.sampleRate);
+    }
     for (int g = 0; g < 2; ++g) {
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);

@@ -2,8 +2,10 @@
 // container model predicts for their real payload, and its parts:
 //   MUXER FPS FRAMES KEYINT BFRAMES VIDEO_BYTES
 //   then for groups A and B: TRACKS FORMAT SAMPLE_RATE BYTES_PER_TRACK FRAMES
-// BYTES_PER_TRACK written as KBPS and k (384k) gives the track by its rate
-// instead, as --a-kbps does, its frames unknown (FRAMES 0).
+//   then ADDED and as many tracks added beside the groups, as --add-audio
+//   adds them: FORMAT SAMPLE_RATE BYTES FRAMES
+// BYTES_PER_TRACK (BYTES) written as KBPS and k (384k) gives the track by its
+// rate instead, as --a-kbps and --add-audio do, its frames unknown (FRAMES 0).
 // MUXER is avi, mkv, mkvmerge or mp4; FORMAT as --a-format names it.
 #include <stdio.h>
 #include <stdlib.h>
@@ -63,6 +65,28 @@ int main()
             in.audio[g].size = amount / 1024;
             in.containerSettings.audio[g].sampleRate = rate[g];
             in.containerSettings.audio[g].frames = audioFrames[g];
+        }
+        ContainerSettings &settings = in.containerSettings;
+        if (scanf("%d", &settings.added) != 1 || settings.added < 0 ||
+            settings.added > MAX_STREAMS) {
+            fprintf(stderr, "container_predict: no count of added tracks\n");
+            return 2;
+        }
+        for (int i = 0; i < settings.added; ++i) {
+            StreamSettings &added = settings.addedStream[i];
+            char name[32], amount[32];
+            if (scanf("%31s %lf %31s %lf", name, &added.sampleRate, amount, &added.frames) != 4) {
+                fprintf(stderr, "container_predict: an added track cut short\n");
+                return 2;
+            }
+            added.kind = STREAM_AUDIO;
+            added.format = FormatIndex(name);
+            char *end;
+            double value = strtod(amount, &end);
+            if (*end == 'k')
+                added.kbps = value;
+            else
+                added.payloadBytes = value;
         }
         double videoKbps = videoBytes / (frames / fps) / 125;
         in.typedSize = videoBytes / 1024;
