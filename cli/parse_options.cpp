@@ -283,17 +283,18 @@ static const char *ReadAddedAudio(const char *value, Request *request, char reas
              colon + 1);
     added.typed = value;
     added.format = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, format);
+    // The parts are named, not echoed: the message shows the value escaped.
     char list[REASON_SIZE];
-    const char *why = 0, *part = format;
+    const char *why = 0, *part = "FORMAT";
     if (added.format < 0) {
         why = NotOneOf(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, list);
     } else if ((why = ReadKbpsValue(kbps, added.kbps)) != 0) {
-        part = kbps;
+        part = "KBPS";
     } else if (at && (why = ReadDigitsValue(at + 1, added.sampleRate)) != 0) {
-        part = at + 1;
+        part = "HZ";
     }
     if (why) {
-        snprintf(reason, REASON_SIZE, "'%.24s' is %.80s", part, why);
+        snprintf(reason, REASON_SIZE, "%s %.100s", part, why);
         return reason;
     }
     if (!at)

@@ -128,7 +128,7 @@ double AddedStreamKb(const StreamSettings &stream, double T, double N, double F)
     if (stream.payloadBytes > 0)
         return stream.payloadBytes / BYTES_PER_KB;
     AudioInputs track = {1, stream.format, 1, false, stream.kbps, 0};
-    return ComputeAudioGroup(track, false, T, N, F).size;
+    return ComputeAudioGroup(track, false, stream.seconds > 0 ? stream.seconds : T, N, F).size;
 }
 
 // The streams the container settings add; none without a container.

@@ -96,7 +96,8 @@ void ComputeLength(const Inputs &inputs, Results *results);
 AudioResults ComputeAudioGroup(const AudioInputs &group, bool chunks, double T, double N, double F);
 
 // The payload in KB of a stream the container settings add: its bytes, or
-// its rate over the length as a group of one track counts it.
+// its rate over its length (the video's, T, unless it has one of its own) as
+// a group of one track counts it.
 double AddedStreamKb(const StreamSettings &stream, double T, double N, double F);
 
 // One pass's arithmetic, in the dialog's order and precision.

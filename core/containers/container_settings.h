@@ -41,7 +41,8 @@ struct StreamSettings {
     double payloadBytes; // its payload; 0: by its rate
     double sampleRate;   // Hz
     double frameSamples; // samples per frame; 0: the format's usual length
-    double frames;       // frames per track; 0: as many as the length holds
+    double frames;       // frames per track; 0: as many as its length holds
+    double seconds;      // its length; 0: the video's
     StreamPackets packets;
 };
 

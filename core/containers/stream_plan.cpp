@@ -22,7 +22,8 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     a.frameSeconds = a.sampleRate > 0 ? samples / a.sampleRate : 0;
     // Frames of one size (or two alternating) are as many as make the
     // bytes of the rate: a whole count would shrink the mean frame.
-    double frames = a.frameSeconds > 0 ? p.T / a.frameSeconds : 0;
+    double seconds = stream.seconds > 0 ? stream.seconds : p.T;
+    double frames = a.frameSeconds > 0 ? seconds / a.frameSeconds : 0;
     a.frames = stream.packets.count > 0 ? stream.packets.count
                : stream.frames > 0      ? stream.frames
                : ConstantSizeFrames(format) ? frames : ceil(frames);

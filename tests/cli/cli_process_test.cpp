@@ -755,12 +755,15 @@ TEST(Cli, ContainerUsageErrors)
         {{"--container", "mkv", "--add-audio", "aac"},
          "ondrel-cli: --add-audio: not FORMAT:KBPS[@HZ]: 'aac'\n"},
         {{"--container", "mkv", "--add-audio", "ogg:96k"},
-         "ondrel-cli: --add-audio: 'ogg' is not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: "
+         "ondrel-cli: --add-audio: FORMAT not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: "
          "'ogg:96k'\n"},
+        {{"--container", "mkv", "--add-audio", "\x1b[2J:96k"},
+         "ondrel-cli: --add-audio: FORMAT not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: "
+         "'\\033[2J:96k'\n"},
         {{"--container", "mkv", "--add-audio", "aac:fast"},
-         "ondrel-cli: --add-audio: 'fast' is not a number of kbps: 'aac:fast'\n"},
+         "ondrel-cli: --add-audio: KBPS not a number of kbps: 'aac:fast'\n"},
         {{"--container", "mkv", "--add-audio", "ac3:640k@48k"},
-         "ondrel-cli: --add-audio: '48k' is not 1 to 63 decimal digits: 'ac3:640k@48k'\n"},
+         "ondrel-cli: --add-audio: HZ not 1 to 63 decimal digits: 'ac3:640k@48k'\n"},
         {{"--container", "mkv", "--add-audio", "ac3:640k@22050"},
          "ondrel-cli: --add-audio: 22050 Hz is not a sample rate of ac3: 'ac3:640k@22050'\n"},
         {{"--container", "avi", "--add-audio", "opus:128k"},

@@ -154,7 +154,7 @@ TEST(ModelHelpers, CountedPacketsReplaceTheEstimates)
     in.audio[0].format = in.audio[1].format = FORMAT_AC3;
     in.containerSettings.added = 1;
     StreamSettings &added = in.containerSettings.addedStream[0];
-    added = {STREAM_AUDIO, FORMAT_AAC, 0, 50000, 48000, 0, 0, {100, 50000, 50, {}, false}};
+    added = {STREAM_AUDIO, FORMAT_AAC, 0, 50000, 48000, 0, 0, 0, {100, 50000, 50, {}, false}};
     added.packets.sizeWidths[1] = 100;
     const ContainerModel &model = MKV_FFMPEG.model;
     double twoBytes = model.parts(in, 3000, 100000).part[1].kb;
@@ -162,6 +162,23 @@ TEST(ModelHelpers, CountedPacketsReplaceTheEstimates)
     added.packets.sizeWidths[2] = 100;
     EXPECT_EQ(std::strcmp(model.parts(in, 3000, 100000).part[1].name, "blocks"), 0);
     EXPECT_DOUBLE_EQ((model.parts(in, 3000, 100000).part[1].kb - twoBytes) * 1024, 100);
+}
+
+// A stream shorter than the video: its frames and bytes by its own length
+// (a commentary of 60 s at 96 kbps beside a film of 120 s: 703.125 KB in
+// 60 / (1024 / 48000) = 2812.5, so 2813 frames).
+TEST(ModelHelpers, AStreamOfItsOwnLength)
+{
+    Inputs in = {};
+    in.byFrames = true;
+    in.frames = 3000;
+    in.fps = 25;
+    in.containerSettings.added = 1;
+    in.containerSettings.addedStream[0] = {STREAM_AUDIO, FORMAT_AAC, 96, 0, 48000, 0, 0, 60, {}};
+    AudioPlan commentary = PlanStreams(in, 3000, 100000).stream[2];
+    EXPECT_EQ(commentary.frames, 2813);
+    EXPECT_EQ(commentary.bytes, 720000);
+    EXPECT_EQ(AddedStreamKb(in.containerSettings.addedStream[0], 120, 3000, 25), 703.125);
 }
 
 } // namespace
