@@ -62,15 +62,17 @@ static void PrintValue(JsonObject *json, const char *name, double value)
     PrintMember(json, name, text, false);
 }
 
-// One stream's member of "streams"; packets and overhead null where negative.
-static void PrintStream(JsonObject *list, const char *kind, const char *format, double kb,
-                        double kbps, double packets)
+// One member of "streams": tracks alike, each of kb, kbps and packets;
+// packets null where negative.
+static void PrintStream(JsonObject *list, const char *kind, const char *format, double tracks,
+                        double kb, double kbps, double packets)
 {
     fprintf(list->out, "%s{", list->separator);
     list->separator = ",";
     JsonObject stream = {list->out, ""};
     PrintMember(&stream, "kind", kind, true);
     PrintMember(&stream, "format", format, true);
+    PrintValue(&stream, "tracks", tracks);
     PrintValue(&stream, "kb", kb);
     PrintValue(&stream, "kbps", kbps);
     if (packets < 0)
@@ -84,15 +86,16 @@ static void PrintStream(JsonObject *list, const char *kind, const char *format, 
 static const char *const KIND_NAMES[] = {"audio", "subtitle", "attachment"};
 static_assert(RowCount(KIND_NAMES) == STREAM_ATTACHMENT + 1, "a name per kind");
 
-// Every stream in the order of the file, each track on its own: the video,
-// the groups' tracks, the tracks the container settings add. Their frames
-// are the container model's.
+// Every stream in the order of the file: the video, the groups' tracks (a
+// group's alike tracks as one member with their count: the field takes far
+// more than a file holds), the tracks the container settings add. Their
+// frames are the container model's.
 static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
 {
     TargetParts target = SplitTarget(in, r);
     fprintf(json->out, "%s\"streams\":[", json->separator);
     JsonObject list = {json->out, ""};
-    PrintStream(&list, "video", "h264", target.video, r.V, r.N);
+    PrintStream(&list, "video", "h264", 1, target.video, r.V, r.N);
     bool container = in.container != 0;
     StreamPlan plan = PlanStreams(in, r.V, r.S);
     for (int i = 0; i < plan.streams; ++i) {
@@ -101,8 +104,8 @@ static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
         const StreamSettings &added = in.containerSettings.addedStream[group ? 0 : i - 2];
         double kb = group ? r.audio[i].size : AddedStreamKb(added, r.T, r.N, in.fps);
         double kbps = group ? r.audio[i].rate : added.kbps;
-        for (int track = 0; track < a.tracks; ++track)
-            PrintStream(&list, KIND_NAMES[a.kind], FORMAT_NAMES[a.format], kb, kbps,
+        if (a.tracks > 0)
+            PrintStream(&list, KIND_NAMES[a.kind], FORMAT_NAMES[a.format], a.tracks, kb, kbps,
                         container ? a.frames : -1);
     }
     fputc(']', json->out);

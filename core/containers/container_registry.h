@@ -10,10 +10,11 @@
 enum ContainerKind { CONTAINER_AVI, CONTAINER_MKV, CONTAINER_MP4, CONTAINER_KINDS };
 enum MuxerKind { MUXER_FFMPEG, MUXER_MKVMERGE, MUXER_KINDS };
 
-// The names the command line takes, by kind and by format index.
-extern const char *const CONTAINER_NAMES[CONTAINER_KINDS];
-extern const char *const MUXER_NAMES[MUXER_KINDS];
-extern const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT];
+// The names the command line takes, by kind and by format index. Declared
+// without their sizes, so that the definitions' checks count their rows.
+extern const char *const CONTAINER_NAMES[];
+extern const char *const MUXER_NAMES[];
+extern const char *const FORMAT_NAMES[];
 
 // The number of rows of a table, for the checks against the counts.
 template <typename Row, int N> constexpr int RowCount(const Row (&)[N]) { return N; }

@@ -691,6 +691,7 @@ TEST(Cli, AddedAudioTracks)
     EXPECT_EQ(streams[0].at("kind"), "video");
     EXPECT_EQ(streams[0].at("kb"), v.at("video_kb"));
     EXPECT_EQ(streams[1].at("format"), "aac");
+    EXPECT_EQ(streams[1].at("tracks"), 1);
     EXPECT_EQ(streams[1].at("kb"), 63281.25);
     EXPECT_EQ(streams[1].at("kbps"), 96);
     EXPECT_EQ(streams[1].at("packets"), 253125);
