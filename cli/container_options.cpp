@@ -16,13 +16,12 @@
 #include "source/probe.h"
 
 const int MAX_BFRAMES = 16;
-const int MAX_AUDIO_TRACKS = 64; // streams besides the video
 
 // Without --container: nothing of a container's may be given.
 static bool CheckWithout(const Request &request, FILE *err)
 {
     static const int NEEDS[] = {OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
-                                OPT_B_SAMPLE_RATE};
+                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);
@@ -136,16 +135,6 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
     return true;
 }
 
-// Why the container takes no stream of this format, or 0.
-static const char *FormatRefusal(int container, int format)
-{
-    if (container == CONTAINER_AVI && format == FORMAT_OPUS)
-        return "ffmpeg writes no Opus into avi";
-    if (container == CONTAINER_MP4 && format == FORMAT_FLAC)
-        return "ffmpeg 5.1 writes no FLAC into mp4";
-    return 0;
-}
-
 // Why ffmpeg writes far more than the streams need for this format in this
 // container, and what to choose instead, or 0. Copying E-AC3 or FLAC into
 // AVI, it gets no frame duration and writes an empty chunk for every byte
@@ -185,7 +174,8 @@ static bool CheckGroup(Request *request, int g, FILE *err)
         OptionError(err, OptionForGroup(g, OPT_A_SAMPLE_RATE), reason, request->text[rateOption]);
         return false;
     }
-    const char *refusal = FormatRefusal(request->container, format);
+    const char *refusal =
+        FindContainer((ContainerKind)request->container, request->muxer)->formats[format].refusal;
     int fileOption = OptionForGroup(g, OPT_A_FILE);
     if (refusal && request->given[fileOption]) {
         // The format is the file's: the file is what the container refuses.
@@ -212,6 +202,42 @@ static bool CheckGroup(Request *request, int g, FILE *err)
     return true;
 }
 
+// An --add-audio track: its sample rate, that the container takes its
+// format, and that it is one of at most MAX_STREAMS tracks (the tracks so far).
+static bool CheckAdded(const Request *request, AddedAudio *added, double tracks, FILE *err)
+{
+    char reason[64];
+    if (tracks > MAX_STREAMS) {
+        snprintf(reason, sizeof reason, "more than %d audio tracks in all with --container",
+                 MAX_STREAMS);
+        OptionError(err, OPT_ADD_AUDIO, reason, added->typed);
+        return false;
+    }
+    if (!added->sampleRate[0])
+        snprintf(added->sampleRate, FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+    if (!ValidSampleRate(added->format, ReadNumber(added->sampleRate))) {
+        snprintf(reason, sizeof reason, "%s Hz is not a sample rate of %s", added->sampleRate,
+                 FORMAT_NAMES[added->format]);
+        OptionError(err, OPT_ADD_AUDIO, reason, added->typed);
+        return false;
+    }
+    const char *refusal = FindContainer((ContainerKind)request->container, request->muxer)
+                              ->formats[added->format].refusal;
+    if (refusal)
+        OptionError(err, OPT_ADD_AUDIO, refusal, added->typed);
+    return !refusal;
+}
+
+const char *WrittenContainers(MuxerKind muxer, char *text, int size)
+{
+    const char *written[CONTAINER_KINDS];
+    int count = 0;
+    for (int c = 0; c < CONTAINER_KINDS; ++c)
+        if (FindContainer((ContainerKind)c, muxer))
+            written[count++] = CONTAINER_NAMES[c];
+    return ListNames(written, 0, count, text, size);
+}
+
 bool CheckContainerOptions(Request *request, FILE *err)
 {
     if (request->container < 0)
@@ -223,8 +249,11 @@ bool CheckContainerOptions(Request *request, FILE *err)
             OptionError(err, option, "has no meaning with --container", 0);
             return false;
         }
-    if (request->muxer == MUXER_MKVMERGE && request->container != CONTAINER_MKV) {
-        OptionError(err, OPT_MUXER, "mkvmerge writes mkv only", MUXER_NAMES[request->muxer]);
+    if (!FindContainer((ContainerKind)request->container, request->muxer)) {
+        char reason[64], written[32];
+        snprintf(reason, sizeof reason, "%s writes %s only", MUXER_NAMES[request->muxer],
+                 WrittenContainers(request->muxer, written, sizeof written));
+        OptionError(err, OPT_MUXER, reason, MUXER_NAMES[request->muxer]);
         return false;
     }
     if (!request->given[OPT_KEYINT])
@@ -245,16 +274,19 @@ bool CheckContainerOptions(Request *request, FILE *err)
     for (int g = 0; g < 2; ++g) {
         int option = OptionForGroup(g, OPT_A_TRACKS);
         tracks += GroupTracks(*request, g);
-        if (tracks > MAX_AUDIO_TRACKS) {
+        if (tracks > MAX_STREAMS) {
             char reason[64];
             snprintf(reason, sizeof reason, "more than %d audio tracks%s with --container",
-                     MAX_AUDIO_TRACKS, g == 0 ? "" : " in all");
+                     MAX_STREAMS, g == 0 ? "" : " in all");
             OptionError(err, option, reason, request->text[option]);
             return false;
         }
     }
     for (int g = 0; g < 2; ++g)
         if (!CheckGroup(request, g, err))
+            return false;
+    for (int i = 0; i < request->addedCount; ++i)
+        if (!CheckAdded(request, &request->added[i], tracks + i + 1, err))
             return false;
     // Left out, they would keep the dialog's start-up values, which say
     // nothing of a real file.

@@ -26,7 +26,8 @@ enum ValueKind {
     VALUE_RESOLUTION,
     VALUE_MODE,
     VALUE_CONTAINER,
-    VALUE_MUXER
+    VALUE_MUXER,
+    VALUE_ADDED_AUDIO
 };
 
 struct OptionSpec {
@@ -38,7 +39,8 @@ struct OptionSpec {
     ValueKind kind;
     const char *value; // the value's name in --help
     // What it sets, and in brackets the value it has when left out; a line
-    // break continues it on the next line of --help.
+    // break continues it on the next line of --help. The names in braces
+    // are the lists of the container registry (see ExpandHelp).
     const char *help;
 };
 
@@ -67,8 +69,8 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
                                            "options left out"},
     {0, "streams", 0, VALUE_NONE, 0, "with --source: list the file's streams, and exit"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
-    {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "mp3-cbr, mp3-vbr or ac3; with --container also\n"
-                                                 "aac, eac3, opus or flac  [ac3]"},
+    {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "{dialog formats}; with --container also\n"
+                                                 "{container formats}  [ac3]"},
     {IDC_A_IL_FRAMES, 0, 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
     {IDC_A_RATE, 0, 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
     {IDC_A_SIZE, 0, 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
@@ -85,13 +87,19 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {IDC_FRAME_OVERHEAD, 0, 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
     {0, "no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
     {0, "mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
-    {0, "container", 0, VALUE_CONTAINER, "NAME", "avi, mkv or mp4: the overhead that its muxer\n"
+    {0, "container", 0, VALUE_CONTAINER, "NAME", "{containers}: the overhead that its muxer\n"
                                                  "writes instead of the dialog's (see below)"},
-    {0, "muxer", 0, VALUE_MUXER, "NAME", "ffmpeg, or mkvmerge for mkv  [ffmpeg]"},
+    {0, "muxer", 0, VALUE_MUXER, "NAME", "{muxers}  [ffmpeg]"},
     {0, "keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
                                         "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
                                          "0 to 16  [3]"},
+    {0, "add-audio", 0, VALUE_ADDED_AUDIO, "FORMAT:KBPS[@HZ]",
+     "with --container, repeatable: one more audio\n"
+     "track beside the groups, FORMAT as --a-format,\n"
+     "HZ as --a-sample-rate (aac:96k, ac3:640k@48000);\n"
+     "group A then starts at 0 tracks unless an\n"
+     "--a-* option is given"},
     {0, "json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
@@ -107,11 +115,6 @@ static const int CONFLICTS[] = {
     OPT_B_KBPS, -1, OPT_B_KB, -1, OPT_B_FILE, -2,
     OPT_FRAME_OVERHEAD, -1, OPT_NO_FRAME_OVERHEAD, -2,
 };
-
-const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
-                                                          "eac3",    "opus",    "flac"};
-const char *const CONTAINER_NAMES[3] = {"avi", "mkv", "mp4"};
-const char *const MUXER_NAMES[2] = {"ffmpeg", "mkvmerge"};
 
 static const char INTRODUCTION[] =
     "Usage: ondrel-cli [OPTION]...\n"
@@ -138,7 +141,7 @@ static const char CLOSING[] =
     "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; --a-file then\n"
     "reads the stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus) as\n"
     "ffmpeg's stream copy counts them, with a warning for each damaged place, and\n"
-    "the tracks of both groups are at most 64.\n"
+    "the tracks of both groups and of --add-audio are at most 64.\n"
     "With mp4 and B-frames the ctts table holds 0.27 to 0.99 entries per frame,\n"
     "as the encoder placed its B-frames: --json gives that range in KB as\n"
     "values.uncertainty_kb (0 where the model has no such term, null without\n"
@@ -190,6 +193,45 @@ void OptionError(FILE *err, int id, const char *reason, const char *value)
     UsageError(err, name, reason, value);
 }
 
+// "ffmpeg, or mkvmerge for mkv": the first muxer writes every container,
+// each other one those it has a record for.
+static void ListMuxers(char *text, int size)
+{
+    int length = snprintf(text, size, "%s", MUXER_NAMES[0]);
+    for (int m = 1; m < MUXER_KINDS && length < size; ++m) {
+        char containers[64];
+        length += snprintf(text + length, size - length, ", or %s for %s", MUXER_NAMES[m],
+                           WrittenContainers((MuxerKind)m, containers, sizeof containers));
+    }
+}
+
+// The help text with each name in braces replaced by its list.
+static void ExpandHelp(const char *help, char *text, int size)
+{
+    int length = 0;
+    text[0] = '\0';
+    while (*help && length < size) {
+        const char *open = strchr(help, '{');
+        int plain = open ? (int)(open - help) : (int)strlen(help);
+        length += snprintf(text + length, size - length, "%.*s", plain, help);
+        if (!open)
+            break;
+        const char *close = strchr(open, '}');
+        int nameLength = (int)(close - open - 1);
+        char list[128];
+        if (strncmp(open + 1, "dialog formats", nameLength) == 0)
+            ListNames(FORMAT_NAMES, 0, FORMAT_COUNT, list, sizeof list);
+        else if (strncmp(open + 1, "container formats", nameLength) == 0)
+            ListNames(FORMAT_NAMES, FORMAT_COUNT, CONTAINER_FORMAT_COUNT, list, sizeof list);
+        else if (strncmp(open + 1, "containers", nameLength) == 0)
+            ListNames(CONTAINER_NAMES, 0, CONTAINER_KINDS, list, sizeof list);
+        else
+            ListMuxers(list, sizeof list);
+        length += snprintf(text + length, size - length, "%s", list);
+        help = close + 1;
+    }
+}
+
 static void PrintHelp(FILE *out)
 {
     fputs(INTRODUCTION, out);
@@ -201,8 +243,14 @@ static void PrintHelp(FILE *out)
         char left[40];
         snprintf(left, sizeof left, "  %s--%s%s%s", shortName, OptionName(id),
                  option.value ? " " : "", option.value ? option.value : "");
-        fprintf(out, "%-*s", HELP_COLUMN, left);
-        for (const char *line = option.help; *line;) {
+        // A name and value too long for the column stand on a line of their own.
+        if ((int)strlen(left) + 2 > HELP_COLUMN)
+            fprintf(out, "%s\n%*s", left, HELP_COLUMN, "");
+        else
+            fprintf(out, "%-*s", HELP_COLUMN, left);
+        char help[512];
+        ExpandHelp(option.help, help, sizeof help);
+        for (const char *line = help; *line;) {
             int length = (int)strcspn(line, "\n");
             fprintf(out, "%.*s\n", length, line);
             line += length;
@@ -223,6 +271,16 @@ static int FindName(const char *const names[], int count, const char *value)
     return -1;
 }
 
+const int REASON_SIZE = 128;
+
+// "not A, B or C", into reason.
+static const char *NotOneOf(const char *const names[], int count, char reason[REASON_SIZE])
+{
+    char list[REASON_SIZE - 4];
+    snprintf(reason, REASON_SIZE, "not %s", ListNames(names, 0, count, list, sizeof list));
+    return reason;
+}
+
 // The readers of the values that put a text into the option's field, by kind.
 typedef const char *(*TextReader)(const char *value, char text[FIELD_TEXT_SIZE]);
 static const TextReader TEXT_READERS[] = {0, ReadNumberValue, ReadDigitsValue, ReadKbpsValue,
@@ -230,11 +288,51 @@ static const TextReader TEXT_READERS[] = {0, ReadNumberValue, ReadDigitsValue, R
 static_assert(sizeof TEXT_READERS / sizeof TEXT_READERS[0] == VALUE_TARGET_SIZE + 1,
               "a reader for each kind of text");
 
+// "FORMAT:KBPS[@HZ]" into the request's next added track; the reason when
+// it is none.
+static const char *ReadAddedAudio(const char *value, Request *request, char reason[REASON_SIZE])
+{
+    if (request->addedCount >= MAX_STREAMS) {
+        snprintf(reason, REASON_SIZE, "more than %d audio tracks with --container", MAX_STREAMS);
+        return reason;
+    }
+    AddedAudio &added = request->added[request->addedCount];
+    const char *colon = strchr(value, ':');
+    if (!colon)
+        return "not FORMAT:KBPS[@HZ]";
+    char format[FIELD_TEXT_SIZE], kbps[FIELD_TEXT_SIZE];
+    snprintf(format, sizeof format, "%.*s", (int)(colon - value), value);
+    const char *at = strchr(colon + 1, '@');
+    snprintf(kbps, sizeof kbps, "%.*s", at ? (int)(at - colon - 1) : (int)strlen(colon + 1),
+             colon + 1);
+    added.typed = value;
+    added.format = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, format);
+    // The parts are named, not echoed: the message shows the value escaped.
+    char list[REASON_SIZE];
+    const char *why = 0, *part = "FORMAT";
+    if (added.format < 0) {
+        why = NotOneOf(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, list);
+    } else if ((why = ReadKbpsValue(kbps, added.kbps)) != 0) {
+        part = "KBPS";
+    } else if (at && (why = ReadDigitsValue(at + 1, added.sampleRate)) != 0) {
+        part = "HZ";
+    }
+    if (why) {
+        snprintf(reason, REASON_SIZE, "%s %.100s", part, why);
+        return reason;
+    }
+    if (!at)
+        added.sampleRate[0] = '\0';
+    request->addedCount += 1;
+    return 0;
+}
+
 // Checks one option's value into the request; false after a usage error.
 static bool TakeValue(int id, const char *value, Request *request, FILE *err)
 {
     int group = id >= OPT_B_TRACKS && id <= OPT_B_SAMPLE_RATE ? 1 : 0;
     const char *refusal = 0;
+    char reason[REASON_SIZE];
     if ((id == OPT_SOURCE || id == OPT_STREAMS) && !SOURCE_READING) {
         OptionError(err, id, "this build reads no source file: it has no FFmpeg libraries", 0);
         return false;
@@ -256,17 +354,17 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_FORMAT:
         request->format[group] = FindName(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, value);
         if (request->format[group] < 0)
-            refusal = "not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac";
+            refusal = NotOneOf(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, reason);
         break;
     case VALUE_CONTAINER:
-        request->container = FindName(CONTAINER_NAMES, 3, value);
+        request->container = FindName(CONTAINER_NAMES, CONTAINER_KINDS, value);
         if (request->container < 0)
-            refusal = "not avi, mkv or mp4";
+            refusal = NotOneOf(CONTAINER_NAMES, CONTAINER_KINDS, reason);
         break;
     case VALUE_MUXER: {
-        int muxer = FindName(MUXER_NAMES, 2, value);
+        int muxer = FindName(MUXER_NAMES, MUXER_KINDS, value);
         if (muxer < 0)
-            refusal = "not ffmpeg or mkvmerge";
+            refusal = NotOneOf(MUXER_NAMES, MUXER_KINDS, reason);
         request->muxer = (MuxerKind)(muxer < 0 ? MUXER_FFMPEG : muxer);
         break;
     }
@@ -277,6 +375,9 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->mode = (CodecMode)mode;
         break;
     }
+    case VALUE_ADDED_AUDIO:
+        refusal = ReadAddedAudio(value, request, reason);
+        break;
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
@@ -400,6 +501,19 @@ static void CompleteDuration(Request *request)
     }
 }
 
+// With a track added, group A starts at none unless an option of its own
+// is given.
+static void StartGroupAEmpty(Request *request)
+{
+    if (!request->given[OPT_ADD_AUDIO])
+        return;
+    for (int id = OPT_A_TRACKS; id < OPT_B_TRACKS; ++id)
+        if (request->given[id])
+            return;
+    request->given[OPT_A_TRACKS] = true;
+    snprintf(request->text[OPT_A_TRACKS], FIELD_TEXT_SIZE, "0");
+}
+
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err)
 {
     memset(request, 0, sizeof *request);
@@ -458,7 +572,7 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        if (request->given[id]) {
+        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }
@@ -506,5 +620,6 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         return PARSE_DONE;
     }
     CompleteDuration(request);
+    StartGroupAEmpty(request);
     return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
 }

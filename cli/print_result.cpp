@@ -3,7 +3,8 @@
 #include "cli/request.h"
 
 #include "core/calculation.h"
-#include "core/container_models.h"
+#include "core/containers/container_registry.h"
+#include "core/containers/stream_plan.h"
 #include "core/control_ids.h"
 #include "core/field_table.h"
 #include "core/pass_fields.h"
@@ -61,6 +62,55 @@ static void PrintValue(JsonObject *json, const char *name, double value)
     PrintMember(json, name, text, false);
 }
 
+// One member of "streams": tracks alike, each of kb, kbps and packets;
+// packets null where negative.
+static void PrintStream(JsonObject *list, const char *kind, const char *format, double tracks,
+                        double kb, double kbps, double packets)
+{
+    fprintf(list->out, "%s{", list->separator);
+    list->separator = ",";
+    JsonObject stream = {list->out, ""};
+    PrintMember(&stream, "kind", kind, true);
+    PrintMember(&stream, "format", format, true);
+    PrintValue(&stream, "tracks", tracks);
+    PrintValue(&stream, "kb", kb);
+    PrintValue(&stream, "kbps", kbps);
+    if (packets < 0)
+        PrintMember(&stream, "packets", "null", false);
+    else
+        PrintValue(&stream, "packets", packets);
+    PrintMember(&stream, "overhead_kb", "null", false);
+    fputc('}', list->out);
+}
+
+static const char *const KIND_NAMES[] = {"audio", "subtitle", "attachment"};
+static_assert(RowCount(KIND_NAMES) == STREAM_ATTACHMENT + 1, "a name per kind");
+
+// Every stream in the order of the file: the video, the groups' tracks (a
+// group's alike tracks as one member with their count: the field takes far
+// more than a file holds), the tracks the container settings add. Their
+// frames are the container model's.
+static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
+{
+    TargetParts target = SplitTarget(in, r);
+    fprintf(json->out, "%s\"streams\":[", json->separator);
+    JsonObject list = {json->out, ""};
+    PrintStream(&list, "video", "h264", 1, target.video, r.V, r.N);
+    bool container = in.container != 0;
+    StreamPlan plan = PlanStreams(in, r.V, r.S);
+    for (int i = 0; i < plan.streams; ++i) {
+        const AudioPlan &a = plan.stream[i];
+        bool group = i < 2;
+        const StreamSettings &added = in.containerSettings.addedStream[group ? 0 : i - 2];
+        double kb = group ? r.audio[i].size : AddedStreamKb(added, r.T, r.N, in.fps);
+        double kbps = group ? r.audio[i].rate : added.kbps;
+        if (a.tracks > 0)
+            PrintStream(&list, KIND_NAMES[a.kind], FORMAT_NAMES[a.format], a.tracks, kb, kbps,
+                        container ? a.frames : -1);
+    }
+    fputc(']', json->out);
+}
+
 // The values behind the texts, unrounded: the target splits into the audio,
 // every overhead and the video; with a container, its overhead's named parts
 // and the model's bound on what the inputs leave open.
@@ -75,6 +125,7 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
     PrintValue(&values, "frames", r.N);
     PrintValue(&values, "a_kb", target.audio[0]);
     PrintValue(&values, "b_kb", target.audio[1]);
+    PrintValue(&values, "added_kb", target.added);
     PrintValue(&values, "overhead_kb", target.overhead);
     PrintValue(&values, "video_kb", target.video);
     PrintValue(&values, "bitrate_kbps", r.V);
@@ -84,9 +135,8 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
         PrintMember(&values, "overhead_parts_kb", "null", false);
         PrintMember(&values, "uncertainty_kb", "null", false);
     } else {
-        const ContainerModel *model =
-            FindContainerModel((ContainerKind)request.container, request.muxer);
-        OverheadParts parts = model->parts(in, r.V, r.S);
+        OverheadParts parts =
+            FindContainer((ContainerKind)request.container, request.muxer)->model.parts(in, r.V, r.S);
         fprintf(json->out, ",\"overhead_parts_kb\":{");
         JsonObject partsJson = {json->out, ""};
         for (int i = 0; i < parts.count; ++i)
@@ -128,6 +178,7 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
         PrintMember(&json, "container", "null", false);
         PrintMember(&json, "muxer", "null", false);
     }
+    PrintStreams(&json, in, r);
     PrintValues(&json, request, in, r);
     fputs("}\n", out);
 }

@@ -3,9 +3,9 @@
 
 #include <stdio.h>
 
-#include "core/audio_stream.h"
-#include "core/container_models.h"
+#include "core/containers/container_registry.h"
 #include "core/field_text.h"
+#include "core/readers/audio_stream.h"
 #include "core/routing.h"
 
 struct SourceInfo;
@@ -20,7 +20,7 @@ enum OptionId {
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
-    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES,
+    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -38,16 +38,19 @@ int OptionField(int option);
 // "ondrel-cli: --NAME: REASON", then ": 'VALUE'" when there is a value.
 void OptionError(FILE *err, int option, const char *reason, const char *value);
 
-// The values of --a-format (by format index; past the dialog's three only
-// with --container), --container and --muxer; --mode takes MODE_NAMES.
-extern const char *const FORMAT_NAMES[CONTAINER_FORMAT_COUNT];
-extern const char *const CONTAINER_NAMES[3];
-extern const char *const MUXER_NAMES[2];
-
 // The container settings' start-up values.
 const char *const DEFAULT_KEYINT = "250";
 const char *const DEFAULT_BFRAMES = "3";
 const char *const DEFAULT_SAMPLE_RATE = "48000";
+
+// An --add-audio track: its format, and its kbps and sample rate as their
+// fields would hold them.
+struct AddedAudio {
+    const char *typed; // the option's value
+    int format;
+    char kbps[FIELD_TEXT_SIZE];
+    char sampleRate[FIELD_TEXT_SIZE]; // empty when left out
+};
 
 struct Request {
     bool given[OPT_COUNT];
@@ -67,6 +70,8 @@ struct Request {
     int width, height;                // --resolution, else the source's; 0 for none
     const char *sourcePath;           // --source
     const SourceInfo *source;         // what it holds, or null
+    int addedCount;                   // --add-audio, in the order given
+    AddedAudio added[MAX_STREAMS];
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
@@ -88,6 +93,9 @@ void PrintStreams(const Request &request, FILE *out);
 // Then: the options a container needs (the length, and the target size
 // unless --bitrate asks for it) or refuses, and the streams of its audio
 // files. False after a usage error.
+
+// The containers this muxer writes, as a sentence lists them ("mkv").
+const char *WrittenContainers(MuxerKind muxer, char *text, int size);
 bool CheckContainerOptions(Request *request, FILE *err);
 
 // The texts of the dialog's fields after a run, by control identifier.

@@ -39,16 +39,23 @@ static const char *TextAfterRun(const void *context, int id)
     return StartText(id);
 }
 
-// An audio file's frames as the container stores them: AVI keeps the ADTS
-// headers, Matroska and MP4 drop them; MP4 drops the packet of bytes before
-// the first frame. Tags, Ogg pages and header packets are never payload.
+// How the container stores the format of group g's file.
+static const FormatStorage &StorageOf(const Request &request, int g)
+{
+    return FindContainer((ContainerKind)request.container, request.muxer)
+        ->formats[request.stream[g].format];
+}
+
+// An audio file's frames as the container stores them (see FormatStorage).
+// Tags, Ogg pages and header packets are never payload.
 static unsigned long long PayloadBytes(const Request &request, int g)
 {
     const AudioStreamInfo &stream = request.stream[g];
+    const FormatStorage &storage = StorageOf(request, g);
     double bytes = stream.frameBytes;
-    if (request.container != CONTAINER_AVI)
+    if (!storage.keepsAdts)
         bytes -= stream.adtsBytes;
-    if (request.container == CONTAINER_MP4)
+    if (storage.dropsLeadingPacket)
         bytes -= stream.leadingBytes;
     return (unsigned long long)bytes;
 }
@@ -56,7 +63,7 @@ static unsigned long long PayloadBytes(const Request &request, int g)
 static double StoredFrames(const Request &request, int g)
 {
     const AudioStreamInfo &stream = request.stream[g];
-    bool dropped = request.container == CONTAINER_MP4 && stream.leadingBytes > 0;
+    bool dropped = StorageOf(request, g).dropsLeadingPacket && stream.leadingBytes > 0;
     return stream.frames - (dropped ? 1 : 0);
 }
 
@@ -86,13 +93,21 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
 // With --container: its model replaces the dialog's frame and chunk overheads.
 static void ApplyContainer(const Request &request, Inputs *in)
 {
-    const ContainerModel *model =
-        FindContainerModel((ContainerKind)request.container, request.muxer);
-    in->container = model->overhead;
+    in->container =
+        FindContainer((ContainerKind)request.container, request.muxer)->model.overhead;
     in->frameOverhead = false;
     ContainerSettings &settings = in->containerSettings;
     settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
     settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
+    settings.added = request.addedCount;
+    for (int i = 0; i < request.addedCount; ++i) {
+        const AddedAudio &added = request.added[i];
+        StreamSettings &stream = settings.addedStream[i];
+        stream.kind = STREAM_AUDIO;
+        stream.format = added.format;
+        stream.kbps = ReadNumber(added.kbps);
+        stream.sampleRate = ReadNumber(added.sampleRate);
+    }
     for (int g = 0; g < 2; ++g) {
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);

@@ -121,6 +121,26 @@ static Status ClassifySize(double S)
     return {COLOUR_OK, 3};
 }
 
+static const double BYTES_PER_KB = 1024;
+
+double AddedStreamKb(const StreamSettings &stream, double T, double N, double F)
+{
+    if (stream.payloadBytes > 0)
+        return stream.payloadBytes / BYTES_PER_KB;
+    AudioInputs track = {1, stream.format, 1, false, stream.kbps, 0};
+    return ComputeAudioGroup(track, false, stream.seconds > 0 ? stream.seconds : T, N, F).size;
+}
+
+// The streams the container settings add; none without a container.
+static double AddedKb(const Inputs &in, const Results &r)
+{
+    double kb = 0;
+    if (in.container != 0)
+        for (int i = 0; i < in.containerSettings.added; ++i)
+            kb += AddedStreamKb(in.containerSettings.addedStream[i], r.T, r.N, in.fps);
+    return kb;
+}
+
 Results Compute(const Inputs &in)
 {
     Results r;
@@ -129,17 +149,18 @@ Results Compute(const Inputs &in)
     for (int g = 0; g < 2; ++g)
         r.audio[g] = ComputeAudioGroup(in.audio[g], dialogOverheads, r.T, r.N, in.fps);
     double A = r.audio[0].total, B = r.audio[1].total;
+    r.added = AddedKb(in, r);
 
     r.O = 0.0;
     if (dialogOverheads && in.frameOverhead)
         r.O = (double)FRAME_OVERHEAD_KB * r.N;
     r.S = in.sizeSource == SIZE_FROM_PRESETS ? (in.preset * in.multiplier) / in.divisor
                                              : in.typedSize;
-    r.V = VideoKbps(r.S, A, B, r.O, r.T);
+    r.V = VideoKbps(r.S, A, B, r.O + r.added, r.T);
     if (!dialogOverheads) {
         for (int step = 0; step < CONTAINER_STEPS; ++step) {
             r.O = in.container(in, r.V, r.S);
-            double V = VideoKbps(r.S, A, B, r.O, r.T);
+            double V = VideoKbps(r.S, A, B, r.O + r.added, r.T);
             bool settled = fabs(V - r.V) < CONTAINER_SETTLED_KBPS;
             r.V = V;
             if (settled)
@@ -160,7 +181,8 @@ TargetParts SplitTarget(const Inputs &in, const Results &r)
         parts.audio[g] = in.audio[g].tracks * r.audio[g].size;
         parts.overhead += r.audio[g].chunkOverhead;
     }
-    parts.video = r.S - parts.audio[0] - parts.audio[1] - parts.overhead;
+    parts.added = r.added;
+    parts.video = r.S - parts.audio[0] - parts.audio[1] - parts.overhead - parts.added;
     return parts;
 }
 
@@ -171,10 +193,10 @@ static double SizeWithOverhead(const Results &r, double V, double O)
 
 double SizeForBitrate(const Inputs &in, const Results &r, double V)
 {
-    double S = SizeWithOverhead(r, V, r.O);
+    double S = SizeWithOverhead(r, V, r.O + r.added);
     if (in.container != 0) {
         for (int step = 0; step < CONTAINER_STEPS; ++step) {
-            double next = SizeWithOverhead(r, V, in.container(in, V, S));
+            double next = SizeWithOverhead(r, V, in.container(in, V, S) + r.added);
             bool settled = fabs(next - S) < CONTAINER_SETTLED_KB;
             S = next;
             if (settled)

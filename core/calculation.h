@@ -2,7 +2,7 @@
 // pass derives. Plain values in, plain values out; no state.
 #pragma once
 
-#include "core/container_settings.h"
+#include "core/containers/container_settings.h"
 
 enum SizeSource {
     SIZE_FROM_PRESETS, // preset x multiplier / divisor
@@ -76,6 +76,7 @@ struct Results {
     double N;                       // length in frames, unrounded
     double hours, minutes, seconds; // T split as the frames mode writes it
     AudioResults audio[2];
+    double added;                   // KB of the streams the container settings add
     double O;                       // frame overhead, or the container's whole overhead, KB
     double S;                       // target size, KB
     double V;                       // video bit rate, kbps
@@ -94,14 +95,20 @@ void ComputeLength(const Inputs &inputs, Results *results);
 // One audio group's values; chunks: count the dialog's chunk overhead.
 AudioResults ComputeAudioGroup(const AudioInputs &group, bool chunks, double T, double N, double F);
 
+// The payload in KB of a stream the container settings add: its bytes, or
+// its rate over its length (the video's, T, unless it has one of its own) as
+// a group of one track counts it.
+double AddedStreamKb(const StreamSettings &stream, double T, double N, double F);
+
 // One pass's arithmetic, in the dialog's order and precision.
 Results Compute(const Inputs &inputs);
 
 // How the target divides, in KB: each group's audio (tracks x size per track),
-// every overhead (the frame overhead or the container's, and the chunks), and
-// what is left for the video.
+// the streams the container settings add, every overhead (the frame overhead
+// or the container's, and the chunks), and what is left for the video.
 struct TargetParts {
     double audio[2];
+    double added;
     double overhead;
     double video;
 };

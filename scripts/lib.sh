@@ -74,7 +74,7 @@ build_fuzz() {
 # no assembly, no rounding modes, nothing of one platform.
 check_core_portability() {
     local source target
-    for source in "$ROOT"/core/*.cpp; do
+    for source in "$ROOT"/core/*.cpp "$ROOT"/core/*/*.cpp; do
         for target in "--target=wasm32-wasi" \
                       "--target=aarch64-linux-gnu -isystem /usr/aarch64-linux-gnu/include"; do
             # shellcheck disable=SC2086

@@ -198,7 +198,7 @@ TEST(Cli, EveryKeyOfTheJsonObject)
         "seconds", "frames", "a_tracks", "a_kbps", "a_kb", "a_interleave", "a_delay",
         "b_tracks", "b_kbps", "b_kb", "b_interleave", "b_delay", "a_format", "b_format",
         "bitrate_ok", "size_ok", "size_source", "length", "a_by", "b_by", "frame_overhead",
-        "mode", "container", "muxer", "values"};
+        "mode", "container", "muxer", "streams", "values"};
     std::vector<std::string> sorted = expected;
     std::sort(keys.begin(), keys.end());
     std::sort(sorted.begin(), sorted.end());
@@ -505,8 +505,9 @@ TEST(Cli, JsonValues)
         for (auto &item : values.items())
             keys.push_back(item.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"size_kb", "seconds", "frames", "a_kb", "b_kb",
-                                                  "overhead_kb", "video_kb", "bitrate_kbps",
-                                                  "overhead_parts_kb", "uncertainty_kb"}));
+                                                  "added_kb", "overhead_kb", "video_kb",
+                                                  "bitrate_kbps", "overhead_parts_kb",
+                                                  "uncertainty_kb"}));
         EXPECT_TRUE(values.at("overhead_parts_kb").is_null()); // no container
         EXPECT_TRUE(values.at("uncertainty_kb").is_null());    // nor its bound
         for (const auto &[key, value] : r.values) {
@@ -668,6 +669,48 @@ TEST(Cli, FileSizesOfAnySizeAndName)
     }
     rmdir(dir);
 }
+// --add-audio: a track beside the groups, counted as a group's track of its
+// format and rate is, listed in "streams" in the order of the file; group A
+// starts empty unless an option of its own is given; --ad is its prefix.
+TEST(Cli, AddedAudioTracks)
+{
+    auto run = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"--frames", "135000", "--size", "D5/3", "--json"});
+        CliRun r = RunCli(args);
+        EXPECT_EQ(r.err, "") << ::testing::PrintToString(args);
+        return nlohmann::json::parse(r.out);
+    };
+    auto added = run({"--container", "mkv", "--add-audio", "aac:96k", "--ad", "ac3:640k@44100"});
+    auto groups = run({"--container", "mkv", "--a-tracks", "0", "--b-tracks", "1", "--b-format",
+                       "aac", "--b-kbps", "96k", "--add-audio", "ac3:640k@44100"});
+    EXPECT_EQ(added.at("a_tracks"), "0");
+    EXPECT_EQ(added.at("values").at("overhead_kb"), groups.at("values").at("overhead_kb"));
+    EXPECT_EQ(added.at("values").at("bitrate_kbps"), groups.at("values").at("bitrate_kbps"));
+    // 5400 s: 96 kbps are 63281.25 KB in 253125 frames of 1024 samples at
+    // 48 kHz; 640 kbps 421875 KB in 5400 / (1536 / 44100) frames.
+    const auto &v = added.at("values");
+    EXPECT_EQ(v.at("added_kb"), 63281.25 + 421875);
+    const auto &streams = added.at("streams");
+    ASSERT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streams[0].at("kind"), "video");
+    EXPECT_EQ(streams[0].at("kb"), v.at("video_kb"));
+    EXPECT_EQ(streams[1].at("format"), "aac");
+    EXPECT_EQ(streams[1].at("tracks"), 1);
+    EXPECT_EQ(streams[1].at("kb"), 63281.25);
+    EXPECT_EQ(streams[1].at("kbps"), 96);
+    EXPECT_EQ(streams[1].at("packets"), 253125);
+    EXPECT_EQ(streams[2].at("format"), "ac3");
+    EXPECT_DOUBLE_EQ(streams[2].at("packets").get<double>(), 5400 / (1536 / 44100.0));
+    EXPECT_DOUBLE_EQ(v.at("size_kb").get<double>(),
+                     v.at("a_kb").get<double>() + v.at("b_kb").get<double>() +
+                         v.at("added_kb").get<double>() + v.at("overhead_kb").get<double>() +
+                         v.at("video_kb").get<double>());
+    EXPECT_EQ(run({"--container", "mp4", "--a-format", "aac", "--add-audio", "opus:128k"})
+                  .at("streams")
+                  .size(),
+              3u);
+}
+
 // With --container: what needs it, what it refuses, and what each container
 // and format accept. Each line: the arguments and the one line on stderr.
 TEST(Cli, ContainerUsageErrors)
@@ -713,6 +756,27 @@ TEST(Cli, ContainerUsageErrors)
         {{"--container", "avi", "--b-interleave", "2"},
          "ondrel-cli: --b-interleave: has no meaning with --container\n"},
         {{"--mu", "x"}, "ondrel-cli: --mu: ambiguous option\n"},
+        {{"--add-audio", "aac:96k"}, "ondrel-cli: --add-audio: needs --container\n"},
+        {{"--container", "mkv", "--add-audio", "aac"},
+         "ondrel-cli: --add-audio: not FORMAT:KBPS[@HZ]: 'aac'\n"},
+        {{"--container", "mkv", "--add-audio", "ogg:96k"},
+         "ondrel-cli: --add-audio: FORMAT not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: "
+         "'ogg:96k'\n"},
+        {{"--container", "mkv", "--add-audio", "\x1b[2J:96k"},
+         "ondrel-cli: --add-audio: FORMAT not mp3-cbr, mp3-vbr, ac3, aac, eac3, opus or flac: "
+         "'\\033[2J:96k'\n"},
+        {{"--container", "mkv", "--add-audio", "aac:fast"},
+         "ondrel-cli: --add-audio: KBPS not a number of kbps: 'aac:fast'\n"},
+        {{"--container", "mkv", "--add-audio", "ac3:640k@48k"},
+         "ondrel-cli: --add-audio: HZ not 1 to 63 decimal digits: 'ac3:640k@48k'\n"},
+        {{"--container", "mkv", "--add-audio", "ac3:640k@22050"},
+         "ondrel-cli: --add-audio: 22050 Hz is not a sample rate of ac3: 'ac3:640k@22050'\n"},
+        {{"--container", "avi", "--add-audio", "opus:128k"},
+         "ondrel-cli: --add-audio: ffmpeg writes no Opus into avi: 'opus:128k'\n"},
+        {{"--container", "mp4", "--b-tracks", "63", "--add-audio", "aac:96k", "--add-audio",
+          "aac:64k"},
+         "ondrel-cli: --add-audio: more than 64 audio tracks in all with --container: "
+         "'aac:64k'\n"},
     };
     for (const auto &e : errors) {
         CliRun run = RunCli(e.args);
@@ -1737,6 +1801,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--mux", "muxer", "ffmpeg"},
         {"--k", "keyint", "250"},
         {"--bf", "bframes", "3"},
+        {"--ad", "add-audio", "aac:96k"},
         {"--j", "json", 0},
         {"--he", "help", 0},
         {"--v", "version", 0},
@@ -1764,6 +1829,10 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
             continue;
         }
         EXPECT_EQ(run.status, 2);
+        if (std::string(r.name) == "add-audio") { // repeatable: never given twice
+            EXPECT_EQ(run.err, "ondrel-cli: --add-audio: needs --container\n");
+            continue;
+        }
         bool refused = !ReadsSources() && (std::string(r.name) == "source" || std::string(r.name) == "streams");
         EXPECT_EQ(run.err, std::string("ondrel-cli: --") + r.name +
                                (refused ? ": this build reads no source file: it has no FFmpeg libraries\n"

@@ -14,14 +14,16 @@ OPTION = r"(?<![\w-])(--?[A-Za-z][\w-]*)"
 
 def help_options():
     """{option: start-up value or None} from --help: an entry starts with two
-    spaces and a dash, and its continuation lines are indented further."""
+    spaces and a dash, and its continuation lines are indented further; a
+    name and value too long for the column stand on a line of their own."""
     text = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True).stdout
     entries = []
     for line in text.splitlines():
         if re.match(r"  -", line):
             entries.append(line)
         elif entries and re.match(r" {8,}\S", line) and entries[-1] is not None:
-            entries[-1] += " " + line.strip()
+            alone = not re.search(r"\S\s{2,}\S", entries[-1])
+            entries[-1] += ("  " if alone else " ") + line.strip()
         elif entries:
             entries.append(None)  # the end of the option list, or of an entry
     options = {}

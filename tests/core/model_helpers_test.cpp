@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/portable_math.h"
-#include "core/stream_plan.h"
+#include "core/containers/container_registry.h"
+#include "core/containers/ebml_widths.h"
+#include "core/containers/frame_parity.h"
+#include "core/containers/overhead_parts.h"
+#include "core/containers/portable_math.h"
+#include "core/containers/stream_plan.h"
 
 namespace {
 
@@ -86,7 +90,7 @@ AudioPlan TrackByRate(int format, double kbps, double sampleRate)
     in.audio[0].interleave = 1;
     in.audio[0].rate = kbps;
     in.containerSettings.audio[0].sampleRate = sampleRate;
-    return PlanStreams(in, 3000, 100000).audio[0];
+    return PlanStreams(in, 3000, 100000).stream[0];
 }
 
 TEST(ModelHelpers, ConstantSizeFramesByTheirRate)
@@ -125,6 +129,56 @@ TEST(ModelHelpers, FrameParityOfMp3AndAc3Rates)
         EXPECT_NEAR(LongerFrameShare(a), c.longer, 1e-6);
         EXPECT_NEAR(OddFrameFraction(a), c.odd, 1e-6);
     }
+}
+
+// Packets counted from a file replace the estimates from the mean size:
+// their parity, their one size, and in ffmpeg's Matroska each block's size
+// field (here 100 packets, whose size fields are one byte wider in the second
+// count: 100 bytes more).
+TEST(ModelHelpers, CountedPacketsReplaceTheEstimates)
+{
+    AudioPlan mp3 = TrackByRate(FORMAT_MP3_CBR, 160, 44100);
+    mp3.packets.count = 200;
+    mp3.packets.odd = 30;
+    EXPECT_EQ(OddFrameFraction(mp3), 0.15);
+    EXPECT_NEAR(LongerFrameShare(mp3), 0.4489796, 1e-6);
+    mp3.packets.oneSize = true;
+    EXPECT_EQ(LongerFrameShare(mp3), 0);
+
+    Inputs in = {};
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 100000;
+    in.byFrames = true;
+    in.frames = 250;
+    in.fps = 25;
+    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
+    in.containerSettings.added = 1;
+    StreamSettings &added = in.containerSettings.addedStream[0];
+    added = {STREAM_AUDIO, FORMAT_AAC, 0, 50000, 48000, 0, 0, 0, {100, 50000, 50, {}, false}};
+    added.packets.sizeWidths[1] = 100;
+    const ContainerModel &model = MKV_FFMPEG.model;
+    double twoBytes = model.parts(in, 3000, 100000).part[1].kb;
+    added.packets.sizeWidths[1] = 0;
+    added.packets.sizeWidths[2] = 100;
+    EXPECT_EQ(std::strcmp(model.parts(in, 3000, 100000).part[1].name, "blocks"), 0);
+    EXPECT_DOUBLE_EQ((model.parts(in, 3000, 100000).part[1].kb - twoBytes) * 1024, 100);
+}
+
+// A stream shorter than the video: its frames and bytes by its own length
+// (a commentary of 60 s at 96 kbps beside a film of 120 s: 703.125 KB in
+// 60 / (1024 / 48000) = 2812.5, so 2813 frames).
+TEST(ModelHelpers, AStreamOfItsOwnLength)
+{
+    Inputs in = {};
+    in.byFrames = true;
+    in.frames = 3000;
+    in.fps = 25;
+    in.containerSettings.added = 1;
+    in.containerSettings.addedStream[0] = {STREAM_AUDIO, FORMAT_AAC, 96, 0, 48000, 0, 0, 60, {}};
+    AudioPlan commentary = PlanStreams(in, 3000, 100000).stream[2];
+    EXPECT_EQ(commentary.frames, 2813);
+    EXPECT_EQ(commentary.bytes, 720000);
+    EXPECT_EQ(AddedStreamKb(in.containerSettings.addedStream[0], 120, 3000, 25), 703.125);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/audio_stream.h"
-#include "core/container_settings.h"
+#include "core/containers/container_settings.h"
+#include "core/readers/audio_stream.h"
 
 namespace {
 struct Memory {

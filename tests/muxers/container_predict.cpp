@@ -2,38 +2,34 @@
 // container model predicts for their real payload, and its parts:
 //   MUXER FPS FRAMES KEYINT BFRAMES VIDEO_BYTES
 //   then for groups A and B: TRACKS FORMAT SAMPLE_RATE BYTES_PER_TRACK FRAMES
-// BYTES_PER_TRACK written as KBPS and k (384k) gives the track by its rate
-// instead, as --a-kbps does, its frames unknown (FRAMES 0).
+//   then ADDED and as many tracks added beside the groups, as --add-audio
+//   adds them: FORMAT SAMPLE_RATE BYTES FRAMES
+// BYTES_PER_TRACK (BYTES) written as KBPS and k (384k) gives the track by its
+// rate instead, as --a-kbps and --add-audio do, its frames unknown (FRAMES 0).
 // MUXER is avi, mkv, mkvmerge or mp4; FORMAT as --a-format names it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "core/calculation.h"
-#include "core/container_models.h"
-
-static const char *const FORMATS[CONTAINER_FORMAT_COUNT] = {"mp3-cbr", "mp3-vbr", "ac3", "aac",
-                                                             "eac3", "opus", "flac"};
+#include "core/containers/container_registry.h"
 
 static int FormatIndex(const char *name)
 {
     for (int i = 0; i < CONTAINER_FORMAT_COUNT; ++i)
-        if (strcmp(name, FORMATS[i]) == 0)
+        if (strcmp(name, FORMAT_NAMES[i]) == 0)
             return i;
     return -1;
 }
 
 static const ContainerModel *ModelNamed(const char *name)
 {
-    if (strcmp(name, "avi") == 0)
-        return FindContainerModel(CONTAINER_AVI, MUXER_FFMPEG);
-    if (strcmp(name, "mkv") == 0)
-        return FindContainerModel(CONTAINER_MKV, MUXER_FFMPEG);
-    if (strcmp(name, "mkvmerge") == 0)
-        return FindContainerModel(CONTAINER_MKV, MUXER_MKVMERGE);
-    if (strcmp(name, "mp4") == 0)
-        return FindContainerModel(CONTAINER_MP4, MUXER_FFMPEG);
-    return 0;
+    const ContainerRecord *record =
+        strcmp(name, "mkvmerge") == 0 ? FindContainer(CONTAINER_MKV, MUXER_MKVMERGE) : 0;
+    for (int c = 0; c < CONTAINER_KINDS && !record; ++c)
+        if (strcmp(name, CONTAINER_NAMES[c]) == 0)
+            record = FindContainer((ContainerKind)c, MUXER_FFMPEG);
+    return record ? &record->model : 0;
 }
 
 int main()
@@ -69,6 +65,28 @@ int main()
             in.audio[g].size = amount / 1024;
             in.containerSettings.audio[g].sampleRate = rate[g];
             in.containerSettings.audio[g].frames = audioFrames[g];
+        }
+        ContainerSettings &settings = in.containerSettings;
+        if (scanf("%d", &settings.added) != 1 || settings.added < 0 ||
+            settings.added > MAX_STREAMS) {
+            fprintf(stderr, "container_predict: no count of added tracks\n");
+            return 2;
+        }
+        for (int i = 0; i < settings.added; ++i) {
+            StreamSettings &added = settings.addedStream[i];
+            char name[32], amount[32];
+            if (scanf("%31s %lf %31s %lf", name, &added.sampleRate, amount, &added.frames) != 4) {
+                fprintf(stderr, "container_predict: an added track cut short\n");
+                return 2;
+            }
+            added.kind = STREAM_AUDIO;
+            added.format = FormatIndex(name);
+            char *end;
+            double value = strtod(amount, &end);
+            if (*end == 'k')
+                added.kbps = value;
+            else
+                added.payloadBytes = value;
         }
         double videoKbps = videoBytes / (frames / fps) / 125;
         in.typedSize = videoBytes / 1024;

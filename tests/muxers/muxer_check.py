@@ -64,6 +64,11 @@ CASES = [
     # Opus frames past 255 bytes: mkvmerge laces them with EBML sizes.
     ('v25_b0_g50', ['opus_48_192'], 60, None),
     ('v59_b3_g250', ['opus_48_192', 'mp3v_44'], 600, ['mkv', 'mkvmerge']),
+    # More formats than the two groups: the rest as tracks added beside them.
+    ('v25_b3_g250', ['ac3_48', 'aac_44', 'opus_48', 'mp3_44', 'eac3_48'], 60, None),
+    ('v23_b0_g250', ['ac3_48', 'mp3_44', 'opus_48', 'eac3_48'], 60, None),
+    ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
+    ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
@@ -148,13 +153,14 @@ def encoder_kbps(name):
 
 
 def groups_of(audios, streams, by_rate):
-    """The audio tracks as the two groups of the calculation: tracks of the
-    first format in A, the rest in B (the cases have at most two formats);
-    by rate, the encoder's kbps and no frames."""
+    """The audio tracks as the calculation takes them: the tracks of the
+    first clip in group A, of the second in B, each further one a track
+    added beside the groups (as --add-audio adds it); by rate, the encoder's
+    kbps and no frames."""
     groups = []
     for name in audios:
         stream = streams[name]
-        for g in groups:
+        for g in groups[:2]:
             if g['name'] == name:
                 g['tracks'] += 1
                 break
@@ -175,6 +181,12 @@ def predict(tool, rows):
             by_rate = g[k].get('kbps')
             fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
                        by_rate + 'k' if by_rate else g[k]['bytes'], 0 if by_rate else g[k]['frames']]
+        added = r['groups'][2:]
+        fields.append(len(added))
+        for a in added:
+            by_rate = a.get('kbps')
+            fields += [a['format'], a['rate'], by_rate + 'k' if by_rate else a['bytes'],
+                       0 if by_rate else a['frames']]
         lines.append(' '.join(str(x) for x in fields))
     out = subprocess.run([tool], input='\n'.join(lines) + '\n', check=True,
                          capture_output=True, text=True).stdout.splitlines()

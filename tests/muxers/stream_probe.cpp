@@ -4,7 +4,7 @@
 // path, "refused", the reason and its byte.
 #include <stdio.h>
 
-#include "core/audio_stream.h"
+#include "core/readers/audio_stream.h"
 
 static long ReadAt(void *file, unsigned long long offset, unsigned char *buffer, long count)
 {

@@ -3,7 +3,9 @@
 // front (+faststart) has the same size.
 #include <math.h>
 
-#include "core/stream_plan.h"
+#include "core/containers/container_registry.h"
+#include "core/containers/frame_parity.h"
+#include "core/containers/stream_plan.h"
 
 // ftyp (32; 36 with an AC3 or E-AC3 track, which adds a brand), free (8),
 // mdat header (8), moov header (8), mvhd (108), udta with the encoder (98).
@@ -19,10 +21,12 @@ static const double SOUND_MEDIA_HEADER_BYTES = 16; // smhd
 // mp4a with MP3's esds, ac-3 with dac3, mp4a with AAC's esds, ec-3 with
 // dec3, Opus with dOps. FLAC in MP4 is experimental in ffmpeg 5.1.
 static const double VIDEO_STSD_BYTES = 190;
-static const double AUDIO_STSD_BYTES[CONTAINER_FORMAT_COUNT] = {116, 116, 83, 126, 85, 91, NAN};
+static const double AUDIO_STSD_BYTES[] = {116, 116, 83, 126, 85, 91, NAN};
+static_assert(RowCount(AUDIO_STSD_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // AAC and Opus: a roll group (sgpd, and sbgp with one entry, two for Opus)
 // and a shorter last frame (a second stts entry).
-static const double ROLL_GROUP_BYTES[CONTAINER_FORMAT_COUNT] = {0, 0, 0, 26 + 28, 0, 26 + 36, 0};
+static const double ROLL_GROUP_BYTES[] = {0, 0, 0, 26 + 28, 0, 26 + 36, 0};
+static_assert(RowCount(ROLL_GROUP_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
 static const double TABLE_HEADER_BYTES = 16;  // size, type, version and flags, entry count
 static const double STSZ_HEADER_BYTES = 20;   // and the constant size
 static const double STTS_ENTRY_BYTES = 8;
@@ -50,12 +54,13 @@ static const double B_FRAME_DELAY_FRAMES = 2;
 // Samples an encoder puts before the first one that counts, which an MP4
 // or Ogg source carries as a negative start: ffmpeg's AAC encoder 1024,
 // libopus its 312 samples of pre-skip. Raw AC3 and MP3 start at zero.
-static const double PRIMING_SAMPLES[CONTAINER_FORMAT_COUNT] = {0, 0, 0, 1024, 0, 312, 0};
+static const double PRIMING_SAMPLES[] = {0, 0, 0, 1024, 0, 312, 0};
+static_assert(RowCount(PRIMING_SAMPLES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
 
-// The streams the interleaving orders: the video, then audio groups A and B.
-const int MP4_STREAMS = 3;
+// The streams the interleaving orders: the video, then the plan's.
+const int MP4_STREAMS = 1 + MAX_PLANNED_STREAMS;
 
 // A stream as the interleaving sees it: the tracks of a group have the same
 // rate and start, so their samples come together.
@@ -138,11 +143,14 @@ static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks 
     }
 }
 
-// The ctts table at this many entries per frame; none without B-frames.
-static double CttsBytes(const StreamPlan &p, double entriesPerFrame)
-{
-    return p.bframes > 0 ? TABLE_HEADER_BYTES + entriesPerFrame * p.N * CTTS_ENTRY_BYTES : 0;
-}
+// The sample tables, each by its entries.
+static double Stts(double entries) { return TABLE_HEADER_BYTES + entries * STTS_ENTRY_BYTES; }
+static double Stsz(double entries) { return STSZ_HEADER_BYTES + entries * STSZ_ENTRY_BYTES; }
+static double Stsc(double entries) { return TABLE_HEADER_BYTES + entries * STSC_ENTRY_BYTES; }
+// stco, or co64 once the offsets need it.
+static double Stco(double chunks, double entryBytes) { return TABLE_HEADER_BYTES + chunks * entryBytes; }
+static double Stss(double keyframes) { return TABLE_HEADER_BYTES + keyframes * STSS_ENTRY_BYTES; }
+static double Ctts(double entries) { return TABLE_HEADER_BYTES + entries * CTTS_ENTRY_BYTES; }
 
 static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
@@ -150,28 +158,27 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     double videoStart = p.bframes > 0 && p.fps > 0 ? -B_FRAME_DELAY_FRAMES / p.fps : 0;
     Mp4Stream streams[MP4_STREAMS] = {
         {p.N, p.fps > 0 ? 1 / p.fps : 0, p.videoBytes, videoStart, 1}};
-    for (int g = 0; g < 2; ++g) {
-        const AudioPlan &a = p.audio[g];
+    for (int g = 0; g < p.streams; ++g) {
+        const AudioPlan &a = p.stream[g];
         double priming = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && a.sampleRate > 0
                              ? PRIMING_SAMPLES[a.format] / a.sampleRate : 0;
         streams[1 + g] = {a.frames, a.frameSeconds, a.bytes, -priming, a.tracks};
     }
     Mp4Chunks chunkCounts[MP4_STREAMS];
-    Interleave(streams, MP4_STREAMS, p.T, chunkCounts);
+    Interleave(streams, 1 + p.streams, p.T, chunkCounts);
     double chunkEntry = p.fileBytes > CO64_LIMIT_BYTES ? CO64_ENTRY_BYTES : STCO_ENTRY_BYTES;
 
     double headers = FILE_BYTES + TRACK_BYTES + VIDEO_MEDIA_HEADER_BYTES + VIDEO_STSD_BYTES;
     const Mp4Chunks &videoChunks = chunkCounts[0];
-    double timing = TABLE_HEADER_BYTES + STTS_ENTRY_BYTES;
-    double sizes = STSZ_HEADER_BYTES + p.N * STSZ_ENTRY_BYTES;
-    double chunks = TABLE_HEADER_BYTES + videoChunks.count * chunkEntry + TABLE_HEADER_BYTES +
-                    videoChunks.stscEntries * STSC_ENTRY_BYTES;
-    double keyframes = p.keyframes < p.N ? TABLE_HEADER_BYTES + p.keyframes * STSS_ENTRY_BYTES : 0;
-    double offsets = CttsBytes(p, CTTS_ENTRIES_PER_FRAME);
+    double timing = Stts(1);
+    double sizes = Stsz(p.N);
+    double chunks = Stco(videoChunks.count, chunkEntry) + Stsc(videoChunks.stscEntries);
+    double keyframes = p.keyframes < p.N ? Stss(p.keyframes) : 0;
+    double offsets = p.bframes > 0 ? Ctts(CTTS_ENTRIES_PER_FRAME * p.N) : 0;
 
     bool ac3 = false;
-    for (int g = 0; g < 2; ++g) {
-        const AudioPlan &a = p.audio[g];
+    for (int g = 0; g < p.streams; ++g) {
+        const AudioPlan &a = p.stream[g];
         if (a.tracks <= 0)
             continue;
         bool known = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT;
@@ -185,10 +192,9 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
         bool constantSize = ConstantSizeFrames(a.format) && LongerFrameShare(a) == 0;
         const Mp4Chunks &audioChunks = chunkCounts[1 + g];
         headers += a.tracks * track;
-        timing += a.tracks * (TABLE_HEADER_BYTES + stts * STTS_ENTRY_BYTES);
-        sizes += a.tracks * (STSZ_HEADER_BYTES + (constantSize ? 0 : a.frames * STSZ_ENTRY_BYTES));
-        chunks += a.tracks * (TABLE_HEADER_BYTES + audioChunks.count * chunkEntry +
-                              TABLE_HEADER_BYTES + audioChunks.stscEntries * STSC_ENTRY_BYTES);
+        timing += a.tracks * Stts(stts);
+        sizes += a.tracks * Stsz(constantSize ? 0 : a.frames);
+        chunks += a.tracks * (Stco(audioChunks.count, chunkEntry) + Stsc(audioChunks.stscEntries));
     }
     if (ac3)
         headers += AC3_BRAND_BYTES;
@@ -200,9 +206,26 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     AddPart(&parts, "chunks", chunks);
     AddPart(&parts, "stss", keyframes);
     AddPart(&parts, "ctts", offsets);
-    AddUncertainty(&parts, CttsBytes(p, CTTS_ENTRIES_PER_FRAME_MOST) -
-                               CttsBytes(p, CTTS_ENTRIES_PER_FRAME_FEWEST));
+    // How far the ctts table may lie from its estimate: none without B-frames.
+    if (p.bframes > 0)
+        AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST * p.N) -
+                                   Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST * p.N));
     return parts;
 }
 
-const ContainerModel MP4_FFMPEG = {SumOfParts<Mp4Parts>, Mp4Parts};
+// ADTS headers are dropped (the esds holds the configuration), and so is
+// the packet of bytes ffmpeg's parser passes before the first AC3, E-AC3 or
+// FLAC frame.
+static const FormatStorage STORAGE[] = {
+    {0, false, true, false},                                 // mp3-cbr
+    {0, false, true, false},                                 // mp3-vbr
+    {0, false, true, false},                                 // ac3
+    {0, false, true, false},                                 // aac
+    {0, false, true, false},                                 // eac3
+    {0, false, true, false},                                 // opus
+    {"ffmpeg 5.1 writes no FLAC into mp4", false, true, false}, // flac
+};
+static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+
+const ContainerRecord MP4_FFMPEG = {CONTAINER_MP4, MUXER_FFMPEG, {SumOfParts<Mp4Parts>, Mp4Parts},
+                                    STORAGE};

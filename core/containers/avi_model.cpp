@@ -3,7 +3,9 @@
 // OpenDML indexes once the file passes 1 GiB.
 #include <math.h>
 
-#include "core/stream_plan.h"
+#include "core/containers/container_registry.h"
+#include "core/containers/frame_parity.h"
+#include "core/containers/stream_plan.h"
 
 // The file's fixed part: RIFF header (12), hdrl list (12), avih (64), odml
 // list with dmlh (268), INFO list with ISFT (34), the 1016-byte JUNK left for
@@ -18,7 +20,8 @@ static const double VIDEO_HEADER_BYTES = 40 + 46 + 76;
 // An audio strf by format: MPEGLAYER3WAVEFORMAT (30), WAVEFORMATEX (18) for
 // AC3, with AAC's decoder configuration (24), WAVEFORMATEXTENSIBLE for E-AC3
 // (40), with FLAC's STREAMINFO (52). Opus has no AVI tag.
-static const double AUDIO_FORMAT_BYTES[CONTAINER_FORMAT_COUNT] = {30, 30, 18, 24, 40, 0, 52};
+static const double AUDIO_FORMAT_BYTES[] = {30, 30, 18, 24, 40, 0, 52};
+static_assert(RowCount(AUDIO_FORMAT_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
 static const double CHUNK_HEADER_BYTES = 8;  // fourcc and size
 static const double IDX1_ENTRY_BYTES = 16;   // fourcc, flags, offset, size
 static const double IX_ENTRY_BYTES = 8;      // offset and size in a standard index
@@ -55,18 +58,38 @@ static double AudioChunks(const StreamPlan &p, const AudioPlan &a, double delayS
     return a.frames + empty;
 }
 
+// A stream's strl list around its strf of this many bytes.
+static double Strl(double strfBytes) { return STREAM_HEADER_BYTES + strfBytes; }
+
+// The first RIFF's idx1: an entry for each of its chunks.
+static double Idx1(double chunks, double firstRiffShare)
+{
+    return chunks * firstRiffShare * IDX1_ENTRY_BYTES;
+}
+
+// The OpenDML standard indexes: an ix## chunk per stream and RIFF, an entry
+// per chunk.
+static double Ix(double riffs, double streams, double chunks)
+{
+    return riffs * streams * IX_HEADER_BYTES + chunks * IX_ENTRY_BYTES;
+}
+
+// The headers of the RIFF AVIX lists after the first RIFF.
+static double Avix(double riffs) { return (riffs - 1) * AVIX_HEADER_BYTES; }
+
 static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double delay = p.bframes > 0 && p.fps > 0 ? B_FRAME_DELAY_FRAMES / p.fps : 0;
-    double headers = FILE_HEADER_BYTES + STREAM_HEADER_BYTES + VIDEO_HEADER_BYTES;
+    double headers = FILE_HEADER_BYTES + Strl(VIDEO_HEADER_BYTES);
     double chunks = p.N, padding = p.N * VIDEO_ODD_SHARE, payload = p.videoBytes;
-    for (const AudioPlan &a : p.audio) {
+    for (int i = 0; i < p.streams; ++i) {
+        const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
             continue;
         double format = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT
                             ? AUDIO_FORMAT_BYTES[a.format] : NAN;
-        headers += a.tracks * (STREAM_HEADER_BYTES + format);
+        headers += a.tracks * Strl(format);
         chunks += a.tracks * AudioChunks(p, a, delay);
         padding += a.tracks * a.frames * OddFrameFraction(a);
         payload += a.tracks * a.bytes;
@@ -79,13 +102,23 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "chunk_headers", chunks * CHUNK_HEADER_BYTES);
     AddPart(&parts, "padding", padding);
-    AddPart(&parts, "idx1", chunks * firstRiff * IDX1_ENTRY_BYTES);
+    AddPart(&parts, "idx1", Idx1(chunks, firstRiff));
     double streams = 1 + AudioTracks(p);
-    AddPart(&parts, "opendml",
-            riffs > 1 ? riffs * streams * IX_HEADER_BYTES + chunks * IX_ENTRY_BYTES +
-                            (riffs - 1) * AVIX_HEADER_BYTES
-                      : 0);
+    AddPart(&parts, "opendml", riffs > 1 ? Ix(riffs, streams, chunks) + Avix(riffs) : 0);
     return parts;
 }
 
-const ContainerModel AVI_FFMPEG = {SumOfParts<AviParts>, AviParts};
+// AAC keeps its ADTS headers: ffmpeg's AVI muxer copies the frames as they are.
+static const FormatStorage STORAGE[] = {
+    {0, false, false, false},                             // mp3-cbr
+    {0, false, false, false},                             // mp3-vbr
+    {0, false, false, false},                             // ac3
+    {0, true, false, false},                              // aac
+    {0, false, false, false},                             // eac3
+    {"ffmpeg writes no Opus into avi", false, false, false}, // opus
+    {0, false, false, false},                             // flac
+};
+static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+
+const ContainerRecord AVI_FFMPEG = {CONTAINER_AVI, MUXER_FFMPEG, {SumOfParts<AviParts>, AviParts},
+                                    STORAGE};

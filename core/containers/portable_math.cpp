@@ -1,4 +1,4 @@
-#include "core/portable_math.h"
+#include "core/containers/portable_math.h"
 
 #include <math.h>
 

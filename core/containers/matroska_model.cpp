@@ -4,8 +4,12 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
-#include "core/portable_math.h"
-#include "core/stream_plan.h"
+#include "core/containers/container_registry.h"
+#include "core/containers/ebml_widths.h"
+#include "core/containers/frame_parity.h"
+#include "core/containers/portable_math.h"
+#include "core/containers/stream_plan.h"
+#include "core/containers/video_frame_sizes.h"
 
 static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
 static const double BLOCK_HEADER_BYTES = 4; // track number, timecode, flags
@@ -33,7 +37,8 @@ struct MatroskaMuxer {
     double fixedBytes;
     // An audio track's entry with its CodecPrivate, and its tags, by format
     // index: MP3 (CBR, VBR), AC3, AAC, E-AC3, Opus, FLAC.
-    double audioTrackBytes[CONTAINER_FORMAT_COUNT];
+    const double *audioTrackBytes;
+    const FormatStorage *storage; // by format index
     double clusterLimitBytes; // a cluster's largest size
     double crcBytes;          // per cluster and in the cues
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
@@ -45,9 +50,20 @@ struct MatroskaMuxer {
 // and tags (293, the MP4's brands and the track's handler, encoder and
 // duration). Audio: TrackEntry and tags (a DURATION tag, more from .m4a,
 // .mp3 and .ogg sources); Opus adds two BlockGroups (18) for its trimming.
+static const double FFMPEG_AUDIO_TRACK_BYTES[] = {69 + 79, 69 + 79,       65 + 54, 70 + 117,
+                                                  66 + 54, 101 + 91 + 18, 111 + 54};
+static_assert(RowCount(FFMPEG_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Every format as its frames, without ADTS headers or a leading packet.
+static const FormatStorage FFMPEG_STORAGE[] = {
+    {0, false, false, false}, {0, false, false, false}, {0, false, false, false},
+    {0, false, false, false}, {0, false, false, false}, {0, false, false, false},
+    {0, false, false, false},
+};
+static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 static const MatroskaMuxer FFMPEG = {
     .fixedBytes = 40 + 12 + 70 + 91 + 80 + 145 + 293,
-    .audioTrackBytes = {69 + 79, 69 + 79, 65 + 54, 70 + 117, 66 + 54, 101 + 91 + 18, 111 + 54},
+    .audioTrackBytes = FFMPEG_AUDIO_TRACK_BYTES,
+    .storage = FFMPEG_STORAGE,
     .clusterLimitBytes = 5242880,
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
@@ -60,10 +76,21 @@ static const MatroskaMuxer FFMPEG = {
 // the digits); Opus adds its encoder tag and a BlockGroup for the end
 // trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
 // as ffmpeg's encoder writes them.
+static const double MKVMERGE_AUDIO_TRACK_BYTES[] = {
+    44 + 63 + 315, 44 + 63 + 315,           44 + 59 + 315,  44 + 67 + 315,
+    44 + 60 + 315, 44 + 87 + 315 + 64 + 13, 44 + 8357 + 315};
+static_assert(RowCount(MKVMERGE_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
+// An MP3 source's Xing or Info frame stays as an audio frame.
+static const FormatStorage MKVMERGE_STORAGE[] = {
+    {0, false, false, true},  {0, false, false, true},  {0, false, false, false},
+    {0, false, false, false}, {0, false, false, false}, {0, false, false, false},
+    {0, false, false, false},
+};
+static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 static const MatroskaMuxer MKVMERGE = {
     .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 140 + 321,
-    .audioTrackBytes = {44 + 63 + 315, 44 + 63 + 315, 44 + 59 + 315, 44 + 67 + 315, 44 + 60 + 315,
-                        44 + 87 + 315 + 64 + 13, 44 + 8357 + 315},
+    .audioTrackBytes = MKVMERGE_AUDIO_TRACK_BYTES,
+    .storage = MKVMERGE_STORAGE,
     .clusterLimitBytes = 1500000,
     .crcBytes = 0,
     .cueRelativeBytes = 1,
@@ -100,6 +127,8 @@ static double LaceHeaderBytes(const AudioPlan &a, double frames)
     double ebml = 1 + EbmlSizeBytes(a.frameBytes) + (frames - 2);
     double xiph = 1 + (frames - 1) * (floor(a.frameBytes / XIPH_LACE_STEP) + 1);
     double laced = fmin(xiph, ebml);
+    if (a.packets.count > 0 && a.packets.oneSize)
+        return fixed;
     if (!ConstantSizeFrames(a.format))
         return laced;
     // The encoder spreads the frames of the rarer size evenly: a lace is of
@@ -109,8 +138,19 @@ static double LaceHeaderBytes(const AudioPlan &a, double frames)
     return same * fixed + (1 - same) * laced;
 }
 
+// A SimpleBlock's size field per frame, as counted when the packets were.
+static double CountedSizeBytes(const StreamPackets &packets)
+{
+    double bytes = 0;
+    for (int w = 0; w < EBML_SIZE_WIDTHS; ++w)
+        bytes += packets.sizeWidths[w] * (w + 1);
+    return bytes;
+}
+
 static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double clusters)
 {
+    if (!m.laces && a.packets.count > 0)
+        return a.frames * BLOCK_FIXED_BYTES + CountedSizeBytes(a.packets);
     if (!m.laces)
         return a.frames * (BLOCK_FIXED_BYTES + EbmlSizeBytes(a.frameBytes + BLOCK_HEADER_BYTES));
     double blocks = a.frames / LACE_FRAMES + SHORT_LACES_PER_CLUSTER * clusters;
@@ -122,22 +162,45 @@ static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double
                      EbmlSizeBytes(frames * a.frameBytes + BLOCK_HEADER_BYTES + header));
 }
 
+// A video frame's SimpleBlock: its size field takes 2 bytes up to 16,382
+// (the frame and its 4 header bytes), 3 above.
+static double VideoSimpleBlocks(const StreamPlan &p)
+{
+    return p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
+}
+
+// A Cluster's own elements around its blocks of contentBytes.
+static double Cluster(const MatroskaMuxer &m, const StreamPlan &p, double contentBytes)
+{
+    return CLUSTER_ID_BYTES + EbmlSizeBytes(contentBytes) + m.crcBytes + CLUSTER_TIMESTAMP_BYTES +
+           MeanUintBytes(p.T * 1000);
+}
+
+// The Cues: a CuePoint per keyframe.
+static double Cues(const MatroskaMuxer &m, const StreamPlan &p)
+{
+    double cuePoints = p.keyframes * (CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
+                                      MeanUintBytes(p.fileBytes) +
+                                      (AudioTracks(p) > 0 ? m.cueRelativeBytes : SMALL_RELATIVE_BYTES));
+    return CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
+}
+
 static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
                                    double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double streamBytes = p.videoBytes;
-    for (const AudioPlan &a : p.audio)
+    for (int i = 0; i < p.streams; ++i) {
+        const AudioPlan &a = p.stream[i];
         streamBytes += a.tracks > 0 ? a.tracks * a.bytes : 0;
+    }
     double clusters = Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
     if (m.statistics)
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
-    // A video block's size field takes 2 bytes up to 16,382 (the frame and
-    // its 4 header bytes), 3 above.
-    blocks += p.N * (BLOCK_FIXED_BYTES + 2) +
-              VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
-    for (const AudioPlan &a : p.audio) {
+    blocks += VideoSimpleBlocks(p);
+    for (int i = 0; i < p.streams; ++i) {
+        const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
             continue;
         double header = AudioTrackHeaderBytes(m, a.format);
@@ -145,17 +208,12 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
             header += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
         headers += a.tracks * header;
         blocks += a.tracks * AudioBlockBytes(m, a, clusters);
-        // mkvmerge keeps an MP3 source's Xing or Info frame as an audio frame.
-        if (m.laces && (a.format == FORMAT_MP3_CBR || a.format == FORMAT_MP3_VBR))
+        if (a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && m.storage[a.format].keepsMp3Tag)
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
-    double clusterBytes = CLUSTER_ID_BYTES + EbmlSizeBytes((payload + blocks) / clusters) +
-                          m.crcBytes + CLUSTER_TIMESTAMP_BYTES + MeanUintBytes(p.T * 1000);
-    double cuePoints = p.keyframes * (CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
-                                      MeanUintBytes(p.fileBytes) +
-                                      (AudioTracks(p) > 0 ? m.cueRelativeBytes : SMALL_RELATIVE_BYTES));
-    double cues = CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
+    double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
+    double cues = Cues(m, p);
 
     OverheadParts parts = NoParts();
     AddPart(&parts, "headers", headers);
@@ -172,5 +230,8 @@ OverheadParts PartsOf(const Inputs &in, double videoKbps, double fileKb)
     return MatroskaParts(Muxer, in, videoKbps, fileKb);
 }
 
-const ContainerModel MKV_FFMPEG = {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>};
-const ContainerModel MKV_MKVMERGE = {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>};
+const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
+                                    {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE};
+const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
+                                      {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
+                                      MKVMERGE_STORAGE};

@@ -1,4 +1,4 @@
-#include "core/audio_stream.h"
+#include "core/readers/audio_stream.h"
 
 #include <string.h>
 

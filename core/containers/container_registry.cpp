@@ -1,0 +1,19 @@
+#include "core/containers/container_registry.h"
+
+const char *const CONTAINER_NAMES[] = {"avi", "mkv", "mp4"};
+static_assert(RowCount(CONTAINER_NAMES) == CONTAINER_KINDS, "a name per container");
+const char *const MUXER_NAMES[] = {"ffmpeg", "mkvmerge"};
+static_assert(RowCount(MUXER_NAMES) == MUXER_KINDS, "a name per muxer");
+const char *const FORMAT_NAMES[] = {"mp3-cbr", "mp3-vbr", "ac3", "aac", "eac3", "opus", "flac"};
+static_assert(RowCount(FORMAT_NAMES) == CONTAINER_FORMAT_COUNT, "a name per format");
+
+static const ContainerRecord *const RECORDS[] = {&AVI_FFMPEG, &MKV_FFMPEG, &MKV_MKVMERGE,
+                                                 &MP4_FFMPEG};
+
+const ContainerRecord *FindContainer(ContainerKind container, MuxerKind muxer)
+{
+    for (const ContainerRecord *record : RECORDS)
+        if (record->container == container && record->muxer == muxer)
+            return record;
+    return 0;
+}

@@ -1,0 +1,52 @@
+// The containers the models know, one record each: its name and muxer, the
+// formats it takes and the form it stores each in, and its model of the
+// overhead that the muxer writes around the streams. A format or a container
+// added without its rows does not build: every table by format is checked
+// against CONTAINER_FORMAT_COUNT, every table by kind against its count.
+#pragma once
+
+#include "core/containers/overhead_parts.h"
+
+enum ContainerKind { CONTAINER_AVI, CONTAINER_MKV, CONTAINER_MP4, CONTAINER_KINDS };
+enum MuxerKind { MUXER_FFMPEG, MUXER_MKVMERGE, MUXER_KINDS };
+
+// The names the command line takes, by kind and by format index. Declared
+// without their sizes, so that the definitions' checks count their rows.
+extern const char *const CONTAINER_NAMES[];
+extern const char *const MUXER_NAMES[];
+extern const char *const FORMAT_NAMES[];
+
+// The number of rows of a table, for the checks against the counts.
+template <typename Row, int N> constexpr int RowCount(const Row (&)[N]) { return N; }
+
+// How a container, as its muxer writes it, stores an audio stream of one
+// format. Ogg pages and a file's tags are never stored.
+struct FormatStorage {
+    const char *refusal;     // why the muxer takes no stream of the format; 0 when it does
+    bool keepsAdts;          // AAC frames keep their ADTS headers
+    bool dropsLeadingPacket; // the packet of bytes before the first frame is dropped
+    bool keepsMp3Tag;        // an MP3 source's Xing or Info frame stays, as an audio frame
+};
+
+// A model: its whole overhead in KB, and the same as named parts.
+struct ContainerModel {
+    ContainerOverheadKb overhead; // the sum of the parts
+    ContainerPartsFunction parts;
+};
+
+struct ContainerRecord {
+    ContainerKind container;
+    MuxerKind muxer;
+    ContainerModel model;
+    const FormatStorage *formats; // a row per format, by format index
+};
+
+// The record of this container as this muxer writes it; 0 when the muxer
+// writes no such file.
+const ContainerRecord *FindContainer(ContainerKind container, MuxerKind muxer);
+
+// The records, each defined beside its model in core/containers/*_model.cpp.
+extern const ContainerRecord AVI_FFMPEG;
+extern const ContainerRecord MKV_FFMPEG;
+extern const ContainerRecord MKV_MKVMERGE;
+extern const ContainerRecord MP4_FFMPEG;
