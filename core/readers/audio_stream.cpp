@@ -284,13 +284,21 @@ static const Framing AC3_FRAMING = {ParseAc3, true, true, false};
 static const Framing MP3_FRAMING = {ParseMp3, false, true, true};
 static const Framing ADTS_FRAMING = {ParseAdts, false, false, false};
 
-// The next offset from p before end where a frame starts, or end.
+// The next offset from p before end where a frame starts, or end. After
+// damage a header counts only where another of its format follows it or it
+// ends the audio, as the first frame: a sync word inside the damaged bytes
+// would otherwise pass for a frame, of another rate or size.
 static unsigned long long NextHeader(Bytes *b, const Framing &f, unsigned long long p,
                                      unsigned long long end, FrameHeader *h)
 {
-    while (p < end && !f.parse(b, p, h))
-        ++p;
-    return p < end ? p : end;
+    for (; p < end; ++p) {
+        FrameHeader next;
+        if (f.parse(b, p, h) && (h->length == end - p || (h->length < end - p &&
+                                                           f.parse(b, p + h->length, &next) &&
+                                                           next.format == h->format)))
+            return p;
+    }
+    return end;
 }
 
 static AudioStreamInfo ReadFrames(Bytes *b, const Framing &f, unsigned long long start,

@@ -106,7 +106,9 @@ def main():
     probe, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
     files = {}  # name: format
-    noise = ['-f', 'lavfi', '-i', 'anoisesrc=a=0.05,aformat=channel_layouts=stereo', '-t', '1']
+    # A fixed seed: the same noise, and so the same frames and damage, on every run.
+    noise = ['-f', 'lavfi', '-i', 'anoisesrc=a=0.05:seed=1,aformat=channel_layouts=stereo',
+             '-t', '1']
     for name, fmt, options in SOURCES:
         path = os.path.join(work, name)
         if not os.path.exists(path):

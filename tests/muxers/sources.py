@@ -65,8 +65,9 @@ def audio_clip(cache, name):
     path = os.path.join(cache, f'{name}.{ext}')
     if not os.path.exists(path):
         amplitude = '0.02' if ext == 'flac' else '0.1'
+        # A fixed seed: the same noise, and so the same frames, on every run.
         ffmpeg('-f', 'lavfi', '-i',
-               f'anoisesrc=r={rate}:a={amplitude},aformat=channel_layouts=stereo',
+               f'anoisesrc=r={rate}:a={amplitude}:seed=1,aformat=channel_layouts=stereo',
                '-t', str(CLIP_SECONDS), *options, path + '.part.' + ext)
         os.rename(path + '.part.' + ext, path)
     return path
