@@ -27,7 +27,8 @@ enum ValueKind {
     VALUE_MODE,
     VALUE_CONTAINER,
     VALUE_MUXER,
-    VALUE_ADDED_AUDIO
+    VALUE_ADDED_AUDIO,
+    VALUE_ATTACHED_FILE
 };
 
 struct OptionSpec {
@@ -100,6 +101,13 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
      "HZ as --a-sample-rate (aac:96k, ac3:640k@48000);\n"
      "group A then starts at 0 tracks unless an\n"
      "--a-* option is given"},
+    {0, "attach", 0, VALUE_ATTACHED_FILE, "PATH",
+     "with --container {attachment containers}, repeatable: a file\n"
+     "attached (a font for styled subtitles), under its\n"
+     "name, with a MIME type by its name (see below)"},
+    {0, "chapters", 0, VALUE_DIGITS, "N",
+     "with --container {chapter containers}: N chapters, titled\n"
+     "Chapter 01 on (see below)  [0]"},
     {0, "json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
@@ -147,6 +155,12 @@ static const char CLOSING[] =
     "values.uncertainty_kb (0 where the model has no such term, null without\n"
     "--container). ffmpeg copying E-AC3 or FLAC into avi writes an empty chunk\n"
     "per byte or sample: counted, with a warning.\n"
+    "--attach stores the file under its name with a MIME type by its name, as\n"
+    "mkvmerge finds it: font/ttf, font/otf, font/collection, font/woff,\n"
+    "font/woff2, image/png, image/jpeg, text/plain, else application/octet-stream;\n"
+    "give ffmpeg the same (-attach F -metadata:s:t:0 mimetype=font/ttf).\n"
+    "--chapters counts chapters spread over the video, each of its own length,\n"
+    "titled Chapter 01, Chapter 02 and on, as a chapter file gives them.\n"
     "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
     "\n"
     "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
@@ -170,6 +184,17 @@ static const char VERSION[] =
     "ondrel-cli " ONDREL_VERSION_TEXT "\n"
     ONDREL_COPYRIGHT "\n"
     "Released under the " ONDREL_LICENCE ".\n";
+
+// Options added after people had learnt to abbreviate the others, in the
+// order they were added. A prefix that meant one option before one of these
+// came keeps that meaning (--c stays --container beside --chapters): the
+// table given to getopt_long holds it as a name of that option.
+static const int LATER_OPTIONS[] = {OPT_ATTACH, OPT_CHAPTERS};
+const int LATER_COUNT = (int)(sizeof LATER_OPTIONS / sizeof LATER_OPTIONS[0]);
+
+// Room for those prefixes: one per character of each later option's name.
+const int MAX_KEPT_PREFIXES = 64;
+const int KEPT_PREFIX_SIZE = 32;
 
 // The column at which --help starts what an option sets.
 const int HELP_COLUMN = 24;
@@ -225,6 +250,10 @@ static void ExpandHelp(const char *help, char *text, int size)
             ListNames(FORMAT_NAMES, FORMAT_COUNT, CONTAINER_FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "containers", nameLength) == 0)
             ListNames(CONTAINER_NAMES, 0, CONTAINER_KINDS, list, sizeof list);
+        else if (strncmp(open + 1, "attachment containers", nameLength) == 0)
+            ContainersTaking(&ContainerRecord::takesAttachments, list, sizeof list);
+        else if (strncmp(open + 1, "chapter containers", nameLength) == 0)
+            ContainersTaking(&ContainerRecord::takesChapters, list, sizeof list);
         else
             ListMuxers(list, sizeof list);
         length += snprintf(text + length, size - length, "%s", list);
@@ -378,6 +407,24 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_ADDED_AUDIO:
         refusal = ReadAddedAudio(value, request, reason);
         break;
+    case VALUE_ATTACHED_FILE: {
+        if (request->attachedCount >= MAX_STREAMS) {
+            snprintf(reason, REASON_SIZE, "more than %d streams with --container", MAX_STREAMS);
+            refusal = reason;
+            break;
+        }
+        AttachedFile &file = request->attached[request->attachedCount];
+        file.path = value;
+        const char *why = RegularFileSize(value, &file.bytes);
+        if (why) {
+            char name[32];
+            snprintf(name, sizeof name, "--%s", OptionName(id));
+            FileError(err, name, value, why);
+            return false;
+        }
+        request->attachedCount += 1;
+        break;
+    }
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
@@ -486,6 +533,45 @@ static int ShortOption(char c)
     return id;
 }
 
+// Whether option id was there before the later option k came.
+static bool OlderThan(int id, int k)
+{
+    for (int j = k; j < LATER_COUNT; ++j)
+        if (LATER_OPTIONS[j] == id)
+            return false;
+    return true;
+}
+
+// The prefixes of each later option that named one older option alone, as
+// entries of getopt_long's table after count; their number. getopt_long
+// takes an exact name before any prefix.
+static int KeepPrefixes(struct option *table, int count, char names[][KEPT_PREFIX_SIZE])
+{
+    int kept = 0;
+    for (int k = 0; k < LATER_COUNT; ++k) {
+        const char *later = OptionName(LATER_OPTIONS[k]);
+        for (int length = 1; later[length] && length < KEPT_PREFIX_SIZE; ++length) {
+            int matches = 0, older = -1;
+            bool exact = false;
+            for (int id = 0; id < OPT_COUNT; ++id) {
+                bool prefix = strncmp(OptionName(id), later, length) == 0;
+                exact = exact || (prefix && OptionName(id)[length] == '\0');
+                if (prefix && OlderThan(id, k))
+                    ++matches, older = id;
+            }
+            for (int i = 0; i < kept && !exact; ++i)
+                exact = strncmp(names[i], later, length) == 0 && names[i][length] == '\0';
+            if (matches != 1 || exact || kept == MAX_KEPT_PREFIXES)
+                continue;
+            snprintf(names[kept], KEPT_PREFIX_SIZE, "%.*s", length, later);
+            table[count + kept] = table[older];
+            table[count + kept].name = names[kept];
+            ++kept;
+        }
+    }
+    return kept;
+}
+
 // The options after the scan: a length by duration gives all three parts.
 static void CompleteDuration(Request *request)
 {
@@ -522,7 +608,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     request->container = -1;
     request->muxer = MUXER_FFMPEG;
 
-    struct option table[OPT_COUNT + 1];
+    struct option table[OPT_COUNT + MAX_KEPT_PREFIXES + 1];
+    char keptPrefixes[MAX_KEPT_PREFIXES][KEPT_PREFIX_SIZE];
     char shortNames[2 * OPT_COUNT + 2] = ":";
     for (int id = 0; id < OPT_COUNT; ++id) {
         table[id].name = OptionName(id);
@@ -537,7 +624,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             shortNames[end + 1] = '\0';
         }
     }
-    memset(&table[OPT_COUNT], 0, sizeof table[OPT_COUNT]);
+    int end = OPT_COUNT + KeepPrefixes(table, OPT_COUNT, keptPrefixes);
+    memset(&table[end], 0, sizeof table[end]);
 
     opterr = 0;
     optind = 0; // starts the scan afresh, also for a second run in one process
@@ -572,7 +660,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO) {
+        bool repeatable = OPTIONS[id].kind == VALUE_ADDED_AUDIO || OPTIONS[id].kind == VALUE_ATTACHED_FILE;
+        if (request->given[id] && !repeatable) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }

@@ -21,6 +21,7 @@ enum OptionId {
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
     OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO,
+    OPT_ATTACH, OPT_CHAPTERS,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -52,6 +53,12 @@ struct AddedAudio {
     char sampleRate[FIELD_TEXT_SIZE]; // empty when left out
 };
 
+// An --attach file: its path and size.
+struct AttachedFile {
+    const char *path;
+    unsigned long long bytes;
+};
+
 struct Request {
     bool given[OPT_COUNT];
     // The text each given option puts into its field: the value as typed, a
@@ -72,6 +79,8 @@ struct Request {
     const SourceInfo *source;         // what it holds, or null
     int addedCount;                   // --add-audio, in the order given
     AddedAudio added[MAX_STREAMS];
+    int attachedCount;                // --attach, in the order given
+    AttachedFile attached[MAX_STREAMS];
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
@@ -96,6 +105,9 @@ void PrintStreams(const Request &request, FILE *out);
 
 // The containers this muxer writes, as a sentence lists them ("mkv").
 const char *WrittenContainers(MuxerKind muxer, char *text, int size);
+// The containers that take attachments (or chapters) by any muxer, as a
+// sentence lists them ("mkv or mp4").
+const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size);
 bool CheckContainerOptions(Request *request, FILE *err);
 
 // The texts of the dialog's fields after a run, by control identifier.

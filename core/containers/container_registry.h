@@ -39,6 +39,8 @@ struct ContainerRecord {
     MuxerKind muxer;
     ContainerModel model;
     const FormatStorage *formats; // a row per format, by format index
+    bool takesAttachments;
+    bool takesChapters;
 };
 
 // The record of this container as this muxer writes it; 0 when the muxer

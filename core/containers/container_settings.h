@@ -44,6 +44,9 @@ struct StreamSettings {
     double frames;       // frames per track; 0: as many as its length holds
     double seconds;      // its length; 0: the video's
     StreamPackets packets;
+    // An attachment's file name and MIME type, their bytes as stored; its
+    // payload is the file's bytes.
+    double nameBytes, mimeBytes;
 };
 
 struct ContainerSettings {
@@ -52,4 +55,5 @@ struct ContainerSettings {
     StreamSettings audio[2]; // of groups A and B
     int added;               // streams after the groups', each one track
     StreamSettings addedStream[MAX_STREAMS];
+    int chapters;            // see core/containers/chapter_list.h
 };

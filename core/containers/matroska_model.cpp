@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
+#include "core/containers/chapter_list.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/ebml_widths.h"
 #include "core/containers/frame_parity.h"
@@ -30,6 +31,15 @@ static const double CLUSTER_SECONDS = 5; // both muxers' longest cluster in time
 static const double LACE_FRAMES = 8;
 static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
 static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
+static const double ATTACHMENTS_ID_BYTES = 4;
+static const double ATTACHED_FILE_ID_BYTES = 2;
+// FileName, FileMimeType and FileData: each an ID of 2 bytes and its size.
+static const double FILE_ELEMENT_ID_BYTES = 2;
+static const double FILE_UID_BYTES = 2 + 1 + 8; // ID, size, 8 bytes of the UID
+static const double CHAPTERS_ID_BYTES = 4;
+static const double EDITION_ENTRY_ID_BYTES = 2;
+static const double CHAPTER_ATOM_ID_BYTES = 1;
+static const double NS_PER_SECOND = 1e9; // chapter times are in nanoseconds
 
 struct MatroskaMuxer {
     // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
@@ -44,6 +54,17 @@ struct MatroskaMuxer {
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;
     bool statistics;          // per-track tags with the counts of frames and bytes
+    // Chapters: the EditionEntry's elements before its ChapterAtoms, and the
+    // width of its size (0: the shortest); a ChapterAtom's elements but its
+    // title and the values of its times and UID; whether its UID is the
+    // chapter's number (else 8 bytes counted with the elements) and it has
+    // its end; the Void written after the Chapters.
+    double editionBytes;
+    double editionSizeBytes;
+    double chapterAtomBytes;
+    bool chapterUidIsNumber;
+    bool chapterEnds;
+    double chapterVoidBytes;
 };
 
 // ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
@@ -68,7 +89,16 @@ static const MatroskaMuxer FFMPEG = {
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
-    .statistics = false};
+    .statistics = false,
+    // EditionFlagDefault; its size written in 8 bytes before it is known.
+    .editionBytes = 4,
+    .editionSizeBytes = 8,
+    // ChapterUID (3), ChapterTimeStart (2), ChapterTimeEnd (2), ChapterDisplay
+    // (2) with ChapString (2) and ChapLanguage "und" (6): IDs and sizes.
+    .chapterAtomBytes = 3 + 2 + 2 + 2 + 2 + 6,
+    .chapterUidIsNumber = true,
+    .chapterEnds = true,
+    .chapterVoidBytes = 0};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's TrackEntry (140) and its tags (321 and the
@@ -95,7 +125,18 @@ static const MatroskaMuxer MKVMERGE = {
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
-    .statistics = true};
+    .statistics = true,
+    // EditionFlagHidden, EditionFlagDefault, EditionFlagOrdered (4 each) and
+    // EditionUID (11).
+    .editionBytes = 4 + 4 + 4 + 11,
+    .editionSizeBytes = 0,
+    // ChapterUID (11), ChapterTimeStart (2), ChapterFlagHidden (3),
+    // ChapterFlagEnabled (4), ChapterDisplay (2) with ChapString (2),
+    // ChapLanguage "eng" (6) and ChapLanguageIETF "en" (5).
+    .chapterAtomBytes = 11 + 2 + 3 + 4 + 2 + 2 + 6 + 5,
+    .chapterUidIsNumber = false,
+    .chapterEnds = false,
+    .chapterVoidBytes = 103};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -185,6 +226,45 @@ static double Cues(const MatroskaMuxer &m, const StreamPlan &p)
     return CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
 }
 
+// An AttachedFile: FileName, FileMimeType, FileData and FileUID.
+static double AttachedFile(const AudioPlan &a)
+{
+    double content = FILE_ELEMENT_ID_BYTES + EbmlSizeBytes(a.nameBytes) + a.nameBytes +
+                     FILE_ELEMENT_ID_BYTES + EbmlSizeBytes(a.mimeBytes) + a.mimeBytes +
+                     FILE_ELEMENT_ID_BYTES + EbmlSizeBytes(a.bytes) + a.bytes + FILE_UID_BYTES;
+    return ATTACHED_FILE_ID_BYTES + EbmlSizeBytes(content) + content;
+}
+
+// The Attachments around its AttachedFiles of these bytes; none without.
+static double Attachments(const MatroskaMuxer &m, double files)
+{
+    if (files <= 0)
+        return 0;
+    return ATTACHMENTS_ID_BYTES + EbmlSizeBytes(m.crcBytes + files) + m.crcBytes + files;
+}
+
+// The Chapters: one EditionEntry with a ChapterAtom per chapter.
+static double Chapters(const MatroskaMuxer &m, const StreamPlan &p)
+{
+    if (p.chapters <= 0)
+        return 0;
+    double atoms = 0;
+    for (int i = 0; i < p.chapters; ++i) {
+        double start = ChapterStartSeconds(i, p.chapters, p.T) * NS_PER_SECOND;
+        double end = ChapterStartSeconds(i + 1, p.chapters, p.T) * NS_PER_SECOND;
+        double atom = m.chapterAtomBytes + ChapterTitleBytes(i) + UintBytes(start) +
+                      (m.chapterEnds ? UintBytes(end) : 0) +
+                      (m.chapterUidIsNumber ? UintBytes(i + 1) : 0);
+        atoms += CHAPTER_ATOM_ID_BYTES + EbmlSizeBytes(atom) + atom;
+    }
+    double edition = m.editionBytes + atoms;
+    double editionEntry = EDITION_ENTRY_ID_BYTES +
+                          (m.editionSizeBytes > 0 ? m.editionSizeBytes : EbmlSizeBytes(edition)) +
+                          edition;
+    double content = m.crcBytes + editionEntry;
+    return CHAPTERS_ID_BYTES + EbmlSizeBytes(content) + content + m.chapterVoidBytes;
+}
+
 static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
                                    double fileKb)
 {
@@ -192,22 +272,34 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
     double streamBytes = p.videoBytes;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
-        streamBytes += a.tracks > 0 ? a.tracks * a.bytes : 0;
+        streamBytes += a.tracks > 0 && a.kind != STREAM_ATTACHMENT ? a.tracks * a.bytes : 0;
     }
     double clusters = Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
     if (m.statistics)
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
+    OverheadParts parts = NoParts();
     blocks += VideoSimpleBlocks(p);
+    AddStreamShare(&parts, 0, blocks);
+    double attachedFiles = 0, attachedData = 0;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
             continue;
+        if (a.kind == STREAM_ATTACHMENT) {
+            double file = AttachedFile(a);
+            attachedFiles += file;
+            attachedData += a.bytes;
+            AddStreamShare(&parts, 1 + i, file - a.bytes);
+            continue;
+        }
         double header = AudioTrackHeaderBytes(m, a.format);
         if (m.statistics)
             header += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
         headers += a.tracks * header;
-        blocks += a.tracks * AudioBlockBytes(m, a, clusters);
+        double trackBlocks = AudioBlockBytes(m, a, clusters);
+        blocks += a.tracks * trackBlocks;
+        AddStreamShare(&parts, 1 + i, trackBlocks);
         if (a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && m.storage[a.format].keepsMp3Tag)
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
@@ -215,11 +307,12 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
     double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
     double cues = Cues(m, p);
 
-    OverheadParts parts = NoParts();
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "blocks", blocks);
     AddPart(&parts, "clusters", clusters * clusterBytes);
     AddPart(&parts, "cues", cues);
+    AddPart(&parts, "attachments", Attachments(m, attachedFiles) - attachedData);
+    AddPart(&parts, "chapters", Chapters(m, p));
     return parts;
 }
 
@@ -231,7 +324,8 @@ OverheadParts PartsOf(const Inputs &in, double videoKbps, double fileKb)
 }
 
 const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
-                                    {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE};
+                                    {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE,
+                                    true, true};
 const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
                                       {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
-                                      MKVMERGE_STORAGE};
+                                      MKVMERGE_STORAGE, true, true};

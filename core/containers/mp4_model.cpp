@@ -3,6 +3,7 @@
 // front (+faststart) has the same size.
 #include <math.h>
 
+#include "core/containers/chapter_list.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
@@ -56,6 +57,23 @@ static const double B_FRAME_DELAY_FRAMES = 2;
 // libopus its 312 samples of pre-skip. Raw AC3 and MP3 start at zero.
 static const double PRIMING_SAMPLES[] = {0, 0, 0, 1024, 0, 312, 0};
 static_assert(RowCount(PRIMING_SAMPLES) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Chapters: ffmpeg writes a text track of a sample per chapter, which every
+// other track names in its tref (tref 8, chap 8, the track's ID 4), and
+// the Nero chpl box in the udta. The text trak's boxes before its tables:
+// trak (8), tkhd (92), edts with one elst entry (36), mdia (8), mdhd (32),
+// hdlr (48), minf (8), gmhd with gmin and text (76), dinf (36), stbl (8),
+// stsd with its text sample entry (95).
+static const double CHAPTER_REFERENCE_BYTES = 8 + 8 + 4;
+static const double CHAPTER_TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 48 + 8 + 76 + 36 + 8 + 95;
+// A chapter's sample: the title's length (2), the title, an encd box (12).
+static const double CHAPTER_SAMPLE_BYTES = 2 + 12;
+// chpl: box (8), version and flags (4), reserved (4), the count (1); per
+// chapter its start (8) and the title's length (1) before the title. The
+// count is a byte: ffmpeg writes the first 255 chapters.
+static const double CHPL_BYTES = 8 + 4 + 4 + 1;
+static const double CHPL_ENTRY_BYTES = 8 + 1;
+static const int CHPL_MOST_CHAPTERS = 255;
+
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
 
@@ -152,6 +170,27 @@ static double Stco(double chunks, double entryBytes) { return TABLE_HEADER_BYTES
 static double Stss(double keyframes) { return TABLE_HEADER_BYTES + keyframes * STSS_ENTRY_BYTES; }
 static double Ctts(double entries) { return TABLE_HEADER_BYTES + entries * CTTS_ENTRY_BYTES; }
 
+// The chapters' text track, its samples, the other tracks' references to
+// it, and the chpl box. Each chapter has its own length: an stts entry
+// each; its sample size is one when all titles are of one length.
+static double Chapters(const StreamPlan &p, double chunkEntry)
+{
+    int count = p.chapters;
+    if (count <= 0)
+        return 0;
+    double titles = 0, listed = 0;
+    for (int i = 0; i < count; ++i) {
+        titles += ChapterTitleBytes(i);
+        if (i < CHPL_MOST_CHAPTERS)
+            listed += CHPL_ENTRY_BYTES + ChapterTitleBytes(i);
+    }
+    bool oneSize = ChapterTitleBytes(0) == ChapterTitleBytes(count - 1);
+    double track = CHAPTER_TRACK_BYTES + Stts(count) + Stsc(1) + Stsz(oneSize ? 0 : count) +
+                   Stco(1, chunkEntry);
+    double samples = count * CHAPTER_SAMPLE_BYTES + titles;
+    return (1 + AudioTracks(p)) * CHAPTER_REFERENCE_BYTES + track + samples + CHPL_BYTES + listed;
+}
+
 static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
@@ -175,11 +214,13 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     double chunks = Stco(videoChunks.count, chunkEntry) + Stsc(videoChunks.stscEntries);
     double keyframes = p.keyframes < p.N ? Stss(p.keyframes) : 0;
     double offsets = p.bframes > 0 ? Ctts(CTTS_ENTRIES_PER_FRAME * p.N) : 0;
+    OverheadParts parts = NoParts();
+    AddStreamShare(&parts, 0, timing + sizes + chunks + keyframes + offsets);
 
     bool ac3 = false;
     for (int g = 0; g < p.streams; ++g) {
         const AudioPlan &a = p.stream[g];
-        if (a.tracks <= 0)
+        if (a.tracks <= 0 || a.kind == STREAM_ATTACHMENT)
             continue;
         bool known = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT;
         bool ac3Family = a.format == FORMAT_AC3 || a.format == FORMAT_EAC3;
@@ -191,21 +232,24 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
             stts = RAW_44K_STTS_PER_FRAME * a.frames;
         bool constantSize = ConstantSizeFrames(a.format) && LongerFrameShare(a) == 0;
         const Mp4Chunks &audioChunks = chunkCounts[1 + g];
+        double trackTiming = Stts(stts), trackSizes = Stsz(constantSize ? 0 : a.frames);
+        double trackChunks = Stco(audioChunks.count, chunkEntry) + Stsc(audioChunks.stscEntries);
         headers += a.tracks * track;
-        timing += a.tracks * Stts(stts);
-        sizes += a.tracks * Stsz(constantSize ? 0 : a.frames);
-        chunks += a.tracks * (Stco(audioChunks.count, chunkEntry) + Stsc(audioChunks.stscEntries));
+        timing += a.tracks * trackTiming;
+        sizes += a.tracks * trackSizes;
+        chunks += a.tracks * trackChunks;
+        AddStreamShare(&parts, 1 + g, trackTiming + trackSizes + trackChunks);
     }
     if (ac3)
         headers += AC3_BRAND_BYTES;
 
-    OverheadParts parts = NoParts();
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "stts", timing);
     AddPart(&parts, "stsz", sizes);
     AddPart(&parts, "chunks", chunks);
     AddPart(&parts, "stss", keyframes);
     AddPart(&parts, "ctts", offsets);
+    AddPart(&parts, "chapters", Chapters(p, chunkEntry));
     // How far the ctts table may lie from its estimate: none without B-frames.
     if (p.bframes > 0)
         AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST * p.N) -
@@ -228,4 +272,4 @@ static const FormatStorage STORAGE[] = {
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
 const ContainerRecord MP4_FFMPEG = {CONTAINER_MP4, MUXER_FFMPEG, {SumOfParts<Mp4Parts>, Mp4Parts},
-                                    STORAGE};
+                                    STORAGE, false, true};

@@ -17,6 +17,7 @@ struct AudioPlan {
     double frameBytes; // mean bytes per frame
     double frameSeconds;
     StreamPackets packets; // per track, when counted
+    double nameBytes, mimeBytes; // an attachment's
 };
 
 // The groups' entries come first, then the streams the settings add.
@@ -33,9 +34,10 @@ struct StreamPlan {
     double fileBytes;
     int streams;
     AudioPlan stream[MAX_PLANNED_STREAMS];
+    int chapters;
 };
 
 StreamPlan PlanStreams(const Inputs &inputs, double videoKbps, double fileKb);
 
-// All tracks besides the video.
+// All tracks besides the video (an attachment is none).
 double AudioTracks(const StreamPlan &plan);

@@ -1802,6 +1802,8 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--k", "keyint", "250"},
         {"--bf", "bframes", "3"},
         {"--ad", "add-audio", "aac:96k"},
+        {"--at", "attach", "@"},
+        {"--ch", "chapters", "1"},
         {"--j", "json", 0},
         {"--he", "help", 0},
         {"--v", "version", 0},
@@ -1829,8 +1831,9 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
             continue;
         }
         EXPECT_EQ(run.status, 2);
-        if (std::string(r.name) == "add-audio") { // repeatable: never given twice
-            EXPECT_EQ(run.err, "ondrel-cli: --add-audio: needs --container\n");
+        if (std::string(r.name) == "add-audio" || std::string(r.name) == "attach") {
+            // repeatable: never given twice
+            EXPECT_EQ(run.err, std::string("ondrel-cli: --") + r.name + ": needs --container\n");
             continue;
         }
         bool refused = !ReadsSources() && (std::string(r.name) == "source" || std::string(r.name) == "streams");
@@ -1838,6 +1841,10 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
                                (refused ? ": this build reads no source file: it has no FFmpeg libraries\n"
                                         : ": given twice\n"));
     }
+    // A prefix kept for an older option beside a later one, with its value
+    // after '=' too.
+    EXPECT_EQ(RunCli({"--c=avi", "--container", "avi"}).err,
+              "ondrel-cli: --container: given twice\n");
     // Prefixes of several options, refused as usage errors.
     for (const char *prefix : {"--a", "--b", "--s", "--siz", "--frame", "--mu", "--h"}) {
         CliRun run = RunCli({prefix, "1"});
