@@ -13,6 +13,7 @@ usage: muxer_check.py PREDICT_TOOL WORK_DIR [--quick] [--replay] [--only=MUXERS]
 import json
 import mmap
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -25,8 +26,17 @@ MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
-# --a-kbps gives it, not by its frames)
+# --a-kbps gives it, not by its frames; ATTACH: two font files attached, as
+# --attach attaches them; Chapters(N): N chapters, as --chapters N counts
+# them)
 BY_RATE = 'by rate'
+ATTACH = 'attach'
+
+
+class Chapters(int):
+    pass
+
+
 CASES = [
     ('v25_b3_g250', ['ac3_48'], 10, None),
     ('v25_b3_g250', ['ac3_48'], 60, None),
@@ -69,6 +79,11 @@ CASES = [
     ('v23_b0_g250', ['ac3_48', 'mp3_44', 'opus_48', 'eac3_48'], 60, None),
     ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
     ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
+    # Attachments and chapters.
+    ('v25_b3_g250', ['ac3_48'], 60, ['mkv', 'mkvmerge'], ATTACH, Chapters(12)),
+    ('v23_b0_g250', ['aac_48', 'ac3_48'], 600, ['mkv', 'mkvmerge', 'mp4'], Chapters(24)),
+    ('v25_b0_g50', ['aac_48'], 60, ['mp4', 'mkvmerge'], Chapters(300)),
+    ('v23_b3_g50', [], 1800, ['mkv'], ATTACH),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
@@ -120,19 +135,27 @@ def probe_packets(path):
     return streams
 
 
-def mux(muxer, video, audios, out, faststart=False):
+def mux(muxer, video, audios, out, extras, faststart=False):
     """video: the clip and how often it repeats (ffmpeg loops it as it reads;
-    mkvmerge gets the long stream as a file)."""
+    mkvmerge gets the long stream as a file); extras: the attached files and
+    their MIME types, and the chapter files for ffmpeg and mkvmerge."""
     clip, loops, long_video = video
     if muxer == 'mkvmerge':
-        sources.run(['mkvmerge', '-q', '-o', out, long_video(), *audios])
+        args = [a for path, _ in extras['attached'] for a in ('--attach-file', path)]
+        if extras['chapters']:
+            args += ['--chapters', extras['chapters'][1]]
+        sources.run(['mkvmerge', '-q', '-o', out, *args, long_video(), *audios])
         return
     args = ['-stream_loop', str(loops - 1), '-i', clip]
     for a in audios:
         args += ['-i', a]
+    if extras['chapters']:
+        args += ['-i', extras['chapters'][0], '-map_chapters', str(len(audios) + 1)]
     args += ['-map', '0:v']
     for i in range(len(audios)):
         args += ['-map', f'{i + 1}:a']
+    for k, (path, mime) in enumerate(extras['attached']):
+        args += ['-attach', path, f'-metadata:s:t:{k}', f'mimetype={mime}']
     args += ['-c', 'copy']
     if muxer == 'avi':
         args += ['-r:v', probe_fps(clip)]
@@ -187,6 +210,10 @@ def predict(tool, rows):
             by_rate = a.get('kbps')
             fields += [a['format'], a['rate'], by_rate + 'k' if by_rate else a['bytes'],
                        0 if by_rate else a['frames']]
+        fields.append(len(r['attached']))
+        for name, mime, size in r['attached']:
+            fields += [len(name), len(mime), size]
+        fields.append(r['chapters'])
         lines.append(' '.join(str(x) for x in fields))
     out = subprocess.run([tool], input='\n'.join(lines) + '\n', check=True,
                          capture_output=True, text=True).stdout.splitlines()
@@ -220,13 +247,48 @@ RULES = [
 ]
 
 
+# Two font files: their first bytes as the formats begin, so that mkvmerge
+# finds their types, and bytes of a fixed seed.
+FONTS = [('Sans-Regular.ttf', b'\x00\x01\x00\x00', 61440, 'font/ttf'),
+         ('Sans-Bold.otf', b'OTTO', 23117, 'font/otf')]
+
+
+def make_fonts(cache):
+    paths = []
+    for name, magic, size, mime in FONTS:
+        path = os.path.join(cache, name)
+        if not os.path.exists(path):
+            with open(path, 'wb') as f:
+                f.write(magic + random.Random(size).randbytes(size - len(magic)))
+        paths.append((path, mime))
+    return paths
+
+
+def chapter_files(scratch, count, seconds):
+    """The chapters as an ffmpeg metadata file and as mkvmerge's simple
+    chapter file: starts spread over the video, each of its own length."""
+    starts = [i * seconds * 1000 // count + i * i for i in range(count)] + [seconds * 1000]
+    ffmeta, simple = os.path.join(scratch, 'chapters.txt'), os.path.join(scratch, 'chapters.ogm')
+    with open(ffmeta, 'w') as f:
+        f.write(';FFMETADATA1\n')
+        for i in range(count):
+            f.write(f'[CHAPTER]\nTIMEBASE=1/1000\nSTART={starts[i]}\nEND={starts[i + 1]}\n'
+                    f'title=Chapter {i + 1:02d}\n')
+    with open(simple, 'w') as f:
+        for i in range(count):
+            ms = starts[i]
+            f.write(f'CHAPTER{i + 1:02d}={ms // 3600000:02d}:{ms // 60000 % 60:02d}:'
+                    f'{ms // 1000 % 60:02d}.{ms % 1000:03d}\nCHAPTER{i + 1:02d}NAME=Chapter {i + 1:02d}\n')
+    return ffmeta, simple
+
+
 def measure(work, quick):
     cache = os.path.join(work, 'sources')
     scratch = os.path.join(work, 'scratch')
     os.makedirs(cache, exist_ok=True)
     os.makedirs(scratch, exist_ok=True)
     rows = []
-    for video_name, audios, seconds, only, *by_rate in CASES:
+    for video_name, audios, seconds, only, *options in CASES:
         if quick and seconds > QUICK_MAX_SECONDS:
             continue
         muxers = [m for m in (only or MUXERS) if takes(m, audios)]
@@ -251,9 +313,12 @@ def measure(work, quick):
             p = probe_packets(path)['0']
             streams[name] = {'bytes': p[1], 'frames': p[0], 'path': path}
         _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name]
+        chapters = next((o for o in options if isinstance(o, Chapters)), 0)
+        extras = {'attached': make_fonts(cache) if ATTACH in options else [],
+                  'chapters': chapter_files(scratch, chapters, seconds) if chapters else None}
         for muxer in muxers:
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
-            mux(muxer, video, audio_files, out)
+            mux(muxer, video, audio_files, out, extras)
             real = os.path.getsize(out)
             with open(out, 'rb') as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as d:
                 real_parts = file_parts.measure(muxer, d)
@@ -261,17 +326,21 @@ def measure(work, quick):
             # The moov moved to the front has the same size.
             faststart = None
             if muxer == 'mp4' and seconds <= sources.CLIP_SECONDS:
-                mux(muxer, video, audio_files, out, faststart=True)
+                mux(muxer, video, audio_files, out, extras, faststart=True)
                 faststart = os.path.getsize(out)
                 os.remove(out)
-            groups = groups_of(audios, streams, by_rate == [BY_RATE])
+            groups = groups_of(audios, streams, BY_RATE in options)
             num, den = (fps.split('/') + ['1'])[:2]
             rows.append({
-                'muxer': muxer, 'video': video_name, 'audio': '+'.join(audios) or '-',
+                'muxer': muxer, 'video': video_name,
+                'audio': '+'.join(audios + (['2 fonts'] if ATTACH in options else []) +
+                                  ([f'{chapters} ch'] if chapters else [])) or '-',
                 'seconds': seconds, 'fps': float(num) / float(den), 'frames': vprobe[0],
                 'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
-                'real_parts': real_parts,
+                'real_parts': real_parts, 'chapters': int(chapters),
+                'attached': [(os.path.basename(path), mime, os.path.getsize(path))
+                             for path, mime in extras['attached']],
             })
         for path in {*made, *audio_files}:
             if path.startswith(scratch):
@@ -292,8 +361,12 @@ def report(rows):
     print(f"{'muxer':9} {'video':15} {'audio':17} {'s':>5} {'file B':>11} {'real ovh':>9} "
           f"{'model':>9} {'err %':>7} {'miss B':>7} {'allow B':>7} {'dialog %':>8}")
     for r in rows:
-        r['payload'] = r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups'])
+        r['payload'] = (r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups']) +
+                        sum(size for _, _, size in r['attached']))
         r['real_ovh'] = r['real_bytes'] - r['payload']
+        # The headers: what no other part measured names.
+        r['real_parts']['headers'] = r['real_ovh'] - sum(
+            bytes for name, bytes in r['real_parts'].items() if name != 'headers')
         # The parts' sum: a track given by its rate has the model's payload,
         # not the file's.
         r['model_ovh'] = sum(r['parts'].values())
