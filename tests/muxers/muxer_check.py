@@ -92,11 +92,27 @@ QUICK_MAX_SECONDS = 600
 # to a half in these clips).
 MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04}
 GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B']
-# The goals for a part measured in the file, its mean |error| over the real
-# overhead: stsz is exact but for a frame more or less by rate.
-PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
-             ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
-             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005}
+# The goals for each part measured in the file, its mean |error| over the
+# real overhead, about twice what the models reach. EXACT for the parts the
+# models count to the byte: stsz is exact but for a frame more or less by
+# rate; mkvmerge's UIDs are random, 8 bytes but one in 256 of 7, and its
+# chapters' times in the file are not spread as evenly as the model's.
+EXACT = 1e-7
+PART_GOAL = {
+    ('avi', 'headers'): 0.000015, ('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
+    ('avi', 'idx1'): 0.00016, ('avi', 'opendml'): EXACT,
+    ('mkv', 'headers'): 0.00036, ('mkv', 'blocks'): 0.0015, ('mkv', 'clusters'): 0.0015,
+    ('mkv', 'cues'): 0.00075, ('mkv', 'attachments'): EXACT, ('mkv', 'chapters'): EXACT,
+    ('mkvmerge', 'headers'): 0.0003, ('mkvmerge', 'blocks'): 0.0045,
+    ('mkvmerge', 'clusters'): 0.0017, ('mkvmerge', 'cues'): 0.00012,
+    ('mkvmerge', 'attachments'): 0.00005, ('mkvmerge', 'chapters'): 0.00005,
+    ('mp4', 'headers'): 0.00015, ('mp4', 'stts'): 0.00025, ('mp4', 'stsz'): 0.00005,
+    ('mp4', 'chunks'): 0.0001, ('mp4', 'stss'): EXACT, ('mp4', 'ctts'): EXACT,
+    ('mp4', 'chapters'): EXACT,
+    ('mp4+B', 'headers'): 0.00005, ('mp4+B', 'stts'): 0.00011, ('mp4+B', 'stsz'): 0.00005,
+    ('mp4+B', 'chunks'): 0.0024, ('mp4+B', 'stss'): EXACT, ('mp4+B', 'ctts'): 0.05,
+    ('mp4+B', 'chapters'): EXACT,
+}
 
 
 def fmt_of(audio):
@@ -266,8 +282,11 @@ def make_fonts(cache):
 
 def chapter_files(scratch, count, seconds):
     """The chapters as an ffmpeg metadata file and as mkvmerge's simple
-    chapter file: starts spread over the video, each of its own length."""
-    starts = [i * seconds * 1000 // count + i * i for i in range(count)] + [seconds * 1000]
+    chapter file, over the video, each of its own length: one millisecond
+    longer than the one before, the last to the end."""
+    total = seconds * 1000
+    base = (total - count * (count - 1) // 2) // count
+    starts = [i * base + i * (i - 1) // 2 for i in range(count)] + [total]
     ffmeta, simple = os.path.join(scratch, 'chapters.txt'), os.path.join(scratch, 'chapters.ogm')
     with open(ffmeta, 'w') as f:
         f.write(';FFMETADATA1\n')
