@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/containers/chapter_list.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/ebml_widths.h"
 #include "core/containers/frame_parity.h"
@@ -38,6 +39,25 @@ TEST(ModelHelpers, MeanUintWidths)
     EXPECT_EQ(MeanUintBytes(511), 1.5);             // 256 of 1 byte, 256 of 2
     // (256 + 65280 * 2 + 65536 * 3) / 131072
     EXPECT_EQ(MeanUintBytes(131071), 2.498046875);
+}
+
+TEST(ModelHelpers, UintWidthsAtTheirBoundaries)
+{
+    const struct {
+        double value, width;
+    } cases[] = {{0, 1}, {255, 1}, {256, 2}, {65535, 2}, {65536, 3}, {4294967295, 4},
+                 {4294967296, 5}, {1099511627775, 5}, {1099511627776, 6}};
+    for (const auto &c : cases)
+        EXPECT_EQ(UintBytes(c.value), c.width) << c.value;
+}
+
+TEST(ModelHelpers, ChapterTitles)
+{
+    EXPECT_EQ(ChapterTitleBytes(0), 10);  // Chapter 01
+    EXPECT_EQ(ChapterTitleBytes(98), 10); // Chapter 99
+    EXPECT_EQ(ChapterTitleBytes(99), 11); // Chapter 100
+    EXPECT_EQ(ChapterTitleBytes(9998), 12);
+    EXPECT_EQ(ChapterStartSeconds(3, 12, 60), 15);
 }
 
 TEST(ModelHelpers, DecimalDigits)
@@ -179,6 +199,192 @@ TEST(ModelHelpers, AStreamOfItsOwnLength)
     EXPECT_EQ(commentary.frames, 2813);
     EXPECT_EQ(commentary.bytes, 720000);
     EXPECT_EQ(AddedStreamKb(in.containerSettings.addedStream[0], 120, 3000, 25), 703.125);
+}
+
+// The bytes of one part of a model's overhead for a video at videoKbps in a
+// file of fileKb.
+double PartBytes(const ContainerRecord &record, const char *name, const Inputs &in,
+                 double videoKbps = 500, double fileKb = 700)
+{
+    OverheadParts parts = record.model.parts(in, videoKbps, fileKb);
+    for (int i = 0; i < parts.count; ++i)
+        if (std::strcmp(parts.part[i].name, name) == 0)
+            return parts.part[i].kb * 1024;
+    return NAN;
+}
+
+// A video of 10 s (250 frames at 25), the streams besides it to be given.
+
+Inputs TenSeconds()
+{
+    Inputs in = {};
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 700;
+    in.byFrames = true;
+    in.frames = 250;
+    in.fps = 25;
+    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
+    in.containerSettings.keyint = 250;
+    return in;
+}
+
+// Chapters and attachments against files of 10 s that ffmpeg 5.1 and
+// mkvmerge 74 wrote, the element or boxes read byte by byte.
+TEST(ModelHelpers, ChaptersAsTheMuxersWriteThem)
+{
+    const struct {
+        const ContainerRecord *record;
+        int chapters;
+        double audioTracks, bytes;
+    } cases[] = {
+        // Chapters (6 + 212): CRC-32 (6), EditionEntry (10 + 196): the
+        // default flag (4), atoms of 35, 38, 39, 40 and 40 bytes.
+        {&MKV_FFMPEG, 5, 0, 218},
+        // Chapters (5 + 74): EditionEntry (3 + 71) with its flags and UID
+        // (23) and one atom (48); the Void after them (103).
+        {&MKV_MKVMERGE, 1, 0, 182},
+        {&MKV_MKVMERGE, 5, 0, 390},
+        // The chapter track (539), a tref in the video's and the audio's trak
+        // (2 * 20), the samples (5 * 24) and chpl (112): 811 bytes in a file
+        // whose chapters were all 2 s, one stts entry; the model gives each
+        // chapter its own length, 4 entries more.
+        {&MP4_FFMPEG, 5, 1, 811 + 4 * 8},
+        // 300 chapters, 100 on of 11 bytes: sample sizes in stsz, chpl of 255.
+        // 15770 bytes with 200 stts entries (chapters of 33 and 34 ms).
+        {&MP4_FFMPEG, 300, 0, 15770 + 100 * 8},
+    };
+    for (const auto &c : cases) {
+        Inputs in = TenSeconds();
+        in.audio[0].tracks = c.audioTracks;
+        in.audio[0].rate = 192;
+        in.containerSettings.audio[0].sampleRate = 48000;
+        in.containerSettings.chapters = c.chapters;
+        SCOPED_TRACE(testing::Message() << c.record->container << " " << c.record->muxer << " "
+                                        << c.chapters);
+        EXPECT_DOUBLE_EQ(PartBytes(*c.record, "chapters", in), c.bytes);
+    }
+}
+
+TEST(ModelHelpers, AttachmentsAsTheMuxersWriteThem)
+{
+    Inputs in = TenSeconds();
+    ContainerSettings &settings = in.containerSettings;
+    settings.added = 2;
+    settings.addedStream[0].kind = settings.addedStream[1].kind = STREAM_ATTACHMENT;
+    // font1.ttf (30000 bytes) and SomeFont-Bold.otf (12345) as
+    // application/x-truetype-font and application/vnd.ms-opentype: an
+    // Attachments of 7 + 42483 bytes, the files' data 42345 of them.
+    settings.addedStream[0].payloadBytes = 30000;
+    settings.addedStream[0].nameBytes = 9;
+    settings.addedStream[0].mimeBytes = 27;
+    settings.addedStream[1].payloadBytes = 12345;
+    settings.addedStream[1].nameBytes = 17;
+    settings.addedStream[1].mimeBytes = 27;
+    EXPECT_DOUBLE_EQ(PartBytes(MKV_FFMPEG, "attachments", in), 145);
+    // mkvmerge: blob.bin (5000 bytes) as application/octet-stream, no CRC-32:
+    // 6 + 5057 bytes.
+    settings.added = 1;
+    settings.addedStream[0] = settings.addedStream[1];
+    settings.addedStream[0].payloadBytes = 5000;
+    settings.addedStream[0].nameBytes = 8;
+    settings.addedStream[0].mimeBytes = 24;
+    EXPECT_DOUBLE_EQ(PartBytes(MKV_MKVMERGE, "attachments", in), 63);
+    // Its share: the AttachedFile's elements around the data (4 + 5053 - 5000).
+    EXPECT_DOUBLE_EQ(MKV_MKVMERGE.model.parts(in, 500, 700).streamKb[3] * 1024, 57);
+}
+
+// A video alone of 600 s (15000 frames at 25, a keyframe each 250: 60).
+Inputs TenMinutes()
+{
+    Inputs in = TenSeconds();
+    in.frames = 15000;
+    in.typedSize = 40000;
+    return in;
+}
+
+// The clusters: one at each of the 60 keyframes, and 1 / (e^(t/10) - 1) more
+// per 10 s interval for a cluster's limit of t seconds: 5 s, or the time the
+// muxer's largest cluster takes to fill when that is shorter (ffmpeg's 5 MiB
+// at 20000 kbps: 2.097152 s; mkvmerge's 1.5 MB at 5000 kbps: 2.4 s). Each:
+// ID (4), size (3 bytes, 4 past 2 MB), ffmpeg's CRC-32 (6), Timestamp's ID
+// and size (2), and its value, 2.8903468494219178 bytes on average over
+// 0 to 600000 ms.
+TEST(ModelHelpers, ClustersByHand)
+{
+    const struct {
+        const ContainerRecord *record;
+        double videoKbps, clusters, clusterBytes;
+    } cases[] = {
+        {&MKV_FFMPEG, 500, 152.48964495220787, 4 + 3 + 6 + 2 + 2.8903468494219178},
+        {&MKV_FFMPEG, 20000, 317.1501031115121, 4 + 4 + 6 + 2 + 2.8903468494219178},
+        {&MKV_MKVMERGE, 5000, 281.198849577614, 4 + 3 + 0 + 2 + 2.8903468494219178},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.videoKbps);
+        double bytes = PartBytes(*c.record, "clusters", TenMinutes(), c.videoKbps, 40000);
+        EXPECT_NEAR(bytes, c.clusters * c.clusterBytes, 1e-9 * bytes);
+    }
+}
+
+// ffmpeg's Cues for the video alone: 60 cue points of 13 bytes of IDs and
+// sizes, the time (2.8903 bytes on average), the cluster's position
+// (3.5888 over 0 to 40960000 bytes) and a relative position of 1 byte
+// (the keyframe first in its cluster): 1228.748 bytes; the Cues' ID (4),
+// size (2) and CRC-32 (6).
+TEST(ModelHelpers, CuesByHand)
+{
+    double points = 60 * (13 + 2.8903468494219178 + 3.588793760039215 + 1);
+    EXPECT_NEAR(PartBytes(MKV_FFMPEG, "cues", TenMinutes(), 500, 40000), 4 + 2 + 6 + points, 1e-9);
+}
+
+// ffmpeg's MP4 with the video alone: a chunk per MiB (37.5 MB at 500 kbps:
+// 36), each an stco entry (4) and an stsc entry (12), after the two tables'
+// headers (16 each). With B-frames, ctts may hold 0.27 to 0.99 entries of 8
+// bytes per frame: the bound is 0.72 * 15000 * 8 bytes.
+TEST(ModelHelpers, Mp4ChunksAndBoundByHand)
+{
+    Inputs in = TenMinutes();
+    in.containerSettings.bframes = 0;
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, "chunks", in, 500, 40000), 16 + 36 * 4 + 16 + 36 * 12);
+    EXPECT_EQ(MP4_FFMPEG.model.parts(in, 500, 40000).uncertaintyKb, 0);
+    in.containerSettings.bframes = 3;
+    EXPECT_NEAR(MP4_FFMPEG.model.parts(in, 500, 40000).uncertaintyKb * 1024, 0.72 * 15000 * 8,
+                1e-6);
+}
+
+// E-AC3 at 192 kbps and 44.1 kHz copied into AVI for 10 s: 287.109375
+// frames, 3134 ticks of 90 kHz each as the raw demuxer times them (1536
+// samples), so 9.99780859375 s; a chunk per byte of the first frame's rate
+// (834 bytes per 1536 samples): 239396.2156677246 chunks, and the video's 250.
+TEST(ModelHelpers, EmptyChunksOfEac3InAviByHand)
+{
+    Inputs in = TenSeconds();
+    in.audio[0].tracks = 1;
+    in.audio[0].format = FORMAT_EAC3;
+    in.audio[0].rate = 192;
+    in.containerSettings.audio[0].sampleRate = 44100;
+    in.containerSettings.bframes = 0;
+    EXPECT_NEAR(PartBytes(AVI_FFMPEG, "chunk_headers", in), (250 + 239396.2156677246) * 8, 1e-6);
+}
+
+// A mean frame size within 1 % of a whole step is taken as all frames of
+// one size: a measured mean is never exact.
+TEST(ModelHelpers, FramesOfOneSizeNearAWholeStep)
+{
+    const struct {
+        int format;
+        double frameBytes, longer;
+    } cases[] = {
+        {FORMAT_MP3_CBR, 417.005, 0}, {FORMAT_MP3_CBR, 417.015, 0.015},
+        {FORMAT_MP3_CBR, 417.985, 0.985}, {FORMAT_MP3_CBR, 417.995, 0},
+        {FORMAT_AC3, 836.01, 0}, {FORMAT_AC3, 836.03, 0.015},
+    };
+    for (const auto &c : cases) {
+        AudioPlan a = {};
+        a.format = c.format;
+        a.frameBytes = c.frameBytes;
+        EXPECT_NEAR(LongerFrameShare(a), c.longer, 1e-9) << c.frameBytes;
+    }
 }
 
 } // namespace

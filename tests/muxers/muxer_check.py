@@ -438,7 +438,7 @@ def report(rows):
             goal = PART_GOAL.get((m, name))
             over = goal is not None and mean > goal
             failed |= over
-            cells += f"{100 * mean:9.3f}%{'!' if over else ''}"[:10].rjust(10)
+            cells += f"{100 * mean:8.3f}%{'!' if over else ' '}"
         print(f'{name:32}{cells}')
     return failed
 
