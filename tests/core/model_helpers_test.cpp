@@ -16,6 +16,7 @@
 #include "core/containers/overhead_parts.h"
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
+#include "core/containers/video_frame_sizes.h"
 
 namespace {
 
@@ -385,6 +386,46 @@ TEST(ModelHelpers, FramesOfOneSizeNearAWholeStep)
         a.frameBytes = c.frameBytes;
         EXPECT_NEAR(LongerFrameShare(a), c.longer, 1e-9) << c.frameBytes;
     }
+}
+
+// x264's frame sizes as a log-logistic law of power 8 about their mean: the
+// share above a size is 1 / (1 + (size / mean)^8).
+TEST(ModelHelpers, VideoFramesAboveASize)
+{
+    StreamPlan p = {};
+    p.N = 257 * 4;
+    p.frameBytes = 10000;
+    EXPECT_DOUBLE_EQ(VideoFramesAbove(p, 20000), 4);        // 2^8 = 256
+    EXPECT_DOUBLE_EQ(VideoFramesAbove(p, 10000), 257 * 2);  // half
+    EXPECT_DOUBLE_EQ(VideoFramesAbove(p, 5000), 256 * 4);
+}
+
+// ffmpeg's MP4 interleaving by hand: 10 video frames at 10 fps and an AC3
+// track of 10 frames of 0.1 s. x264 with B-frames starts decoding two frames
+// early (at -0.2 s), and ffmpeg writes the packets in order of decoding
+// time, the video first at a tie: V V V A V A ... V A A A. The video's runs
+// of 3, 1, 1, 1, 1, 1, 1, 1 and the audio's of 1 (7 times) and 3: 8 chunks
+// each, two stsc entries each: 2 * (16 + 8 * 4 + 16 + 2 * 12) bytes. Without
+// B-frames they alternate one by one: 10 chunks and one entry each.
+TEST(ModelHelpers, Mp4InterleavingByHand)
+{
+    Inputs in = {};
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 700;
+    in.byFrames = true;
+    in.frames = 10;
+    in.fps = 10;
+    in.audio[0].tracks = 1;
+    in.audio[0].format = FORMAT_AC3;
+    in.audio[0].rate = 192;
+    in.audio[1].format = FORMAT_AC3;
+    in.containerSettings.keyint = 10;
+    in.containerSettings.audio[0].sampleRate = 48000;
+    in.containerSettings.audio[0].frameSamples = 4800;
+    in.containerSettings.bframes = 3;
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, "chunks", in), 2 * (16 + 8 * 4 + 16 + 2 * 12));
+    in.containerSettings.bframes = 0;
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, "chunks", in), 2 * (16 + 10 * 4 + 16 + 1 * 12));
 }
 
 } // namespace
