@@ -152,6 +152,20 @@ TEST(ModelHelpers, FrameParityOfMp3AndAc3Rates)
     }
 }
 
+// A video of 10 s (250 frames at 25), the streams besides it to be given.
+Inputs TenSeconds()
+{
+    Inputs in = {};
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 700;
+    in.byFrames = true;
+    in.frames = 250;
+    in.fps = 25;
+    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
+    in.containerSettings.keyint = 250;
+    return in;
+}
+
 // Packets counted from a file replace the estimates from the mean size:
 // their parity, their one size, and in ffmpeg's Matroska each block's size
 // field (here 100 packets, whose size fields are one byte wider in the second
@@ -166,13 +180,8 @@ TEST(ModelHelpers, CountedPacketsReplaceTheEstimates)
     mp3.packets.oneSize = true;
     EXPECT_EQ(LongerFrameShare(mp3), 0);
 
-    Inputs in = {};
-    in.sizeSource = SIZE_TYPED;
+    Inputs in = TenSeconds();
     in.typedSize = 100000;
-    in.byFrames = true;
-    in.frames = 250;
-    in.fps = 25;
-    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
     in.containerSettings.added = 1;
     StreamSettings &added = in.containerSettings.addedStream[0];
     added = {STREAM_AUDIO, FORMAT_AAC, 0, 50000, 48000, 0, 0, 0, {100, 50000, 50, {}, false}};
@@ -212,21 +221,6 @@ double PartBytes(const ContainerRecord &record, const char *name, const Inputs &
         if (std::strcmp(parts.part[i].name, name) == 0)
             return parts.part[i].kb * 1024;
     return NAN;
-}
-
-// A video of 10 s (250 frames at 25), the streams besides it to be given.
-
-Inputs TenSeconds()
-{
-    Inputs in = {};
-    in.sizeSource = SIZE_TYPED;
-    in.typedSize = 700;
-    in.byFrames = true;
-    in.frames = 250;
-    in.fps = 25;
-    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
-    in.containerSettings.keyint = 250;
-    return in;
 }
 
 // Chapters and attachments against files of 10 s that ffmpeg 5.1 and
@@ -409,16 +403,11 @@ TEST(ModelHelpers, VideoFramesAboveASize)
 // B-frames they alternate one by one: 10 chunks and one entry each.
 TEST(ModelHelpers, Mp4InterleavingByHand)
 {
-    Inputs in = {};
-    in.sizeSource = SIZE_TYPED;
-    in.typedSize = 700;
-    in.byFrames = true;
+    Inputs in = TenSeconds();
     in.frames = 10;
     in.fps = 10;
     in.audio[0].tracks = 1;
-    in.audio[0].format = FORMAT_AC3;
     in.audio[0].rate = 192;
-    in.audio[1].format = FORMAT_AC3;
     in.containerSettings.keyint = 10;
     in.containerSettings.audio[0].sampleRate = 48000;
     in.containerSettings.audio[0].frameSamples = 4800;
