@@ -6,6 +6,7 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
+#include "core/containers/video_frame_sizes.h"
 
 // The file's fixed part: RIFF header (12), hdrl list (12), avih (64), odml
 // list with dmlh (268), INFO list with ISFT (34), the 1016-byte JUNK left for
@@ -39,6 +40,7 @@ static const double RIFF_LIMIT_BYTES = 1073741824.0; // a RIFF is closed once pa
 // stream by that, and the audio stream fills the gap with empty chunks.
 static const double B_FRAME_DELAY_FRAMES = 2;
 static const double VIDEO_ODD_SHARE = 0.5; // video frames of odd size, padded
+
 
 // ffmpeg's raw demuxers time each frame in whole ticks of 90 kHz.
 static const double RAW_TICKS_PER_SECOND = 90000;
@@ -91,7 +93,9 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
     double codecHeader =
         p.video >= 0 && p.video < VIDEO_FORMAT_COUNT ? VIDEO_CODEC_HEADER_BYTES[p.video] : NAN;
     double headers = FILE_HEADER_BYTES + Strl(VIDEO_HEADER_BYTES + codecHeader);
-    double chunks = p.N, padding = p.N * VIDEO_ODD_SHARE, payload = p.videoBytes;
+    // The packets that show a hidden picture are 3 bytes: padded.
+    double shown = VideoShownFramePackets(p);
+    double chunks = p.N, padding = (p.N - shown) * VIDEO_ODD_SHARE + shown, payload = p.videoBytes;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)

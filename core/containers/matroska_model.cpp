@@ -62,7 +62,8 @@ static const MatroskaMuxer FFMPEG = {
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
-    .statistics = false};
+    .statistics = false,
+    .repeatsParameterSets = false};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's tags (321 and the digits of its statistics).
@@ -96,7 +97,8 @@ static const MatroskaMuxer MKVMERGE = {
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
-    .statistics = true};
+    .statistics = true,
+    .repeatsParameterSets = true};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -164,10 +166,26 @@ static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double
 }
 
 // A video frame's SimpleBlock: its size field takes 2 bytes up to 16,382
-// (the frame and its 4 header bytes), 3 above.
+// (the frame and its 4 header bytes), 3 above, and 1 for a packet that shows
+// a hidden picture.
 static double VideoSimpleBlocks(const StreamPlan &p)
 {
-    return p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
+    return p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) -
+           VideoShownFramePackets(p);
+}
+
+// mkvmerge writes HEVC's parameter sets into the frames as well: the codec
+// header's NAL units (with x265's settings text) before the first frame,
+// the VPS, SPS and PPS before every later keyframe, as measured on libx265
+// 3.5's veryfast encodes at 320x180 (2,377 and 2,384 bytes; 83 and 84).
+static const double HEVC_FIRST_FRAME_NALS_BYTES = 2380;
+static const double HEVC_PARAMETER_SETS_BYTES = 83.5;
+
+static double ParameterSets(const MatroskaMuxer &m, const StreamPlan &p)
+{
+    if (!m.repeatsParameterSets || p.video != VIDEO_HEVC || p.keyframes <= 0)
+        return 0;
+    return HEVC_FIRST_FRAME_NALS_BYTES + (p.keyframes - 1) * HEVC_PARAMETER_SETS_BYTES;
 }
 
 // A Cluster's own elements around its blocks of contentBytes.
@@ -214,7 +232,8 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
-    double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
+    double parameterSets = ParameterSets(m, p);
+    double clusterBytes = Cluster(m, p, (payload + parameterSets + blocks) / clusters);
     double cues = Cues(m, p);
 
     OverheadParts parts = NoParts();
@@ -222,6 +241,7 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
     AddPart(&parts, "blocks", blocks);
     AddPart(&parts, "clusters", clusters * clusterBytes);
     AddPart(&parts, "cues", cues);
+    AddPart(&parts, "parameter_sets", parameterSets);
     return parts;
 }
 

@@ -23,6 +23,7 @@ struct MatroskaMuxer {
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;
     bool statistics;          // per-track tags with the counts of frames and bytes
+    bool repeatsParameterSets; // HEVC's in the frames, beside the CodecPrivate
 };
 
 // ffmpeg's rows of the video's and the audio tracks' entries and tags, with

@@ -45,15 +45,22 @@ static const double CO64_ENTRY_BYTES = 8;     // once offsets pass 4 GiB
 static const double STSS_ENTRY_BYTES = 4;
 static const double CTTS_ENTRY_BYTES = 8;
 static const double SDTP_ENTRY_BYTES = 1;     // a sample's dependency flags
-// With B-frames, a ctts entry starts wherever x264's composition offset
-// changes: about 1.4 times per B frame. How many frames x264 makes B frames
-// follows its -g and the content, not the bit rate: 0.27 to 0.99 entries per
-// frame on veryfast encodes, 0.33 to 0.71 with -g 50 to 250; 0.56 between.
-static const double CTTS_ENTRIES_PER_FRAME = 0.56;
-// The fewest and the most measured on independent libx264 files: without
-// more knowledge of the encode, the ctts table may be anywhere between.
-static const double CTTS_ENTRIES_PER_FRAME_FEWEST = 0.27;
-static const double CTTS_ENTRIES_PER_FRAME_MOST = 0.99;
+// With B-frames, a ctts entry starts wherever the composition offset
+// changes, by video format. x264: about 1.4 times per B frame. How many
+// frames x264 makes B frames follows its -g and the content, not the bit
+// rate: 0.27 to 0.99 entries per frame on veryfast encodes, 0.33 to 0.71
+// with -g 50 to 250; 0.56 between. libx265's B-pyramid changes the offset
+// at almost every frame: 0.994 and 1.0 entries per frame on veryfast
+// encodes with -bf 3. VP9 and AV1 have no B-frames.
+static const double CTTS_ENTRIES_PER_FRAME[] = {0.56, 0.994, 0, 0};
+static_assert(RowCount(CTTS_ENTRIES_PER_FRAME) == VIDEO_FORMAT_COUNT, "a row per video format");
+// The fewest and the most measured on independent files: without more
+// knowledge of the encode, the ctts table may be anywhere between.
+static const double CTTS_ENTRIES_PER_FRAME_FEWEST[] = {0.27, 0.99, 0, 0};
+static const double CTTS_ENTRIES_PER_FRAME_MOST[] = {0.99, 1, 0, 0};
+static_assert(RowCount(CTTS_ENTRIES_PER_FRAME_FEWEST) == VIDEO_FORMAT_COUNT &&
+                  RowCount(CTTS_ENTRIES_PER_FRAME_MOST) == VIDEO_FORMAT_COUNT,
+              "a row per video format");
 // Raw AC3 or E-AC3 at 44.1 kHz: its 1536-sample frames do not fall on
 // ffmpeg's timestamps, and the durations alternate: stts entries per frame.
 static const double RAW_44K_STTS_PER_FRAME = 0.68;
@@ -197,7 +204,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     double sizes = Stsz(p.N);
     double chunks = Stco(videoChunks.count, chunkEntry) + Stsc(videoChunks.stscEntries);
     double keyframes = p.keyframes < p.N ? Stss(p.keyframes) : 0;
-    double offsets = p.bframes > 0 ? Ctts(CTTS_ENTRIES_PER_FRAME * p.N) : 0;
+    double offsets = p.bframes > 0 && knownVideo ? Ctts(CTTS_ENTRIES_PER_FRAME[p.video] * p.N) : 0;
     double sdtpSamples = SdtpSamples(p);
     double dependencies = sdtpSamples > 0 ? Sdtp(sdtpSamples) : 0;
 
@@ -233,9 +240,9 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     AddPart(&parts, "ctts", offsets);
     AddPart(&parts, "sdtp", dependencies);
     // How far the ctts table may lie from its estimate: none without B-frames.
-    if (p.bframes > 0)
-        AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST * p.N) -
-                                   Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST * p.N));
+    if (p.bframes > 0 && knownVideo)
+        AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST[p.video] * p.N) -
+                                   Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST[p.video] * p.N));
     if (p.video == VIDEO_AV1)
         AddUncertainty(&parts, Sdtp(p.N));
     return parts;

@@ -35,7 +35,8 @@ static const MatroskaMuxer WEBM = {
     .crcBytes = 0,
     .cueRelativeBytes = 2,
     .laces = false,
-    .statistics = false};
+    .statistics = false,
+    .repeatsParameterSets = false};
 
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,
                                      {SumOfParts<PartsOf<WEBM>>, PartsOf<WEBM>}, STORAGE,
