@@ -177,8 +177,10 @@ static bool CheckGroup(Request *request, int g, FILE *err)
     const char *refusal =
         FindContainer((ContainerKind)request->container, request->muxer)->formats[format].refusal;
     int fileOption = OptionForGroup(g, OPT_A_FILE);
-    if (GroupTracks(*request, g) <= 0)
-        refusal = 0; // no track of the format is written
+    // A group of no tracks in its start-up format writes nothing refused.
+    if (GroupTracks(*request, g) <= 0 && !request->given[OptionForGroup(g, OPT_A_FORMAT)] &&
+        !request->given[fileOption])
+        refusal = 0;
     if (refusal && request->given[fileOption]) {
         // The format is the file's: the file is what the container refuses.
         char option[32];

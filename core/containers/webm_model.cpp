@@ -11,19 +11,19 @@ static const double FIXED_BYTES = 36 + 12 + 64 + 97 + 55 - 2 * CRC32_BYTES;
 
 // Of the formats the models know, WebM takes Opus alone, as its frames.
 static const FormatStorage STORAGE[] = {
-    {"ffmpeg writes no mp3-cbr into webm", false, false, false},
-    {"ffmpeg writes no mp3-vbr into webm", false, false, false},
-    {"ffmpeg writes no ac3 into webm", false, false, false},
-    {"ffmpeg writes no aac into webm", false, false, false},
-    {"ffmpeg writes no eac3 into webm", false, false, false},
+    {"ffmpeg writes no MP3 into webm", false, false, false},
+    {"ffmpeg writes no MP3 into webm", false, false, false},
+    {"ffmpeg writes no AC3 into webm", false, false, false},
+    {"ffmpeg writes no AAC into webm", false, false, false},
+    {"ffmpeg writes no E-AC3 into webm", false, false, false},
     {0, false, false, false},
-    {"ffmpeg writes no flac into webm", false, false, false},
+    {"ffmpeg writes no FLAC into webm", false, false, false},
 };
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
 // VP9 and AV1 (and VP8, which the models do not know).
-static const char *const VIDEO_REFUSALS[] = {"ffmpeg writes no h264 into webm",
-                                             "ffmpeg writes no hevc into webm", 0, 0};
+static const char *const VIDEO_REFUSALS[] = {"ffmpeg writes no H.264 into webm",
+                                             "ffmpeg writes no HEVC into webm", 0, 0};
 static_assert(RowCount(VIDEO_REFUSALS) == VIDEO_FORMAT_COUNT, "a row per video format");
 
 static const MatroskaMuxer WEBM = {

@@ -725,7 +725,25 @@ TEST(Cli, ContainerUsageErrors)
         {{"--a-sample-rate", "44100"}, "ondrel-cli: --a-sample-rate: needs --container\n"},
         {{"--b-sample-rate", "44100"}, "ondrel-cli: --b-sample-rate: needs --container\n"},
         {{"--b-format", "opus"}, "ondrel-cli: --b-format: needs --container: 'opus'\n"},
-        {{"--container", "ogm"}, "ondrel-cli: --container: not avi, mkv or mp4: 'ogm'\n"},
+        {{"--container", "ogm"}, "ondrel-cli: --container: not avi, mkv, mp4 or webm: 'ogm'\n"},
+        {{"--vcodec", "hevc"}, "ondrel-cli: --vcodec: needs --container\n"},
+        {{"--container", "mp4", "--vcodec", "mpeg2"},
+         "ondrel-cli: --vcodec: not h264, hevc, vp9 or av1: 'mpeg2'\n"},
+        // ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis; the
+        // start-up video is H.264, group A's track AC3.
+        {{"--container", "webm", "--duration", "1:00"},
+         "ondrel-cli: --vcodec: ffmpeg writes no H.264 into webm: 'h264'\n"},
+        {{"--container", "webm", "--vcodec", "HEVC"},
+         "ondrel-cli: --vcodec: ffmpeg writes no HEVC into webm: 'hevc'\n"},
+        {{"--container", "webm", "--vcodec", "vp9"},
+         "ondrel-cli: --a-format: ffmpeg writes no AC3 into webm: 'ac3'\n"},
+        {{"--container", "webm", "--vcodec", "av1", "--add-audio", "aac:96k"},
+         "ondrel-cli: --add-audio: ffmpeg writes no AAC into webm: 'aac:96k'\n"},
+        {{"--container", "webm", "--vcodec", "vp9", "--a-format", "opus", "--b-tracks", "1",
+          "--b-format", "mp3-vbr"},
+         "ondrel-cli: --b-format: ffmpeg writes no MP3 into webm: 'mp3-vbr'\n"},
+        {{"--container", "webm", "--muxer", "mkvmerge", "--vcodec", "vp9"},
+         "ondrel-cli: --muxer: mkvmerge writes mkv only: 'mkvmerge'\n"},
         {{"--container", "mkv", "--muxer", "vlc"},
          "ondrel-cli: --muxer: not ffmpeg or mkvmerge: 'vlc'\n"},
         {{"--container", "mp4", "--muxer", "mkvmerge"},
@@ -1141,6 +1159,21 @@ TEST(Cli, ContainerRuns)
         RunCli({"--json", "--container", "MKV", "--muxer", "mkvmerge", "--frames", "100", "--size",
                 "1 CD"}).out);
     EXPECT_EQ(json.at("muxer"), "mkvmerge");
+    EXPECT_EQ(json.at("streams").at(0).at("format"), "h264");
+    // The video's format in its stream; WebM with its formats alone.
+    for (const char *video : {"hevc", "vp9", "av1"}) {
+        json = nlohmann::json::parse(RunCli({"--json", "--container", "mkv", "--vcodec", video,
+                                             "--frames", "100", "--size", "1 CD"}).out);
+        EXPECT_EQ(json.at("streams").at(0).at("kind"), "video");
+        EXPECT_EQ(json.at("streams").at(0).at("format"), video);
+    }
+    CliRun webm = RunCli({"--json", "--container", "webm", "--vcodec", "VP9", "--a-format", "opus",
+                          "--frames", "150000", "--size", "1 CD"});
+    ASSERT_EQ(webm.status, 0) << webm.err;
+    json = nlohmann::json::parse(webm.out);
+    EXPECT_EQ(json.at("container"), "webm");
+    EXPECT_EQ(json.at("streams").at(0).at("format"), "vp9");
+    EXPECT_EQ(json.at("streams").at(1).at("format"), "opus");
 }
 
 // Whether this ondrel-cli reads source files: a build without FFmpeg's
@@ -1799,6 +1832,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--mo", "mode", "xvid"},
         {"--c", "container", "avi"},
         {"--mux", "muxer", "ffmpeg"},
+        {"--vc", "vcodec", "h264"},
         {"--k", "keyint", "250"},
         {"--bf", "bframes", "3"},
         {"--ad", "add-audio", "aac:96k"},
