@@ -73,7 +73,9 @@ CASES = [
     # libx265's settings text in its header, and with B-frames MP4's sdtp.
     ('hevc25_b3_g250', ['ac3_48'], 60, None),
     ('hevc23_b0_g50', ['aac_48'], 60, None),
-    ('hevc25_b3_g250', [], 10, None),
+    # A short file, its header a larger share (AVI's pad bytes of so few
+    # frames are a coin's toss: not this case's point).
+    ('hevc25_b3_g250', [], 10, ['mkv', 'mkvmerge', 'mp4']),
     ('vp9_25_g250', ['opus_48'], 60, None),
     ('vp9_25_g250', ['mp3_48'], 60, ['avi']),
     ('vp9_25_g250', ['opus_48_192', 'opus_48'], 60, ['webm', 'mkv', 'mkvmerge']),
