@@ -1619,6 +1619,17 @@ const char *const CONTAINER_LINES[] = {
     "--container mkv --frames 84342 --fps 29.97 --keyint 250 --bframes 3 --size 8GB --a-tracks 1 "
     "--a-format eac3 --a-sample-rate 44100 --a-kb 27983 --b-tracks 2 --b-format ac3 "
     "--b-sample-rate 32000 --b-kb 62143",
+    // The video formats, and WebM.
+    "--container mp4 --vcodec hevc --frames 164311 --fps 24000/1001 --keyint 97 --bframes 4 "
+    "--size 4.7GiB --a-tracks 2 --a-format aac --a-sample-rate 48000 --a-kbps 160",
+    "--container mkv --muxer mkvmerge --vcodec hevc --duration 1:58:07 --fps 23.976 --keyint 211 "
+    "--size '2 CD' --a-tracks 1 --a-format ac3 --a-kbps 448",
+    "--container avi --vcodec av1 --duration 0:44:10 --fps 25 --keyint 250 --size 350MB "
+    "--a-tracks 1 --a-format mp3-cbr --a-sample-rate 44100 --a-kbps 128",
+    "--container webm --vcodec av1 --frames 97413 --fps 30000/1001 --keyint 300 --size 700MB "
+    "--a-tracks 1 --a-format opus --a-kbps 96 --add-audio opus:64k",
+    "--container webm --vcodec vp9 --duration 2:11:40 --fps 24 --keyint 240 --size 1.4GB "
+    "--a-tracks 2 --a-format opus --a-kbps 128",
 };
 
 // The line's words; a word in single quotes may hold spaces.
@@ -1719,6 +1730,13 @@ TEST(Cli, UncertaintyOfTheModels)
         {{"--container", "avi", "--frames", "135000", "--size", "D5/3"}, 0},
         {{"--container", "mkv", "--frames", "135000", "--size", "D5/3"}, 0},
         {{"--container", "mkv", "--muxer", "mkvmerge", "--frames", "135000", "--size", "D5/3"}, 0},
+        // libx265's B-pyramid: 0.99 to 1 entry per frame; no B-frames in VP9.
+        {{"--container", "mp4", "--vcodec", "hevc", "--frames", "135000", "--size", "D5/3"},
+         0.01 * 8 / 1024},
+        {{"--container", "mp4", "--vcodec", "vp9", "--frames", "135000", "--size", "D5/3"}, 0},
+        {{"--container", "webm", "--vcodec", "av1", "--a-tracks", "0", "--frames", "135000",
+          "--size", "D5/3"},
+         0},
     };
     for (const auto &r : rows) {
         std::vector<std::string> args = r.args;
@@ -1733,6 +1751,11 @@ TEST(Cli, UncertaintyOfTheModels)
     auto start = nlohmann::json::parse(
         RunCli({"--json", "--container", "mp4", "--frames", "135000", "--size", "D5/3"}).out);
     EXPECT_NEAR(start.at("values").at("uncertainty_kb").get<double>(), 759.375, 1e-9);
+    // AV1 copied into MP4 has no sdtp, encoded into it one of 12 bytes and a
+    // byte a frame.
+    auto av1 = nlohmann::json::parse(RunCli({"--json", "--container", "mp4", "--vcodec", "av1",
+                                             "--frames", "135000", "--size", "D5/3"}).out);
+    EXPECT_NEAR(av1.at("values").at("uncertainty_kb").get<double>(), (12 + 135000) / 1024.0, 1e-9);
 }
 
 // Copied E-AC3 or FLAC in ffmpeg's AVI: a warning names the cause and what to
