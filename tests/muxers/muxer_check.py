@@ -92,10 +92,12 @@ MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4
              'webm': 0.003}
 GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B', 'webm']
 # The goals for a part measured in the file, its mean |error| over the real
-# overhead: stsz is exact but for a frame more or less by rate.
+# overhead: stsz is exact but for a frame more or less by rate, and so is
+# libx265's sdtp.
 PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
              ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
-             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005}
+             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005,
+             ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005, ('webm', 'blocks'): 0.003}
 
 
 def fmt_of(audio):
