@@ -41,7 +41,6 @@ static const double RIFF_LIMIT_BYTES = 1073741824.0; // a RIFF is closed once pa
 static const double B_FRAME_DELAY_FRAMES = 2;
 static const double VIDEO_ODD_SHARE = 0.5; // video frames of odd size, padded
 
-
 // ffmpeg's raw demuxers time each frame in whole ticks of 90 kHz.
 static const double RAW_TICKS_PER_SECOND = 90000;
 static const double AC3_WORD_BYTES = 2;

@@ -44,7 +44,7 @@ static_assert(RowCount(FFMPEG_VIDEO_TRACK_BYTES) == VIDEO_FORMAT_COUNT, "a row p
 // Audio: TrackEntry and tags (a DURATION tag, more from .m4a, .mp3 and .ogg
 // sources); Opus adds two BlockGroups (18) for its trimming.
 const double FFMPEG_AUDIO_TRACK_BYTES[] = {69 + 79, 69 + 79,       65 + 54, 70 + 117,
-                                                  66 + 54, 101 + 91 + 18, 111 + 54};
+                                           66 + 54, 101 + 91 + 18, 111 + 54};
 static_assert(RowCount(FFMPEG_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // Every format as its frames, without ADTS headers or a leading packet.
 static const FormatStorage FFMPEG_STORAGE[] = {
@@ -69,9 +69,9 @@ static const MatroskaMuxer FFMPEG = {
 // audio track); the video's tags (321 and the digits of its statistics).
 // The video's TrackEntry (140 with x264's avcC) by video format, with the
 // Void after Tracks as its size changes it: libx265's hvcC 2,368 more (as
-// ffmpeg's), VP9's CodecPrivate of its profile and level 11 more, AV1's
-// av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags (315 and
-// the digits); Opus adds its encoder tag and a BlockGroup for the end
+// ffmpeg's), VP9 with a CodecPrivate of mkvmerge's 11 more, AV1's
+// av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags
+// (315 and the digits); Opus adds its encoder tag and a BlockGroup for the end
 // trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
 // as ffmpeg's encoder writes them.
 static const double MKVMERGE_AUDIO_TRACK_BYTES[] = {
@@ -170,8 +170,8 @@ static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double
 // a hidden picture.
 static double VideoSimpleBlocks(const StreamPlan &p)
 {
-    return p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) -
-           VideoShownFramePackets(p);
+    return p.N * (BLOCK_FIXED_BYTES + 2) +
+           VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) - VideoShownFramePackets(p);
 }
 
 // mkvmerge writes HEVC's parameter sets into the frames as well: the codec
