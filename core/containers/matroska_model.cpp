@@ -10,6 +10,7 @@
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
 #include "core/containers/video_frame_sizes.h"
+#include "core/readers/first_pass_log.h"
 
 static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
 static const double BLOCK_HEADER_BYTES = 4; // track number, timecode, flags
@@ -40,6 +41,7 @@ struct MatroskaMuxer {
     const double *audioTrackBytes;
     const FormatStorage *storage; // by format index
     double clusterLimitBytes; // a cluster's largest size
+    double keyframeCutBytes;  // a keyframe starts a cluster once it holds more
     double crcBytes;          // per cluster and in the cues
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;
@@ -65,6 +67,7 @@ static const MatroskaMuxer FFMPEG = {
     .audioTrackBytes = FFMPEG_AUDIO_TRACK_BYTES,
     .storage = FFMPEG_STORAGE,
     .clusterLimitBytes = 5242880,
+    .keyframeCutBytes = 4096,
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
@@ -92,6 +95,7 @@ static const MatroskaMuxer MKVMERGE = {
     .audioTrackBytes = MKVMERGE_AUDIO_TRACK_BYTES,
     .storage = MKVMERGE_STORAGE,
     .clusterLimitBytes = 1500000,
+    .keyframeCutBytes = 0,
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
@@ -114,6 +118,36 @@ static double Clusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes
         return 1;
     double limit = fmin(CLUSTER_SECONDS, m.clusterLimitBytes / (bytes / p.T));
     return p.keyframes * (1 + 1 / ExpMinusOne(limit / interval));
+}
+
+// The clusters as the muxer cuts them along the first pass's frames, in
+// the order it writes them: at a keyframe (ffmpeg's once the cluster holds
+// 4 KB), and when 5 s or the largest size have passed since the cluster's
+// start. The other streams come between the frames at their mean rate; with
+// them, a cluster is cut by time on the first packet past 5 s, about at 5 s.
+static double FirstPassClusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes)
+{
+    const FirstPass &log = *p.firstPass;
+    double otherPerFrame = p.N > 0 ? (bytes - p.videoBytes) / p.N : 0;
+    bool others = otherPerFrame > 0;
+    double clusters = 0, start = 0, held = 0;
+    for (long i = 0; i < (long)log.frames; ++i) {
+        double at = p.fps > 0 ? log.frame[i].display / p.fps : 0;
+        bool cut = i == 0 || (log.frame[i].keyframe && held > m.keyframeCutBytes) ||
+                   held > m.clusterLimitBytes;
+        if (cut) {
+            clusters += 1;
+            start = at;
+            held = 0;
+        }
+        while (at - start > CLUSTER_SECONDS) {
+            clusters += 1;
+            start = others ? start + CLUSTER_SECONDS : at;
+            held = 0;
+        }
+        held += FirstPassFrameBytes(p, i) + otherPerFrame;
+    }
+    return clusters;
 }
 
 // The bytes around one lace of `frames` frames of `frameBytes`: mkvmerge
@@ -163,9 +197,16 @@ static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double
 }
 
 // A video frame's SimpleBlock: its size field takes 2 bytes up to 16,382
-// (the frame and its 4 header bytes), 3 above.
+// (the frame and its 4 header bytes), 3 above; with the first pass, each
+// frame's own width.
 static double VideoSimpleBlocks(const StreamPlan &p)
 {
+    if (p.firstPass) {
+        double bytes = 0;
+        for (long i = 0; i < (long)p.firstPass->frames; ++i)
+            bytes += BLOCK_FIXED_BYTES + EbmlSizeBytes(FirstPassFrameBytes(p, i) + BLOCK_HEADER_BYTES);
+        return bytes;
+    }
     return p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
 }
 
@@ -194,7 +235,7 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
         const AudioPlan &a = p.stream[i];
         streamBytes += a.tracks > 0 ? a.tracks * a.bytes : 0;
     }
-    double clusters = Clusters(m, p, streamBytes);
+    double clusters = p.firstPass ? FirstPassClusters(m, p, streamBytes) : Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
     if (m.statistics)
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);

@@ -4,9 +4,13 @@
 
 #include "core/audio_formats.h"
 #include "core/containers/frame_parity.h"
+#include "core/readers/first_pass_log.h"
 
 static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
+// x264 with B-frames (and its B-pyramid, as by default) starts decoding two
+// frames before the first picture.
+static const double B_FRAME_DELAY_FRAMES = 2;
 
 // One entry of the list: tracks alike of this format and payload each.
 static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, double tracks,
@@ -46,6 +50,13 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
     double keyint = in.containerSettings.keyint;
     p.keyframes = keyint >= 1 ? fmax(1.0, round(p.N / keyint)) : p.N;
     p.bframes = in.containerSettings.bframes;
+    p.delayFrames = p.bframes > 0 ? B_FRAME_DELAY_FRAMES : 0;
+    p.firstPass = in.containerSettings.firstPass;
+    if (p.firstPass) {
+        p.keyframes = p.firstPass->keyframes;
+        p.delayFrames = p.firstPass->delayFrames;
+        p.bframes = p.delayFrames > 0;
+    }
     p.fileBytes = fileKb * BYTES_PER_KB;
     const ContainerSettings &settings = in.containerSettings;
     p.streams = 0;

@@ -30,6 +30,8 @@ struct StreamPlan {
     double frameBytes; // mean bytes per video frame
     double keyframes;
     int bframes;
+    double delayFrames; // frames the decoder holds back before the first picture
+    const FirstPass *firstPass; // the encoder's first pass, or 0
     double fileBytes;
     int streams;
     AudioPlan stream[MAX_PLANNED_STREAMS];
