@@ -99,6 +99,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
     ContainerSettings &settings = in->containerSettings;
     settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
     settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
+    settings.firstPass = request.firstPass;
     settings.added = request.addedCount;
     for (int i = 0; i < request.addedCount; ++i) {
         const AddedAudio &added = request.added[i];
