@@ -93,27 +93,37 @@ struct Options {
     bool pyramid, openGop;
 };
 
-// x264 writes "bframes=3 b_pyramid=2 open_gop=0 keyint_min=25", x265
-// "bframes=4 b-pyramid open-gop min-keyint=25" (or no-b-pyramid, no-open-gop).
+// An option's count, or fallback when the line leaves it out; false when
+// it is there and no count.
+static bool OptionalCount(const Line &line, const char *name, double fallback, double *out)
+{
+    const char *value = Field(line, name, '=');
+    *out = fallback;
+    return !value || Count(value, line, out);
+}
+
+// x264 writes "bframes=3 b_pyramid=2 ... open_gop=0 keyint=250 keyint_min=25"
+// (without B-frames neither b_pyramid nor open_gop), x265 "bframes=4
+// b-pyramid open-gop min-keyint=25" (or no-b-pyramid, no-open-gop).
 static bool ReadOptions(const Line &line, Options *options)
 {
     static const char PREFIX[] = "#options:";
     if (line.end - line.start < (long)sizeof PREFIX - 1 ||
         memcmp(line.start, PREFIX, sizeof PREFIX - 1) != 0)
         return false;
-    double pyramid = 0, openGop = 0;
     if (Field(line, "input-res", '=')) {
         options->encoder = FIRST_PASS_X265;
         options->pyramid = HasWord(line, "b-pyramid");
         options->openGop = HasWord(line, "open-gop");
         return Count(Field(line, "bframes", '='), line, &options->bframes) &&
-               Count(Field(line, "min-keyint", '='), line, &options->keyintMin);
+               OptionalCount(line, "min-keyint", 0, &options->keyintMin);
     }
     options->encoder = FIRST_PASS_X264;
+    double pyramid = 0, openGop = 0;
     bool read = Count(Field(line, "bframes", '='), line, &options->bframes) &&
-                Count(Field(line, "b_pyramid", '='), line, &pyramid) &&
-                Count(Field(line, "open_gop", '='), line, &openGop) &&
-                Count(Field(line, "keyint_min", '='), line, &options->keyintMin);
+                OptionalCount(line, "b_pyramid", 0, &pyramid) &&
+                OptionalCount(line, "open_gop", 0, &openGop) &&
+                OptionalCount(line, "keyint_min", 0, &options->keyintMin);
     options->pyramid = pyramid > 0;
     options->openGop = openGop > 0;
     return read;
