@@ -178,11 +178,11 @@ double Part(const OverheadParts &parts, const char *name)
 
 TEST(FirstPassLog, ModelsCountItsStructures)
 {
-    // 500 frames of 5000 bytes (1000 kbps), keyframes at 0 and 10 s; the
+    // 500 frames of 5000 bytes (1000 kbps), keyframes at 0 and 8 s; the
     // runs of offsets as a log would count them.
     std::vector<FirstPassFrame> frames(500);
     for (int i = 0; i < 500; ++i)
-        frames[i] = {double(i), 1000, 'P', i == 0 || i == 250, true};
+        frames[i] = {double(i), 1000, 'P', i == 0 || i == 200, true};
     FirstPass log = {};
     log.frames = 500;
     log.keyframes = 2;
@@ -196,12 +196,12 @@ TEST(FirstPassLog, ModelsCountItsStructures)
     EXPECT_EQ(mp4.uncertaintyKb, 0);
     EXPECT_GT(PartsWith(0, CONTAINER_MP4, MUXER_FFMPEG).uncertaintyKb, 0);
 
-    // Clusters at display 0; past 5 s at 126 (5.04 s); at the keyframe 250;
-    // past 5 s after it at 376: four, each with ffmpeg's Cluster ID (4), size (3
-    // for 626 KB), CRC (6), Timestamp ID and size (2) and value (2 bytes:
+    // Clusters at display 0; past 5 s at 126 (5.04 s); at the keyframe 200
+    // (8 s); past 5 s after it at 326 and 452: five, each with ffmpeg's Cluster ID (4), size (3
+    // for 500 KB), CRC (6), Timestamp ID and size (2) and value (2 bytes:
     // the mean width of 0 to 20000 ms).
     OverheadParts mkv = PartsWith(&log, CONTAINER_MKV, MUXER_FFMPEG);
-    EXPECT_NEAR(Part(mkv, "clusters"), 4 * (4 + 3 + 6 + 2 + 1.9872), 0.01);
+    EXPECT_NEAR(Part(mkv, "clusters"), 5 * (4 + 3 + 6 + 2 + 1.9872), 0.01);
     // 5000-byte frames: a SimpleBlock's ID (1), size (2), header (4).
     EXPECT_EQ(Part(mkv, "blocks"), 500 * 7);
     // One frame of all the bits, 2.5 MB: a 4-byte size field, 1 byte for

@@ -25,7 +25,10 @@ SECONDS = 90
 # (name, encoder options, seconds): libx265 is slower, and shorter.
 # Expected difference: libx265's codec header carries its settings text (2 to
 # 2.5 KB), and ffmpeg's MP4 adds an sdtp box for it, while the models count
-# x264's header: its totals are shown, its ctts and stss checked.
+# x264's header: its totals are shown, its ctts and stss checked. ffmpeg's
+# Matroska of it also cuts clusters 144 ms before where the log's display
+# times put them (timestamps shifted on the remux from MP4), so its clusters
+# are shown, not checked.
 X265_HEADER = 'x265'
 ENCODES = [
     ('x264_b0', ['-c:v', 'libx264', '-preset', 'veryfast', '-bf', '0'], SECONDS),
@@ -38,7 +41,10 @@ ENCODES = [
 ]
 KBPS = 300
 MUXERS = ['mp4', 'mkv', 'mkvmerge']
-EXACT_PARTS = {'mp4': ['ctts', 'stss']}
+# How far a part may miss, in bytes: MP4's ctts and stss exactly; Matroska's
+# clusters and cues by the mean widths of their timestamps and positions.
+PART_GOAL = {('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
+             ('mkvmerge', 'cues'): 16}
 
 
 def source(work):
@@ -125,18 +131,27 @@ def mp4_boxes(d):
     return {'ctts': found.get('ctts', 0), 'stss': found.get('stss', 0)}
 
 
+CUES, CUE_POINT, CRC32, TIMESTAMP = 0x1C53BB6B, 0xBB, 0xBF, 0xE7
+
+
 def mkv_structures(d):
-    """Matroska's clusters and cue points, counted."""
-    clusters = cues = 0
+    """Matroska's clusters and cue points, counted, and the bytes of the
+    clusters' own elements (ID, size, CRC-32, Timestamp) and of the Cues."""
+    clusters = cues = cluster_bytes = cues_bytes = 0
     for eid, s, n, _ in file_parts._elements(d, 0, len(d)):
         if eid != file_parts.SEGMENT:
             continue
-        for cid, cs, cn, _ in file_parts._elements(d, s, s + n):
+        for cid, cs, cn, ch in file_parts._elements(d, s, s + n):
             if cid == file_parts.CLUSTER:
                 clusters += 1
-            elif cid == 0x1C53BB6B:  # Cues
-                cues += sum(1 for pid, *_ in file_parts._elements(d, cs, cs + cn) if pid == 0xBB)
-    return clusters, cues
+                cluster_bytes += ch + sum(h + size for e, _, size, h in
+                                          file_parts._elements(d, cs, cs + cn)
+                                          if e in (CRC32, TIMESTAMP))
+            elif cid == CUES:
+                cues_bytes += ch + cn
+                cues += sum(1 for pid, *_ in file_parts._elements(d, cs, cs + cn)
+                            if pid == CUE_POINT)
+    return clusters, cues, {'clusters': cluster_bytes, 'cues': cues_bytes}
 
 
 def predict(cli, args):
@@ -176,7 +191,10 @@ def case(cli, work, clip, track, encode_row):
         if muxer == 'mp4':
             row['parts'] = {p: (with_log[1][p], real_bytes) for p, real_bytes in mp4_boxes(d).items()}
         else:
-            row['structures'] = mkv_structures(d)
+            clusters, cues, measured = mkv_structures(d)
+            row['structures'] = clusters, cues
+            row['parts'] = {p: (with_log[1][p], real_bytes) for p, real_bytes in measured.items()}
+            row['without_parts'] = {p: without[1][p] for p in measured}
         rows.append(row)
     return rows
 
@@ -201,7 +219,10 @@ def main():
             detail = ''
             for part, (model, real) in r.get('parts', {}).items():
                 detail += f' {part} {model:.0f}/{real}'
-                bad |= round(model) != real
+                if part in r.get('without_parts', {}):
+                    detail += f" (without {r['without_parts'][part]:.0f})"
+                if r['name'] != X265_HEADER or r['muxer'] == 'mp4':
+                    bad |= abs(model - real) > PART_GOAL.get((r['muxer'], part), 0.5)
             if 'structures' in r:
                 detail += ' clusters {} cues {}'.format(*r['structures'])
             failed |= bool(bad)
