@@ -1801,6 +1801,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--mux", "muxer", "ffmpeg"},
         {"--k", "keyint", "250"},
         {"--bf", "bframes", "3"},
+        {"--fi", "first-pass", "@"}, // --f, --fr stay ambiguous, --fp stays --fps
         {"--ad", "add-audio", "aac:96k"},
         {"--j", "json", 0},
         {"--he", "help", 0},
