@@ -134,6 +134,7 @@ TEST(FirstPassLog, RefusalsNameTheirLine)
         {replaced("in:2x out:2 type:B tex:1 mv:100 misc:20 ;\n"), FIRST_PASS_MALFORMED, 4},
         {replaced("in:1234567890123456 out:2 type:B tex:1 mv:1 misc:2 ;\n"), FIRST_PASS_MALFORMED, 4},
         {replaced("\n"), FIRST_PASS_MALFORMED, 4},
+        {std::string(X264_OPTIONS) + X264Frame(0, 0, 'P', 10), FIRST_PASS_MALFORMED, 2},
         {replaced(X264Frame(2, 3, 'B', 3000)), FIRST_PASS_OUT_OF_ORDER, 4},
         {replaced(X264Frame(4, 2, 'B', 3000)), FIRST_PASS_DISPLAY_NUMBER, 4},
         {replaced(X264Frame(8, 2, 'B', 3000)), FIRST_PASS_DISPLAY_NUMBER, 4},
