@@ -4,21 +4,10 @@
 // every display number once, keyframes and ctts runs among the frames, the
 // bits their sum; a refusal names a line of the text.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "core/readers/first_pass_log.h"
-
-namespace {
-void Require(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-} // namespace
+#include "tests/fuzz/require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
