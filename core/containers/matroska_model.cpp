@@ -42,6 +42,10 @@ struct MatroskaMuxer {
     const FormatStorage *storage; // by format index
     double clusterLimitBytes; // a cluster's largest size
     double keyframeCutBytes;  // a keyframe starts a cluster once it holds more
+    // ffmpeg holds one audio packet back and writes it first in the next
+    // cluster: with other streams a cluster starts about at the video's
+    // decoding time, not at the picture that cut it.
+    bool startsWithHeldPacket;
     double crcBytes;          // per cluster and in the cues
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;
@@ -68,6 +72,7 @@ static const MatroskaMuxer FFMPEG = {
     .storage = FFMPEG_STORAGE,
     .clusterLimitBytes = 5242880,
     .keyframeCutBytes = 4096,
+    .startsWithHeldPacket = true,
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
@@ -96,6 +101,7 @@ static const MatroskaMuxer MKVMERGE = {
     .storage = MKVMERGE_STORAGE,
     .clusterLimitBytes = 1500000,
     .keyframeCutBytes = 0,
+    .startsWithHeldPacket = false,
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
@@ -121,31 +127,38 @@ static double Clusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes
 }
 
 // The clusters as the muxer cuts them along the first pass's frames, in
-// the order it writes them: at a keyframe (ffmpeg's once the cluster holds
-// 4 KB), and when 5 s or the largest size have passed since the cluster's
-// start. The other streams come between the frames at their mean rate; with
-// them, a cluster is cut by time on the first packet past 5 s, about at 5 s.
+// the order it writes them (by decoding time): at a keyframe (ffmpeg's once
+// the cluster holds 4 KB), and on the first packet whose time is 5 s or the
+// largest size past the cluster's start. The other streams come between
+// the frames at their mean rate, at the video's decoding time; a picture
+// decoded ahead of its time (before its B-frames) may be the first past 5 s.
 static double FirstPassClusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes)
 {
     const FirstPass &log = *p.firstPass;
     double otherPerFrame = p.N > 0 ? (bytes - p.videoBytes) / p.N : 0;
     bool others = otherPerFrame > 0;
-    double clusters = 0, start = 0, held = 0;
+    bool held = m.startsWithHeldPacket && others;
+    double clusters = 0, start = 0, filled = 0;
     for (long i = 0; i < (long)log.frames; ++i) {
         double at = p.fps > 0 ? log.frame[i].display / p.fps : 0;
-        bool cut = i == 0 || (log.frame[i].keyframe && held > m.keyframeCutBytes) ||
-                   held > m.clusterLimitBytes;
+        double decoded = p.fps > 0 ? (i - p.delayFrames) / p.fps : 0;
+        bool cut = i == 0 || (log.frame[i].keyframe && filled > m.keyframeCutBytes) ||
+                   filled > m.clusterLimitBytes;
         if (cut) {
             clusters += 1;
-            start = at;
-            held = 0;
+            start = held ? fmin(at, decoded) : at;
+            filled = 0;
         }
-        while (at - start > CLUSTER_SECONDS) {
+        double reached = held ? fmax(at, decoded) : at;
+        while (reached - start > CLUSTER_SECONDS) {
             clusters += 1;
-            start = others ? start + CLUSTER_SECONDS : at;
-            held = 0;
+            double next = held ? fmin(decoded, start + CLUSTER_SECONDS)
+                               : others ? start + CLUSTER_SECONDS : at;
+            // A picture shown 5 s past its decoding starts its own cluster.
+            start = next > start ? next : at;
+            filled = 0;
         }
-        held += FirstPassFrameBytes(p, i) + otherPerFrame;
+        filled += FirstPassFrameBytes(p, i) + otherPerFrame;
     }
     return clusters;
 }

@@ -25,10 +25,7 @@ SECONDS = 90
 # (name, encoder options, seconds): libx265 is slower, and shorter.
 # Expected difference: libx265's codec header carries its settings text (2 to
 # 2.5 KB), and ffmpeg's MP4 adds an sdtp box for it, while the models count
-# x264's header: its totals are shown, its ctts and stss checked. ffmpeg's
-# Matroska of it also cuts clusters 144 ms before where the log's display
-# times put them (timestamps shifted on the remux from MP4), so its clusters
-# are shown, not checked.
+# x264's header: its totals are shown, its parts checked.
 X265_HEADER = 'x265'
 ENCODES = [
     ('x264_b0', ['-c:v', 'libx264', '-preset', 'veryfast', '-bf', '0'], SECONDS),
@@ -221,8 +218,7 @@ def main():
                 detail += f' {part} {model:.0f}/{real}'
                 if part in r.get('without_parts', {}):
                     detail += f" (without {r['without_parts'][part]:.0f})"
-                if r['name'] != X265_HEADER or r['muxer'] == 'mp4':
-                    bad |= abs(model - real) > PART_GOAL.get((r['muxer'], part), 0.5)
+                bad |= abs(model - real) > PART_GOAL.get((r['muxer'], part), 0.5)
             if 'structures' in r:
                 detail += ' clusters {} cues {}'.format(*r['structures'])
             failed |= bool(bad)
