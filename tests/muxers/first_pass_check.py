@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Encodes a clip with scene cuts in two passes (libx264 with 0 to 3
-B-frames, libx265), muxes the second pass with an AC3 track into MP4 (ffmpeg)
-and Matroska (ffmpeg, mkvmerge), and compares each file's size with what
+B-frames, libx265), muxes the second pass with an AC3 track into MP4 (ffmpeg),
+Matroska (ffmpeg, mkvmerge) and AVI (ffmpeg), and compares each file's size with what
 ondrel-cli predicts for the real video payload through --bitrate, with
 --first-pass and without it (--keyint and --bframes as the file has them).
 Fails when a prediction with the log misses by more than max(4096 B, 0.02 %
-of the file) (libx264), or when MP4's ctts or stss, as the file holds them, differ from
-the model's. Prints every error, and Matroska's clusters and cues beside.
+of the file) (libx264), or a part measured in the file (MP4's ctts and stss,
+Matroska's clusters and cues, AVI's chunk headers and pad bytes) misses the
+model's by more than its PART_GOAL. Prints every error with the log and
+without it, and Matroska's clusters and cues counted.
 
 usage: first_pass_check.py ONDREL_CLI WORK_DIR"""
 import json
@@ -37,10 +39,15 @@ ENCODES = [
     ('x265', ['-c:v', 'libx265', '-preset', 'ultrafast'], 30),
 ]
 KBPS = 300
-MUXERS = ['mp4', 'mkv', 'mkvmerge']
+MUXERS = ['mp4', 'mkv', 'mkvmerge', 'avi']
 # How far a part may miss, in bytes: MP4's ctts and stss exactly; Matroska's
 # clusters and cues by the mean widths of their timestamps and positions.
-PART_GOAL = {('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
+# AVI's pad bytes, a byte per odd-sized frame, are counted for half the
+# frames: the log tells no frame's parity. Its chunks to one: expected
+# difference, ffmpeg writes two empty audio chunks for a decoding delay of
+# one frame (x264 without B-pyramid, 1.25 AC3 frames) where the model rounds
+# to one.
+PART_GOAL = {('avi', 'padding'): 100, ('avi', 'chunk_headers'): 8, ('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
              ('mkvmerge', 'cues'): 16}
 
 
@@ -105,7 +112,9 @@ def mux(muxer, video, track, out):
     if muxer == 'mkvmerge':
         sources.run(['mkvmerge', '-q', '-o', out, video, track])
     else:
-        sources.ffmpeg('-i', video, '-i', track, '-map', '0:v', '-map', '1:a', '-c', 'copy', out)
+        rate = ['-r:v', str(FPS)] if muxer == 'avi' else []
+        sources.ffmpeg('-i', video, '-i', track, '-map', '0:v', '-map', '1:a', '-c', 'copy', *rate,
+                       out)
 
 
 def mp4_boxes(d):
@@ -169,7 +178,7 @@ def case(cli, work, clip, track, encode_row):
     kbps = repr(video_bytes * 8 / (frames / FPS) / 1000)
     rows = []
     for muxer in MUXERS:
-        out = os.path.join(work, f'{name}.{muxer}.' + ('mp4' if muxer == 'mp4' else 'mkv'))
+        out = os.path.join(work, f'{name}.{muxer}.' + ('mkv' if muxer == 'mkvmerge' else muxer))
         mux(muxer, video, track, out)
         real = os.path.getsize(out)
         with open(out, 'rb') as f:
@@ -187,6 +196,10 @@ def case(cli, work, clip, track, encode_row):
                'warning': with_log[2]}
         if muxer == 'mp4':
             row['parts'] = {p: (with_log[1][p], real_bytes) for p, real_bytes in mp4_boxes(d).items()}
+        elif muxer == 'avi':
+            row['parts'] = {p: (with_log[1][p], real_bytes)
+                            for p, real_bytes in file_parts.avi_parts(d).items()}
+            row['without_parts'] = {p: without[1][p] for p in row['parts']}
         else:
             clusters, cues, measured = mkv_structures(d)
             row['structures'] = clusters, cues
