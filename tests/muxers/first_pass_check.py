@@ -41,13 +41,16 @@ ENCODES = [
 KBPS = 300
 MUXERS = ['mp4', 'mkv', 'mkvmerge', 'avi']
 # How far a part may miss, in bytes: MP4's ctts and stss exactly; Matroska's
-# clusters and cues by the mean widths of their timestamps and positions.
+# clusters and cues by the mean widths of their timestamps and positions, its
+# blocks' size fields by how far the second pass's frame sizes stray from the
+# first's (some 100 frames near 123 bytes, the end of the 1-byte size, of
+# 2250).
 # AVI's pad bytes, a byte per odd-sized frame, are counted for half the
 # frames: the log tells no frame's parity. Its chunks to one: expected
 # difference, ffmpeg writes two empty audio chunks for a decoding delay of
 # one frame (x264 without B-pyramid, 1.25 AC3 frames) where the model rounds
 # to one.
-PART_GOAL = {('avi', 'padding'): 100, ('avi', 'chunk_headers'): 8, ('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
+PART_GOAL = {('mkv', 'blocks'): 200, ('mkvmerge', 'blocks'): 200, ('avi', 'padding'): 100, ('avi', 'chunk_headers'): 8, ('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
              ('mkvmerge', 'cues'): 16}
 
 
@@ -202,6 +205,7 @@ def case(cli, work, clip, track, encode_row):
             row['without_parts'] = {p: without[1][p] for p in row['parts']}
         else:
             clusters, cues, measured = mkv_structures(d)
+            measured.update(file_parts.mkv_parts(d))
             row['structures'] = clusters, cues
             row['parts'] = {p: (with_log[1][p], real_bytes) for p, real_bytes in measured.items()}
             row['without_parts'] = {p: without[1][p] for p in measured}
