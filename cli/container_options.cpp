@@ -13,6 +13,7 @@
 #include "core/containers/chapter_list.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
+#include "core/readers/first_pass_log.h"
 #include "core/start_state.h"
 #include "source/probe.h"
 
@@ -21,8 +22,9 @@ const int MAX_BFRAMES = 16;
 // Without --container: nothing of a container's may be given.
 static bool CheckWithout(const Request &request, FILE *err)
 {
-    static const int NEEDS[] = {OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
-                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_ATTACH, OPT_CHAPTERS};
+    static const int NEEDS[] = {OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
+                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_FIRST_PASS, OPT_ATTACH,
+                                OPT_CHAPTERS};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);
@@ -178,6 +180,10 @@ static bool CheckGroup(Request *request, int g, FILE *err)
     const char *refusal =
         FindContainer((ContainerKind)request->container, request->muxer)->formats[format].refusal;
     int fileOption = OptionForGroup(g, OPT_A_FILE);
+    // A group of no tracks in its start-up format writes nothing refused.
+    if (GroupTracks(*request, g) <= 0 && !request->given[OptionForGroup(g, OPT_A_FORMAT)] &&
+        !request->given[fileOption])
+        refusal = 0;
     if (refusal && request->given[fileOption]) {
         // The format is the file's: the file is what the container refuses.
         char option[32];
@@ -306,6 +312,12 @@ bool CheckContainerOptions(Request *request, FILE *err)
         OptionError(err, OPT_MUXER, reason, MUXER_NAMES[request->muxer]);
         return false;
     }
+    const ContainerRecord *record = FindContainer((ContainerKind)request->container, request->muxer);
+    const char *videoRefusal = record->videoRefusals[request->video];
+    if (videoRefusal) {
+        OptionError(err, OPT_VCODEC, videoRefusal, VIDEO_FORMAT_NAMES[request->video]);
+        return false;
+    }
     if (!request->given[OPT_KEYINT])
         snprintf(request->text[OPT_KEYINT], FIELD_TEXT_SIZE, "%s", DEFAULT_KEYINT);
     else if (ReadNumber(request->text[OPT_KEYINT]) == 0) {
@@ -367,6 +379,19 @@ static void WriteLength(double seconds, char *text, int size)
              fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
 }
 
+// When the option's stream lasts longer or shorter than the video by more
+// than max(1 s, 1 %).
+static void WarnOfLength(int option, double seconds, double video, FILE *err)
+{
+    if (fabs(seconds - video) <= fmax(1, 0.01 * video))
+        return;
+    char text[32], videoText[32];
+    WriteLength(seconds, text, sizeof text);
+    WriteLength(video, videoText, sizeof videoText);
+    fprintf(err, "ondrel-cli: warning: --%s lasts %s, the video %s\n", OptionName(option), text,
+            videoText);
+}
+
 void WarnOfLengths(const Request &request, const Results &results, FILE *err)
 {
     double video = results.T;
@@ -375,15 +400,11 @@ void WarnOfLengths(const Request &request, const Results &results, FILE *err)
     for (int g = 0; g < 2; ++g) {
         const AudioStreamInfo &stream = request.stream[g];
         int fileOption = OptionForGroup(g, OPT_A_FILE);
-        if (!request.given[fileOption] || stream.sampleRate <= 0)
-            continue;
-        double audio = stream.frames * stream.frameSamples / stream.sampleRate;
-        if (fabs(audio - video) <= fmax(1, 0.01 * video))
-            continue;
-        char audioText[32], videoText[32];
-        WriteLength(audio, audioText, sizeof audioText);
-        WriteLength(video, videoText, sizeof videoText);
-        fprintf(err, "ondrel-cli: warning: --%s lasts %s, the video %s\n", OptionName(fileOption),
-                audioText, videoText);
+        if (request.given[fileOption] && stream.sampleRate > 0)
+            WarnOfLength(fileOption, stream.frames * stream.frameSamples / stream.sampleRate,
+                         video, err);
     }
+    // The log's frames at the video's frame rate.
+    if (request.firstPass && results.N > 0 && !IsNonFinite(results.N))
+        WarnOfLength(OPT_FIRST_PASS, request.firstPass->frames * video / results.N, video, err);
 }

@@ -27,7 +27,9 @@ enum ValueKind {
     VALUE_MODE,
     VALUE_CONTAINER,
     VALUE_MUXER,
+    VALUE_VIDEO,
     VALUE_ADDED_AUDIO,
+    VALUE_LOG,
     VALUE_ATTACHED_FILE
 };
 
@@ -91,10 +93,17 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {0, "container", 0, VALUE_CONTAINER, "NAME", "{containers}: the overhead that its muxer\n"
                                                  "writes instead of the dialog's (see below)"},
     {0, "muxer", 0, VALUE_MUXER, "NAME", "{muxers}  [ffmpeg]"},
+    {0, "vcodec", 0, VALUE_VIDEO, "NAME", "with --container: the video's format, as its\n"
+                                          "usual encoder writes it: {video formats}  [h264]"},
     {0, "keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
                                         "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
-                                         "0 to 16  [3]"},
+                                         "0 to 16; h264 and hevc only  [3]"},
+    {0, "first-pass", 0, VALUE_LOG, "LOG", "with --container: the first pass's statistics\n"
+                                           "of libx264 (ffmpeg's -passlogfile) or libx265\n"
+                                           "(-x265-params pass=1:stats=LOG): the frame\n"
+                                           "count, keyframes and frame order, for --frames,\n"
+                                           "--keyint and --bframes (see below)"},
     {0, "add-audio", 0, VALUE_ADDED_AUDIO, "FORMAT:KBPS[@HZ]",
      "with --container, repeatable: one more audio\n"
      "track beside the groups, FORMAT as --a-format,\n"
@@ -122,6 +131,7 @@ static const int CONFLICTS[] = {
     OPT_A_KBPS, -1, OPT_A_KB, -1, OPT_A_FILE, -2,
     OPT_B_KBPS, -1, OPT_B_KB, -1, OPT_B_FILE, -2,
     OPT_FRAME_OVERHEAD, -1, OPT_NO_FRAME_OVERHEAD, -2,
+    OPT_FIRST_PASS, -1, OPT_KEYINT, OPT_BFRAMES, -2,
 };
 
 static const char INTRODUCTION[] =
@@ -155,13 +165,22 @@ static const char CLOSING[] =
     "values.uncertainty_kb (0 where the model has no such term, null without\n"
     "--container). ffmpeg copying E-AC3 or FLAC into avi writes an empty chunk\n"
     "per byte or sample: counted, with a warning.\n"
+    "ffmpeg's webm takes vp9 or av1 video and opus audio only. With hevc, x265's\n"
+    "codec header carries its settings text: about 2.4 KB.\n"
+    "--first-pass takes the log of the first pass of a two-pass encode, made\n"
+    "before the rate is known: every frame's type, order and relative size. The\n"
+    "models then count mp4's ctts and stss, Matroska's clusters, cues and block\n"
+    "sizes as the muxer writes them (uncertainty_kb 0). Its frame count is the\n"
+    "length unless one is given; --frames must match it, and a duration that\n"
+    "differs by more than max(1 s, 1 %) gives a warning.\n"
     "--attach stores the file under its name with a MIME type by its name, as\n"
     "mkvmerge finds it: font/ttf, font/otf, font/collection, font/woff,\n"
     "font/woff2, image/png, image/jpeg, text/plain, else application/octet-stream;\n"
     "give ffmpeg the same (-attach F -metadata:s:t:0 mimetype=font/ttf).\n"
     "--chapters counts chapters spread over the video, each of its own length,\n"
     "titled Chapter 01, Chapter 02 and on, as a chapter file gives them.\n"
-    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
+    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer); --v is\n"
+    "--version.\n"
     "\n"
     "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
     "192 kbps (libx264 takes whole kbps; ffmpeg's AVI wants the frame rate):\n"
@@ -187,9 +206,10 @@ static const char VERSION[] =
 
 // Options added after people had learnt to abbreviate the others, in the
 // order they were added. A prefix that meant one option before one of these
-// came keeps that meaning (--c stays --container beside --chapters): the
+// came keeps that meaning (--c stays --container beside --chapters, --v
+// --version beside --vcodec): the
 // table given to getopt_long holds it as a name of that option.
-static const int LATER_OPTIONS[] = {OPT_ATTACH, OPT_CHAPTERS};
+static const int LATER_OPTIONS[] = {OPT_VCODEC, OPT_FIRST_PASS, OPT_ATTACH, OPT_CHAPTERS};
 const int LATER_COUNT = (int)(sizeof LATER_OPTIONS / sizeof LATER_OPTIONS[0]);
 
 // Room for those prefixes: one per character of each later option's name.
@@ -248,6 +268,8 @@ static void ExpandHelp(const char *help, char *text, int size)
             ListNames(FORMAT_NAMES, 0, FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "container formats", nameLength) == 0)
             ListNames(FORMAT_NAMES, FORMAT_COUNT, CONTAINER_FORMAT_COUNT, list, sizeof list);
+        else if (strncmp(open + 1, "video formats", nameLength) == 0)
+            ListNames(VIDEO_FORMAT_NAMES, 0, VIDEO_FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "containers", nameLength) == 0)
             ListNames(CONTAINER_NAMES, 0, CONTAINER_KINDS, list, sizeof list);
         else if (strncmp(open + 1, "attachment containers", nameLength) == 0)
@@ -397,6 +419,11 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->muxer = (MuxerKind)(muxer < 0 ? MUXER_FFMPEG : muxer);
         break;
     }
+    case VALUE_VIDEO:
+        request->video = FindName(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
+        if (request->video < 0)
+            refusal = NotOneOf(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, reason);
+        break;
     case VALUE_MODE: {
         int mode = FindName(MODE_NAMES, 2, value);
         if (mode < 0)
@@ -428,6 +455,15 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
+    case VALUE_LOG: {
+        const char *why = RegularFileSize(value, &request->firstPassBytes);
+        request->firstPassPath = value;
+        if (why) {
+            FileError(err, "--first-pass", value, why);
+            return false;
+        }
+        break;
+    }
     case VALUE_PATH:
     case VALUE_SOURCE: {
         unsigned long long bytes = 0;
@@ -493,6 +529,61 @@ static int NearestOption(const char *name)
     return nearest;
 }
 
+// Whether option id was there before the later option k came.
+static bool OlderThan(int id, int k)
+{
+    for (int j = k; j < LATER_COUNT; ++j)
+        if (LATER_OPTIONS[j] == id)
+            return false;
+    return true;
+}
+
+// The older option that these first characters of a later option's name
+// named alone before it came, or -1.
+static int KeptPrefixOption(const char *prefix, size_t length)
+{
+    for (int k = 0; k < LATER_COUNT; ++k) {
+        const char *later = OptionName(LATER_OPTIONS[k]);
+        if (strlen(later) <= length || strncmp(later, prefix, length) != 0)
+            continue;
+        int matches = 0, older = -1;
+        bool exact = false;
+        for (int id = 0; id < OPT_COUNT; ++id) {
+            if (strncmp(OptionName(id), prefix, length) != 0)
+                continue;
+            exact = exact || OptionName(id)[length] == '\0';
+            if (OlderThan(id, k))
+                ++matches, older = id;
+        }
+        if (!exact && matches == 1)
+            return older;
+    }
+    return -1;
+}
+
+// Those prefixes as entries of getopt_long's table after count; their
+// number. getopt_long takes an exact name before any prefix.
+static int KeepPrefixes(struct option *table, int count, char names[][KEPT_PREFIX_SIZE])
+{
+    int kept = 0;
+    for (int k = 0; k < LATER_COUNT; ++k) {
+        const char *later = OptionName(LATER_OPTIONS[k]);
+        for (size_t length = 1; later[length] && length < KEPT_PREFIX_SIZE; ++length) {
+            int older = KeptPrefixOption(later, length);
+            bool listed = false;
+            for (int i = 0; i < kept; ++i)
+                listed = listed || (strncmp(names[i], later, length) == 0 && names[i][length] == '\0');
+            if (older < 0 || listed || kept == MAX_KEPT_PREFIXES)
+                continue;
+            snprintf(names[kept], KEPT_PREFIX_SIZE, "%.*s", (int)length, later);
+            table[count + kept] = table[older];
+            table[count + kept].name = names[kept];
+            ++kept;
+        }
+    }
+    return kept;
+}
+
 // Why getopt_long refused the long option in this argument; true when it
 // names no option at all.
 static bool LongOptionError(const char *argument, FILE *err)
@@ -501,6 +592,11 @@ static bool LongOptionError(const char *argument, FILE *err)
     snprintf(name, sizeof name, "%.*s", (int)strcspn(argument, "="), argument);
     size_t length = strlen(name + 2);
     int matches = 0, match = -1;
+    int kept = KeptPrefixOption(name + 2, length);
+    if (kept >= 0) {
+        OptionError(err, kept, "takes no value", 0);
+        return false;
+    }
     for (int id = 0; id < OPT_COUNT; ++id) {
         if (strncmp(OptionName(id), name + 2, length) != 0)
             continue;
@@ -531,45 +627,6 @@ static int ShortOption(char c)
     while (OPTIONS[id].shortName != c)
         ++id;
     return id;
-}
-
-// Whether option id was there before the later option k came.
-static bool OlderThan(int id, int k)
-{
-    for (int j = k; j < LATER_COUNT; ++j)
-        if (LATER_OPTIONS[j] == id)
-            return false;
-    return true;
-}
-
-// The prefixes of each later option that named one older option alone, as
-// entries of getopt_long's table after count; their number. getopt_long
-// takes an exact name before any prefix.
-static int KeepPrefixes(struct option *table, int count, char names[][KEPT_PREFIX_SIZE])
-{
-    int kept = 0;
-    for (int k = 0; k < LATER_COUNT; ++k) {
-        const char *later = OptionName(LATER_OPTIONS[k]);
-        for (int length = 1; later[length] && length < KEPT_PREFIX_SIZE; ++length) {
-            int matches = 0, older = -1;
-            bool exact = false;
-            for (int id = 0; id < OPT_COUNT; ++id) {
-                bool prefix = strncmp(OptionName(id), later, length) == 0;
-                exact = exact || (prefix && OptionName(id)[length] == '\0');
-                if (prefix && OlderThan(id, k))
-                    ++matches, older = id;
-            }
-            for (int i = 0; i < kept && !exact; ++i)
-                exact = strncmp(names[i], later, length) == 0 && names[i][length] == '\0';
-            if (matches != 1 || exact || kept == MAX_KEPT_PREFIXES)
-                continue;
-            snprintf(names[kept], KEPT_PREFIX_SIZE, "%.*s", length, later);
-            table[count + kept] = table[older];
-            table[count + kept].name = names[kept];
-            ++kept;
-        }
-    }
-    return kept;
 }
 
 // The options after the scan: a length by duration gives all three parts.
@@ -708,6 +765,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         PrintStreams(*request, out);
         return PARSE_DONE;
     }
+    if (request->given[OPT_FIRST_PASS] && !ReadFirstPassOption(request, err))
+        return PARSE_USAGE_ERROR;
     CompleteDuration(request);
     StartGroupAEmpty(request);
     return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;

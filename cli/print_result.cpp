@@ -101,7 +101,8 @@ static void PrintStreams(JsonObject *json, const Request &request, const Inputs 
     OverheadParts parts = NoParts();
     if (container)
         parts = FindContainer((ContainerKind)request.container, request.muxer)->model.parts(in, r.V, r.S);
-    PrintStream(&list, "video", "h264", 1, target.video, r.V, r.N, parts.streamKb[0]);
+    PrintStream(&list, "video", VIDEO_FORMAT_NAMES[in.containerSettings.video], 1, target.video,
+                r.V, r.N, parts.streamKb[0]);
     StreamPlan plan = PlanStreams(in, r.V, r.S);
     int attachments = 0;
     for (int i = 0; i < plan.streams; ++i) {

@@ -8,9 +8,11 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/ebml_widths.h"
 #include "core/containers/frame_parity.h"
+#include "core/containers/matroska_model.h"
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
 #include "core/containers/video_frame_sizes.h"
+#include "core/readers/first_pass_log.h"
 
 static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
 static const double BLOCK_HEADER_BYTES = 4; // track number, timecode, flags
@@ -19,7 +21,6 @@ static const double TWO_BYTE_SIZE_MAX = 16382; // the largest EBML size in 2 byt
 static const double SMALL_RELATIVE_BYTES = 1;  // a keyframe first in its cluster
 static const double CLUSTER_ID_BYTES = 4;
 static const double CLUSTER_TIMESTAMP_BYTES = 2; // its ID and size, before the value
-static const double CRC32_BYTES = 6;             // ffmpeg's CRC-32 element in each cluster and the cues
 static const double CUES_ID_BYTES = 4;
 // A cue point: CuePoint ID and size (2), CueTime ID and size (2),
 // CueTrackPositions ID and size (2), CueTrack (3), CueClusterPosition ID
@@ -41,38 +42,32 @@ static const double EDITION_ENTRY_ID_BYTES = 2;
 static const double CHAPTER_ATOM_ID_BYTES = 1;
 static const double NS_PER_SECOND = 1e9; // chapter times are in nanoseconds
 
-struct MatroskaMuxer {
-    // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
-    // track's entry and tags with those copied from an MP4 source.
-    double fixedBytes;
-    // An audio track's entry with its CodecPrivate, and its tags, by format
-    // index: MP3 (CBR, VBR), AC3, AAC, E-AC3, Opus, FLAC.
-    const double *audioTrackBytes;
-    const FormatStorage *storage; // by format index
-    double clusterLimitBytes; // a cluster's largest size
-    double crcBytes;          // per cluster and in the cues
-    double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
-    bool laces;
-    bool statistics;          // per-track tags with the counts of frames and bytes
-    // Chapters: the EditionEntry's elements before its ChapterAtoms, and the
-    // width of its size (0: the shortest); a ChapterAtom's elements but its
-    // title and the values of its times and UID; whether its UID is the
-    // chapter's number (else 8 bytes counted with the elements) and it has
-    // its end; the Void written after the Chapters.
-    double editionBytes;
-    double editionSizeBytes;
-    double chapterAtomBytes;
-    bool chapterUidIsNumber;
-    bool chapterEnds;
-    double chapterVoidBytes;
-};
+// ffmpeg: EditionFlagDefault, and the EditionEntry's size written in 8 bytes
+// before it is known; a ChapterAtom's ChapterUID (3), ChapterTimeStart (2),
+// ChapterTimeEnd (2), ChapterDisplay (2) with ChapString (2) and
+// ChapLanguage "und" (6): IDs and sizes.
+const MatroskaChapters FFMPEG_CHAPTERS = {
+    .editionBytes = 4,
+    .editionSizeBytes = 8,
+    .atomBytes = 3 + 2 + 2 + 2 + 2 + 6,
+    .uidIsNumber = true,
+    .ends = true,
+    .voidBytes = 0};
 
-// ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
-// and tags (293, the MP4's brands and the track's handler, encoder and
-// duration). Audio: TrackEntry and tags (a DURATION tag, more from .m4a,
-// .mp3 and .ogg sources); Opus adds two BlockGroups (18) for its trimming.
-static const double FFMPEG_AUDIO_TRACK_BYTES[] = {69 + 79, 69 + 79,       65 + 54, 70 + 117,
-                                                  66 + 54, 101 + 91 + 18, 111 + 54};
+// ffmpeg: SeekHead (70), Void (91), Info (80). The video's TrackEntry and
+// tags (the MP4 source's brands and the track's handler, encoder and
+// duration), with the CRC-32 elements of Tracks and Tags, by video format:
+// x264's 145 and 293 (its avcC in the CodecPrivate); libx265's hvcC with
+// x265's settings text (2,368 more, within 10 bytes for any preset or rate
+// measured with libx265 3.5); VP9 without a CodecPrivate, AV1 with its
+// av1C (less than x264's).
+const double FFMPEG_VIDEO_TRACK_BYTES[] = {145 + 293, 145 + 293 + 2368, 145 + 293 - 64,
+                                           145 + 293 - 41};
+static_assert(RowCount(FFMPEG_VIDEO_TRACK_BYTES) == VIDEO_FORMAT_COUNT, "a row per video format");
+// Audio: TrackEntry and tags (a DURATION tag, more from .m4a, .mp3 and .ogg
+// sources); Opus adds two BlockGroups (18) for its trimming.
+const double FFMPEG_AUDIO_TRACK_BYTES[] = {69 + 79, 69 + 79,       65 + 54, 70 + 117,
+                                           66 + 54, 101 + 91 + 18, 111 + 54};
 static_assert(RowCount(FFMPEG_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // Every format as its frames, without ADTS headers or a leading packet.
 static const FormatStorage FFMPEG_STORAGE[] = {
@@ -82,34 +77,36 @@ static const FormatStorage FFMPEG_STORAGE[] = {
 };
 static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 static const MatroskaMuxer FFMPEG = {
-    .fixedBytes = 40 + 12 + 70 + 91 + 80 + 145 + 293,
+    .fixedBytes = 40 + 12 + 70 + 91 + 80,
+    .videoTrackBytes = FFMPEG_VIDEO_TRACK_BYTES,
     .audioTrackBytes = FFMPEG_AUDIO_TRACK_BYTES,
     .storage = FFMPEG_STORAGE,
     .clusterLimitBytes = 5242880,
+    .keyframeCutBytes = 4096,
+    .startsWithHeldPacket = true,
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
     .statistics = false,
-    // EditionFlagDefault; its size written in 8 bytes before it is known.
-    .editionBytes = 4,
-    .editionSizeBytes = 8,
-    // ChapterUID (3), ChapterTimeStart (2), ChapterTimeEnd (2), ChapterDisplay
-    // (2) with ChapString (2) and ChapLanguage "und" (6): IDs and sizes.
-    .chapterAtomBytes = 3 + 2 + 2 + 2 + 2 + 6,
-    .chapterUidIsNumber = true,
-    .chapterEnds = true,
-    .chapterVoidBytes = 0};
+    .repeatsParameterSets = false,
+    .chapters = &FFMPEG_CHAPTERS};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
-// audio track); the video's TrackEntry (140) and its tags (321 and the
-// digits of its statistics). Audio: TrackEntry and statistics tags (315 and
-// the digits); Opus adds its encoder tag and a BlockGroup for the end
+// audio track); the video's tags (321 and the digits of its statistics).
+// The video's TrackEntry (140 with x264's avcC) by video format, with the
+// Void after Tracks as its size changes it: libx265's hvcC 2,368 more (as
+// ffmpeg's), VP9 with a CodecPrivate of mkvmerge's 11 more, AV1's
+// av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags
+// (315 and the digits); Opus adds its encoder tag and a BlockGroup for the end
 // trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
 // as ffmpeg's encoder writes them.
 static const double MKVMERGE_AUDIO_TRACK_BYTES[] = {
     44 + 63 + 315, 44 + 63 + 315,           44 + 59 + 315,  44 + 67 + 315,
     44 + 60 + 315, 44 + 87 + 315 + 64 + 13, 44 + 8357 + 315};
 static_assert(RowCount(MKVMERGE_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
+static const double MKVMERGE_VIDEO_TRACK_BYTES[] = {140, 140 + 2368, 140 + 11, 140 - 39};
+static_assert(RowCount(MKVMERGE_VIDEO_TRACK_BYTES) == VIDEO_FORMAT_COUNT,
+              "a row per video format");
 // An MP3 source's Xing or Info frame stays as an audio frame.
 static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, true},  {0, false, false, true},  {0, false, false, false},
@@ -117,26 +114,32 @@ static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// mkvmerge: EditionFlagHidden, EditionFlagDefault, EditionFlagOrdered (4
+// each) and EditionUID (11); a ChapterAtom's ChapterUID (11),
+// ChapterTimeStart (2), ChapterFlagHidden (3), ChapterFlagEnabled (4),
+// ChapterDisplay (2) with ChapString (2), ChapLanguage "eng" (6) and
+// ChapLanguageIETF "en" (5); a Void of 103 bytes after the Chapters.
+static const MatroskaChapters MKVMERGE_CHAPTERS = {
+    .editionBytes = 4 + 4 + 4 + 11,
+    .editionSizeBytes = 0,
+    .atomBytes = 11 + 2 + 3 + 4 + 2 + 2 + 6 + 5,
+    .uidIsNumber = false,
+    .ends = false,
+    .voidBytes = 103};
 static const MatroskaMuxer MKVMERGE = {
-    .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 140 + 321,
+    .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 321,
+    .videoTrackBytes = MKVMERGE_VIDEO_TRACK_BYTES,
     .audioTrackBytes = MKVMERGE_AUDIO_TRACK_BYTES,
     .storage = MKVMERGE_STORAGE,
     .clusterLimitBytes = 1500000,
+    .keyframeCutBytes = 0,
+    .startsWithHeldPacket = false,
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
     .statistics = true,
-    // EditionFlagHidden, EditionFlagDefault, EditionFlagOrdered (4 each) and
-    // EditionUID (11).
-    .editionBytes = 4 + 4 + 4 + 11,
-    .editionSizeBytes = 0,
-    // ChapterUID (11), ChapterTimeStart (2), ChapterFlagHidden (3),
-    // ChapterFlagEnabled (4), ChapterDisplay (2) with ChapString (2),
-    // ChapLanguage "eng" (6) and ChapLanguageIETF "en" (5).
-    .chapterAtomBytes = 11 + 2 + 3 + 4 + 2 + 2 + 6 + 5,
-    .chapterUidIsNumber = false,
-    .chapterEnds = false,
-    .chapterVoidBytes = 103};
+    .repeatsParameterSets = true,
+    .chapters = &MKVMERGE_CHAPTERS};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -155,6 +158,43 @@ static double Clusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes
         return 1;
     double limit = fmin(CLUSTER_SECONDS, m.clusterLimitBytes / (bytes / p.T));
     return p.keyframes * (1 + 1 / ExpMinusOne(limit / interval));
+}
+
+// The clusters as the muxer cuts them along the first pass's frames, in
+// the order it writes them (by decoding time): at a keyframe (ffmpeg's once
+// the cluster holds 4 KB), and on the first packet whose time is 5 s or the
+// largest size past the cluster's start. The other streams come between
+// the frames at their mean rate, at the video's decoding time; a picture
+// decoded ahead of its time (before its B-frames) may be the first past 5 s.
+static double FirstPassClusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes)
+{
+    const FirstPass &log = *p.firstPass;
+    double otherPerFrame = p.N > 0 ? (bytes - p.videoBytes) / p.N : 0;
+    bool others = otherPerFrame > 0;
+    bool held = m.startsWithHeldPacket && others;
+    double clusters = 0, start = 0, filled = 0;
+    for (long i = 0; i < (long)log.frames; ++i) {
+        double at = p.fps > 0 ? log.frame[i].display / p.fps : 0;
+        double decoded = p.fps > 0 ? (i - p.delayFrames) / p.fps : 0;
+        bool cut = i == 0 || (log.frame[i].keyframe && filled > m.keyframeCutBytes) ||
+                   filled > m.clusterLimitBytes;
+        if (cut) {
+            clusters += 1;
+            start = held ? fmin(at, decoded) : at;
+            filled = 0;
+        }
+        double reached = held ? fmax(at, decoded) : at;
+        while (reached - start > CLUSTER_SECONDS) {
+            clusters += 1;
+            double next = held ? fmin(decoded, start + CLUSTER_SECONDS)
+                               : others ? start + CLUSTER_SECONDS : at;
+            // A picture shown 5 s past its decoding starts its own cluster.
+            start = next > start ? next : at;
+            filled = 0;
+        }
+        filled += FirstPassFrameBytes(p, i) + otherPerFrame;
+    }
+    return clusters;
 }
 
 // The bytes around one lace of `frames` frames of `frameBytes`: mkvmerge
@@ -204,10 +244,32 @@ static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double
 }
 
 // A video frame's SimpleBlock: its size field takes 2 bytes up to 16,382
-// (the frame and its 4 header bytes), 3 above.
+// (the frame and its 4 header bytes), 3 above, and 1 for a packet that shows
+// a hidden picture; with the first pass, each frame's own width.
 static double VideoSimpleBlocks(const StreamPlan &p)
 {
-    return p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
+    if (p.firstPass) {
+        double bytes = 0;
+        for (long i = 0; i < (long)p.firstPass->frames; ++i)
+            bytes += BLOCK_FIXED_BYTES + EbmlSizeBytes(FirstPassFrameBytes(p, i) + BLOCK_HEADER_BYTES);
+        return bytes;
+    }
+    return p.N * (BLOCK_FIXED_BYTES + 2) +
+           VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) - VideoShownFramePackets(p);
+}
+
+// mkvmerge writes HEVC's parameter sets into the frames as well: the codec
+// header's NAL units (with x265's settings text) before the first frame,
+// the VPS, SPS and PPS before every later keyframe, as measured on libx265
+// 3.5's veryfast encodes at 320x180 (2,377 and 2,384 bytes; 83 and 84).
+static const double HEVC_FIRST_FRAME_NALS_BYTES = 2380;
+static const double HEVC_PARAMETER_SETS_BYTES = 83.5;
+
+static double ParameterSets(const MatroskaMuxer &m, const StreamPlan &p)
+{
+    if (!m.repeatsParameterSets || p.video != VIDEO_HEVC || p.keyframes <= 0)
+        return 0;
+    return HEVC_FIRST_FRAME_NALS_BYTES + (p.keyframes - 1) * HEVC_PARAMETER_SETS_BYTES;
 }
 
 // A Cluster's own elements around its blocks of contentBytes.
@@ -252,21 +314,22 @@ static double Chapters(const MatroskaMuxer &m, const StreamPlan &p)
     for (int i = 0; i < p.chapters; ++i) {
         double start = ChapterStartSeconds(i, p.chapters, p.T) * NS_PER_SECOND;
         double end = ChapterStartSeconds(i + 1, p.chapters, p.T) * NS_PER_SECOND;
-        double atom = m.chapterAtomBytes + ChapterTitleBytes(i) + UintBytes(start) +
-                      (m.chapterEnds ? UintBytes(end) : 0) +
-                      (m.chapterUidIsNumber ? UintBytes(i + 1) : 0);
+        double atom = m.chapters->atomBytes + ChapterTitleBytes(i) + UintBytes(start) +
+                      (m.chapters->ends ? UintBytes(end) : 0) +
+                      (m.chapters->uidIsNumber ? UintBytes(i + 1) : 0);
         atoms += CHAPTER_ATOM_ID_BYTES + EbmlSizeBytes(atom) + atom;
     }
-    double edition = m.editionBytes + atoms;
+    const MatroskaChapters &c = *m.chapters;
+    double edition = c.editionBytes + atoms;
     double editionEntry = EDITION_ENTRY_ID_BYTES +
-                          (m.editionSizeBytes > 0 ? m.editionSizeBytes : EbmlSizeBytes(edition)) +
+                          (c.editionSizeBytes > 0 ? c.editionSizeBytes : EbmlSizeBytes(edition)) +
                           edition;
     double content = m.crcBytes + editionEntry;
-    return CHAPTERS_ID_BYTES + EbmlSizeBytes(content) + content + m.chapterVoidBytes;
+    return CHAPTERS_ID_BYTES + EbmlSizeBytes(content) + content + c.voidBytes;
 }
 
-static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
-                                   double fileKb)
+OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
+                            double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double streamBytes = p.videoBytes;
@@ -274,8 +337,9 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
         const AudioPlan &a = p.stream[i];
         streamBytes += a.tracks > 0 && a.kind != STREAM_ATTACHMENT ? a.tracks * a.bytes : 0;
     }
-    double clusters = Clusters(m, p, streamBytes);
+    double clusters = p.firstPass ? FirstPassClusters(m, p, streamBytes) : Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
+    headers += p.video >= 0 && p.video < VIDEO_FORMAT_COUNT ? m.videoTrackBytes[p.video] : NAN;
     if (m.statistics)
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
     OverheadParts parts = NoParts();
@@ -304,28 +368,24 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
-    double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
+    double parameterSets = ParameterSets(m, p);
+    AddStreamShare(&parts, 0, parameterSets);
+    double clusterBytes = Cluster(m, p, (payload + parameterSets + blocks) / clusters);
     double cues = Cues(m, p);
 
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "blocks", blocks);
     AddPart(&parts, "clusters", clusters * clusterBytes);
     AddPart(&parts, "cues", cues);
+    AddPart(&parts, "parameter_sets", parameterSets);
     AddPart(&parts, "attachments", Attachments(m, attachedFiles) - attachedData);
     AddPart(&parts, "chapters", Chapters(m, p));
     return parts;
 }
 
-// The parts as this muxer writes them.
-template <const MatroskaMuxer &Muxer>
-OverheadParts PartsOf(const Inputs &in, double videoKbps, double fileKb)
-{
-    return MatroskaParts(Muxer, in, videoKbps, fileKb);
-}
-
 const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
                                     {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE,
-                                    true, true};
+                                    EVERY_VIDEO_FORMAT, true, true};
 const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
                                       {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
-                                      MKVMERGE_STORAGE, true, true};
+                                      MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT, true, true};

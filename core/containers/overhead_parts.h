@@ -5,7 +5,7 @@
 #include "core/calculation.h"
 #include "core/containers/stream_plan.h"
 
-const int MAX_OVERHEAD_PARTS = 8;
+const int MAX_OVERHEAD_PARTS = 12;
 
 // The video, then the stream plan's streams.
 const int MAX_STREAM_SHARES = 1 + MAX_PLANNED_STREAMS;

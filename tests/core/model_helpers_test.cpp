@@ -211,16 +211,116 @@ TEST(ModelHelpers, AStreamOfItsOwnLength)
     EXPECT_EQ(AddedStreamKb(in.containerSettings.addedStream[0], 120, 3000, 25), 703.125);
 }
 
-// The bytes of one part of a model's overhead for a video at videoKbps in a
-// file of fileKb.
-double PartBytes(const ContainerRecord &record, const char *name, const Inputs &in,
-                 double videoKbps = 500, double fileKb = 700)
+// A film of 1500 frames at 25 fps and 4 KB a frame, no audio, in this video
+// format with this many B-frames.
+Inputs VideoOnly(int video, int bframes)
 {
-    OverheadParts parts = record.model.parts(in, videoKbps, fileKb);
+    Inputs in = {};
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 100000;
+    in.byFrames = true;
+    in.frames = 1500;
+    in.fps = 25;
+    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
+    in.containerSettings.video = video;
+    in.containerSettings.keyint = 60;
+    in.containerSettings.bframes = bframes;
+    return in;
+}
+
+// The bytes of one part of a model's overhead for a video at kbps in a file
+// of fileKb.
+double PartBytes(const ContainerRecord &record, const Inputs &in, const char *name,
+                 double kbps = 4096 * 25 * 8 / 1000.0, double fileKb = 100000)
+{
+    OverheadParts parts = record.model.parts(in, kbps, fileKb);
     for (int i = 0; i < parts.count; ++i)
         if (std::strcmp(parts.part[i].name, name) == 0)
             return parts.part[i].kb * 1024;
+    ADD_FAILURE() << "no part " << name;
     return NAN;
+}
+
+// ffmpeg's MP4 writes an sdtp of 12 bytes and one a sample once a packet is
+// disposable, as libx265's B-frames nobody refers to are (a real file of
+// 1500 frames: 1512 bytes); x264's packets are never marked so, a copy of
+// AV1 has lost the marks (the bound holds them), VP9 has no B-frames.
+TEST(ModelHelpers, Mp4SdtpOfLibx265)
+{
+    const struct {
+        int video, bframes;
+        double sdtp;
+    } cases[] = {{VIDEO_HEVC, 3, 1512}, {VIDEO_HEVC, 0, 0}, {VIDEO_H264, 3, 0},
+                 {VIDEO_VP9, 3, 0},     {VIDEO_AV1, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << VIDEO_FORMAT_NAMES[c.video] << " " << c.bframes);
+        EXPECT_EQ(PartBytes(MP4_FFMPEG, VideoOnly(c.video, c.bframes), "sdtp"), c.sdtp);
+    }
+    OverheadParts av1 = MP4_FFMPEG.model.parts(VideoOnly(VIDEO_AV1, 0), 800, 100000);
+    EXPECT_EQ(av1.uncertaintyKb * 1024, 1512);
+    // VP9 and AV1 have no B-frames: no ctts, whatever --bframes says.
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, VideoOnly(VIDEO_VP9, 3), "ctts"), 0);
+}
+
+// libx265's codec header with its settings text, as each container stores
+// it: in real files 2,376 bytes more than x264's in MP4's stsd (and no avc1
+// brand), 2,368 more in Matroska's TrackEntry, 2,366 more in AVI's strf.
+TEST(ModelHelpers, HeadersOfLibx265)
+{
+    const struct {
+        const ContainerRecord &record;
+        double more;
+    } cases[] = {{MP4_FFMPEG, 2376 - 4}, {MKV_FFMPEG, 2368}, {MKV_MKVMERGE, 2368},
+                 {AVI_FFMPEG, 2366}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(CONTAINER_NAMES[c.record.container]);
+        EXPECT_EQ(PartBytes(c.record, VideoOnly(VIDEO_HEVC, 0), "headers") -
+                      PartBytes(c.record, VideoOnly(VIDEO_H264, 0), "headers"),
+                  c.more);
+    }
+    // mkvmerge also writes the header's NAL units into the first frame and
+    // the parameter sets into each later one of the 25 keyframes.
+    EXPECT_EQ(PartBytes(MKV_MKVMERGE, VideoOnly(VIDEO_HEVC, 0), "parameter_sets"), 2380 + 24 * 83.5);
+    EXPECT_EQ(PartBytes(MKV_FFMPEG, VideoOnly(VIDEO_HEVC, 0), "parameter_sets"), 0);
+}
+
+// libsvtav1 shows about every second picture by a packet of 3 bytes: those
+// take a 1-byte Matroska size and an AVI pad byte, and the pictures share
+// the rest of the payload (so twice the mean: half of them above it as the
+// log-logistic spread has it at its median).
+TEST(ModelHelpers, Av1PacketsThatShowAHiddenPicture)
+{
+    StreamPlan plan = PlanStreams(VideoOnly(VIDEO_AV1, 0), 800, 100000);
+    EXPECT_DOUBLE_EQ(VideoShownFramePackets(plan), 1500 * 0.49);
+    double pictures = 1500 * 0.51;
+    double mean = (plan.videoBytes - 1500 * 0.49 * SHOWN_FRAME_BYTES) / pictures;
+    EXPECT_DOUBLE_EQ(VideoFramesAbove(plan, mean), pictures / 2);
+    StreamPlan h264 = PlanStreams(VideoOnly(VIDEO_H264, 0), 800, 100000);
+    EXPECT_EQ(VideoShownFramePackets(h264), 0);
+    EXPECT_DOUBLE_EQ(VideoFramesAbove(h264, h264.frameBytes), 750);
+    // At 1 KB a frame no picture needs a 3-byte size.
+    EXPECT_NEAR(PartBytes(MKV_FFMPEG, VideoOnly(VIDEO_VP9, 0), "blocks", 204.8) -
+                    PartBytes(MKV_FFMPEG, VideoOnly(VIDEO_AV1, 0), "blocks", 204.8),
+                1500 * 0.49, 0.01);
+    EXPECT_DOUBLE_EQ(PartBytes(AVI_FFMPEG, VideoOnly(VIDEO_AV1, 0), "padding") -
+                         PartBytes(AVI_FFMPEG, VideoOnly(VIDEO_VP9, 0), "padding"),
+                     1500 * 0.49 / 2);
+}
+
+// ffmpeg's WebM takes VP9 or AV1 with Opus; every other record every video
+// format.
+TEST(ModelHelpers, WhatEachContainerTakes)
+{
+    EXPECT_EQ(FindContainer(CONTAINER_WEBM, MUXER_MKVMERGE), nullptr);
+    const ContainerRecord *webm = FindContainer(CONTAINER_WEBM, MUXER_FFMPEG);
+    ASSERT_NE(webm, nullptr);
+    for (int v = 0; v < VIDEO_FORMAT_COUNT; ++v)
+        EXPECT_EQ(webm->videoRefusals[v] == nullptr, v == VIDEO_VP9 || v == VIDEO_AV1) << v;
+    for (int f = 0; f < CONTAINER_FORMAT_COUNT; ++f)
+        EXPECT_EQ(webm->formats[f].refusal == nullptr, f == FORMAT_OPUS) << f;
+    for (const ContainerRecord *r : {&AVI_FFMPEG, &MKV_FFMPEG, &MKV_MKVMERGE, &MP4_FFMPEG})
+        for (int v = 0; v < VIDEO_FORMAT_COUNT; ++v)
+            EXPECT_EQ(r->videoRefusals[v], nullptr) << CONTAINER_NAMES[r->container] << v;
 }
 
 // Chapters and attachments against files of 10 s that ffmpeg 5.1 and
@@ -256,7 +356,7 @@ TEST(ModelHelpers, ChaptersAsTheMuxersWriteThem)
         in.containerSettings.chapters = c.chapters;
         SCOPED_TRACE(testing::Message() << c.record->container << " " << c.record->muxer << " "
                                         << c.chapters);
-        EXPECT_DOUBLE_EQ(PartBytes(*c.record, "chapters", in), c.bytes);
+        EXPECT_DOUBLE_EQ(PartBytes(*c.record, in, "chapters", 500, 700), c.bytes);
     }
 }
 
@@ -275,7 +375,7 @@ TEST(ModelHelpers, AttachmentsAsTheMuxersWriteThem)
     settings.addedStream[1].payloadBytes = 12345;
     settings.addedStream[1].nameBytes = 17;
     settings.addedStream[1].mimeBytes = 27;
-    EXPECT_DOUBLE_EQ(PartBytes(MKV_FFMPEG, "attachments", in), 145);
+    EXPECT_DOUBLE_EQ(PartBytes(MKV_FFMPEG, in, "attachments", 500, 700), 145);
     // mkvmerge: blob.bin (5000 bytes) as application/octet-stream, no CRC-32:
     // 6 + 5057 bytes.
     settings.added = 1;
@@ -283,7 +383,7 @@ TEST(ModelHelpers, AttachmentsAsTheMuxersWriteThem)
     settings.addedStream[0].payloadBytes = 5000;
     settings.addedStream[0].nameBytes = 8;
     settings.addedStream[0].mimeBytes = 24;
-    EXPECT_DOUBLE_EQ(PartBytes(MKV_MKVMERGE, "attachments", in), 63);
+    EXPECT_DOUBLE_EQ(PartBytes(MKV_MKVMERGE, in, "attachments", 500, 700), 63);
     // Its share: the AttachedFile's elements around the data (4 + 5053 - 5000).
     EXPECT_DOUBLE_EQ(MKV_MKVMERGE.model.parts(in, 500, 700).streamKb[3] * 1024, 57);
 }
@@ -316,7 +416,7 @@ TEST(ModelHelpers, ClustersByHand)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.videoKbps);
-        double bytes = PartBytes(*c.record, "clusters", TenMinutes(), c.videoKbps, 40000);
+        double bytes = PartBytes(*c.record, TenMinutes(), "clusters", c.videoKbps, 40000);
         EXPECT_NEAR(bytes, c.clusters * c.clusterBytes, 1e-9 * bytes);
     }
 }
@@ -329,7 +429,7 @@ TEST(ModelHelpers, ClustersByHand)
 TEST(ModelHelpers, CuesByHand)
 {
     double points = 60 * (13 + 2.8903468494219178 + 3.588793760039215 + 1);
-    EXPECT_NEAR(PartBytes(MKV_FFMPEG, "cues", TenMinutes(), 500, 40000), 4 + 2 + 6 + points, 1e-9);
+    EXPECT_NEAR(PartBytes(MKV_FFMPEG, TenMinutes(), "cues", 500, 40000), 4 + 2 + 6 + points, 1e-9);
 }
 
 // ffmpeg's MP4 with the video alone: a chunk per MiB (37.5 MB at 500 kbps:
@@ -340,7 +440,7 @@ TEST(ModelHelpers, Mp4ChunksAndBoundByHand)
 {
     Inputs in = TenMinutes();
     in.containerSettings.bframes = 0;
-    EXPECT_EQ(PartBytes(MP4_FFMPEG, "chunks", in, 500, 40000), 16 + 36 * 4 + 16 + 36 * 12);
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, in, "chunks", 500, 40000), 16 + 36 * 4 + 16 + 36 * 12);
     EXPECT_EQ(MP4_FFMPEG.model.parts(in, 500, 40000).uncertaintyKb, 0);
     in.containerSettings.bframes = 3;
     EXPECT_NEAR(MP4_FFMPEG.model.parts(in, 500, 40000).uncertaintyKb * 1024, 0.72 * 15000 * 8,
@@ -359,7 +459,7 @@ TEST(ModelHelpers, EmptyChunksOfEac3InAviByHand)
     in.audio[0].rate = 192;
     in.containerSettings.audio[0].sampleRate = 44100;
     in.containerSettings.bframes = 0;
-    EXPECT_NEAR(PartBytes(AVI_FFMPEG, "chunk_headers", in), (250 + 239396.2156677246) * 8, 1e-6);
+    EXPECT_NEAR(PartBytes(AVI_FFMPEG, in, "chunk_headers", 500, 700), (250 + 239396.2156677246) * 8, 1e-6);
 }
 
 // A mean frame size within 1 % of a whole step is taken as all frames of
@@ -387,8 +487,10 @@ TEST(ModelHelpers, FramesOfOneSizeNearAWholeStep)
 TEST(ModelHelpers, VideoFramesAboveASize)
 {
     StreamPlan p = {};
+    p.video = VIDEO_H264;
     p.N = 257 * 4;
     p.frameBytes = 10000;
+    p.videoBytes = p.N * p.frameBytes;
     EXPECT_DOUBLE_EQ(VideoFramesAbove(p, 20000), 4);        // 2^8 = 256
     EXPECT_DOUBLE_EQ(VideoFramesAbove(p, 10000), 257 * 2);  // half
     EXPECT_DOUBLE_EQ(VideoFramesAbove(p, 5000), 256 * 4);
@@ -412,9 +514,9 @@ TEST(ModelHelpers, Mp4InterleavingByHand)
     in.containerSettings.audio[0].sampleRate = 48000;
     in.containerSettings.audio[0].frameSamples = 4800;
     in.containerSettings.bframes = 3;
-    EXPECT_EQ(PartBytes(MP4_FFMPEG, "chunks", in), 2 * (16 + 8 * 4 + 16 + 2 * 12));
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, in, "chunks", 500, 700), 2 * (16 + 8 * 4 + 16 + 2 * 12));
     in.containerSettings.bframes = 0;
-    EXPECT_EQ(PartBytes(MP4_FFMPEG, "chunks", in), 2 * (16 + 10 * 4 + 16 + 1 * 12));
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, in, "chunks", 500, 700), 2 * (16 + 10 * 4 + 16 + 1 * 12));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 itself, bytes by part name: AVI's chunk headers, pad bytes, idx1 entries and
 OpenDML indexes; Matroska's block headers (with their lace headers), the
 clusters' own elements, the Cues, the Attachments around the files' data and
-the Chapters; MP4's sample tables and chapters. What no part names is the
+the Chapters; MP4's sample tables (sdtp among them) and chapters. What no part names is the
 headers' part, the rest of the overhead (muxer_check.py)."""
 import struct
 
@@ -118,7 +118,7 @@ def mkv_parts(d):
 
 
 MP4_TABLES = {b'stts': 'stts', b'stsz': 'stsz', b'stco': 'chunks', b'co64': 'chunks',
-              b'stsc': 'chunks', b'stss': 'stss', b'ctts': 'ctts'}
+              b'stsc': 'chunks', b'stss': 'stss', b'ctts': 'ctts', b'sdtp': 'sdtp'}
 
 
 def _boxes(d, i, end):
@@ -177,4 +177,5 @@ def mp4_parts(d):
 
 def measure(muxer, d):
     """d: the file's bytes (or a map of them)."""
-    return {'avi': avi_parts, 'mkv': mkv_parts, 'mkvmerge': mkv_parts, 'mp4': mp4_parts}[muxer](d)
+    return {'avi': avi_parts, 'mkv': mkv_parts, 'mkvmerge': mkv_parts, 'mp4': mp4_parts,
+            'webm': mkv_parts}[muxer](d)
