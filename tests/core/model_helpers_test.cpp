@@ -215,13 +215,9 @@ TEST(ModelHelpers, AStreamOfItsOwnLength)
 // format with this many B-frames.
 Inputs VideoOnly(int video, int bframes)
 {
-    Inputs in = {};
-    in.sizeSource = SIZE_TYPED;
+    Inputs in = TenSeconds();
     in.typedSize = 100000;
-    in.byFrames = true;
     in.frames = 1500;
-    in.fps = 25;
-    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
     in.containerSettings.video = video;
     in.containerSettings.keyint = 60;
     in.containerSettings.bframes = bframes;
