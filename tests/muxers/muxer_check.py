@@ -126,7 +126,9 @@ PART_GOAL = {
     ('mp4+B', 'headers'): 0.00005, ('mp4+B', 'stts'): 0.00011, ('mp4+B', 'stsz'): 0.00005,
     ('mp4+B', 'chunks'): 0.0024, ('mp4+B', 'stss'): EXACT, ('mp4+B', 'ctts'): 0.05,
     ('mp4+B', 'chapters'): EXACT,
-    ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005, ('webm', 'blocks'): 0.003,
+    ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005,
+    ('webm', 'headers'): 0.0001, ('webm', 'blocks'): 0.003, ('webm', 'clusters'): 0.0013,
+    ('webm', 'cues'): 0.001,
 }
 
 
@@ -393,6 +395,16 @@ def goal_group(r):
     return 'mp4+B' if r['muxer'] == 'mp4' and r['bframes'] > 0 else r['muxer']
 
 
+def model_part(r, name):
+    """A part of the model as the file's parts measure it: the headers, the
+    rest, with the model's parts that the file does not measure on their own
+    (mkvmerge's parameter sets in the frames)."""
+    if name != 'headers':
+        return r['parts'][name]
+    return sum(bytes for part, bytes in r['parts'].items()
+               if part == 'headers' or part not in r['real_parts'])
+
+
 def report(rows):
     failed = False
     print(f"{'muxer':9} {'video':15} {'audio':17} {'s':>5} {'file B':>11} {'real ovh':>9} "
@@ -451,7 +463,7 @@ def report(rows):
             if not mine:
                 cells += f"{'':>10}"
                 continue
-            mean = sum(abs(r['parts'][name] - r['real_parts'][name]) / r['real_ovh']
+            mean = sum(abs(model_part(r, name) - r['real_parts'][name]) / r['real_ovh']
                        for r in mine) / len(mine)
             goal = PART_GOAL.get((m, name))
             over = goal is not None and mean > goal
