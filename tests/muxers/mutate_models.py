@@ -75,7 +75,7 @@ def sites(text):
             if regex is FIELD:
                 if name in NOT_NUMBERS:
                     continue
-                name = re.findall(r'static const \w+ (\w+) = \{', text[:m.start()])[-1] + '.' + name
+                name = re.findall(r'const \w+ (\w+) = \{', text[:m.start()])[-1] + '.' + name
             if regex is TABLE:
                 new = NUMBER.sub(lambda c: changed(c.group(1)), m.group(3))
             else:
