@@ -67,7 +67,10 @@ add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manu
 if(ONDREL_WIN32_CLI)
   add_cli_process_test(cli_process_tests_msvcrt)
   target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)
-  add_test(NAME cli_exe_under_wine COMMAND cli_process_tests_msvcrt
+  # In a Wine session of its own: the Windows tree's tests, running at the
+  # same time, restart their server.
+  add_test(NAME cli_exe_under_wine COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/own_session.sh
+    ${CMAKE_BINARY_DIR}/wineprefix-cli $<TARGET_FILE:cli_process_tests_msvcrt>
     --reference=$<TARGET_FILE:ondrel-cli> wine ${ONDREL_WIN32_CLI})
   # Wine takes the code page of file names from the locale.
   set_tests_properties(cli_exe_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
@@ -86,6 +89,8 @@ add_executable(container_predict tests/muxers/container_predict.cpp)
 target_link_libraries(container_predict PRIVATE core)
 add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer_check.py
   $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
+# The longest test: ctest starts it first.
+set_tests_properties(muxer_check PROPERTIES COST 1000)
 
 # The frame reader against ffmpeg's stream copies of damaged files.
 add_executable(stream_probe tests/muxers/stream_probe.cpp)
