@@ -36,6 +36,8 @@ add_executable(bare_print EXCLUDE_FROM_ALL tests/bench/bare_print.c)
 add_executable(bench_run EXCLUDE_FROM_ALL tests/bench/bench_run.cpp)
 
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+# Every test program waits for it, and optimising it would double its compile.
+target_compile_options(gtest PRIVATE -O0)
 
 add_executable(core_tests
   tests/recalc_cases.cpp
@@ -53,10 +55,12 @@ add_test(NAME core_tests COMMAND core_tests)
 # The command line as a process: the shared cases, usage errors, the reverse
 # round trip and a file over 4 GiB. The same test runs ondrel-cli.exe under
 # Wine, with the Windows runtime's rounding of exact decimal ties.
+# Not optimised: it tests ondrel-cli, which is, and optimising it (the largest
+# test) takes four times as long as compiling it.
 function(add_cli_process_test name)
   add_executable(${name} tests/cli/cli_process_test.cpp tests/recalc_cases.cpp)
   target_include_directories(${name} PRIVATE tests)
-  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers -O0)
   target_link_libraries(${name} PRIVATE core GTest::gtest)
 endfunction()
 add_cli_process_test(cli_process_tests)
@@ -127,6 +131,8 @@ if(ONDREL_WEB_SITE)
             web_scripts.json)
   set_tests_properties(web_random_scripts PROPERTIES FIXTURES_SETUP web_scripts)
   add_executable(web_replay_test tests/web/replay_test.cpp)
+  # Not optimised either: what it tests, page_state, is.
+  target_compile_options(web_replay_test PRIVATE -O0)
   target_link_libraries(web_replay_test PRIVATE page_state GTest::gtest)
   add_test(NAME web_replay COMMAND web_replay_test web_scripts.json $<TARGET_FILE:ondrel-cli>)
   set_tests_properties(web_replay PROPERTIES FIXTURES_REQUIRED web_scripts)
