@@ -64,7 +64,15 @@ function(add_cli_process_test name)
   target_link_libraries(${name} PRIVATE core GTest::gtest)
 endfunction()
 add_cli_process_test(cli_process_tests)
-add_test(NAME cli_process_tests COMMAND cli_process_tests $<TARGET_FILE:ondrel-cli>)
+# In shards (GoogleTest's own), which ctest runs at once: its tests are many
+# and independent, each running processes.
+set(CLI_PROCESS_SHARDS 4)
+math(EXPR last_shard "${CLI_PROCESS_SHARDS} - 1")
+foreach(shard RANGE ${last_shard})
+  add_test(NAME cli_process_tests_${shard} COMMAND cli_process_tests $<TARGET_FILE:ondrel-cli>)
+  set_tests_properties(cli_process_tests_${shard} PROPERTIES
+    ENVIRONMENT "GTEST_TOTAL_SHARDS=${CLI_PROCESS_SHARDS};GTEST_SHARD_INDEX=${shard}")
+endforeach()
 # The manual page's options and start-up values are those --help prints.
 add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manual_test.py
   $<TARGET_FILE:ondrel-cli> ${CMAKE_SOURCE_DIR}/cli/ondrel-cli.1.in)
