@@ -45,7 +45,7 @@ add_executable(core_tests
   tests/core/properties_test.cpp
   tests/core/field_text_test.cpp
   tests/core/field_table_test.cpp
-  tests/core/model_helpers_test.cpp
+  tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
@@ -103,6 +103,11 @@ add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer
   $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
 # The longest test: ctest starts it first.
 set_tests_properties(muxer_check PROPERTIES COST 1000)
+
+# The models with the encoder's first pass, against two-pass encodes that
+# ffmpeg and mkvmerge mux.
+add_test(NAME first_pass_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/first_pass_check.py
+  $<TARGET_FILE:ondrel-cli> ${CMAKE_BINARY_DIR}/first_pass)
 
 # The frame reader against ffmpeg's stream copies of damaged files.
 add_executable(stream_probe tests/muxers/stream_probe.cpp)
