@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "web/page_results.h"
 #include "web/page_state.h"
 
 static PageState g_page;
@@ -97,3 +98,82 @@ EXPORT(value) double Value(int i)
     return values[i];
 }
 EXPORT(values) int Values() { return PAGE_VALUE_COUNT; }
+
+// The container chosen at the top, its settings and the stream list's tracks.
+EXPORT(containers) int Containers() { return ContainerChoices(); }
+EXPORT(container_label) int ContainerLabel(int choice)
+{
+    ChoiceLabel(choice, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+EXPORT(container) int Container() { return g_page.streams.choice; }
+EXPORT(set_container) void SetContainer(int choice) { ChooseContainer(&g_page, choice); }
+EXPORT(shown) bool Shown(int id) { return PageShown(g_page, id); }
+
+// Setting k's element id into the buffer; -1 past the last.
+EXPORT(setting_name) int SettingName(int k)
+{
+    return k >= 0 && k < PAGE_SETTINGS ? Out(PAGE_SETTING_NAMES[k]) : -1;
+}
+EXPORT(setting) int Setting(int k) { return Out(g_page.streams.setting[k]); }
+EXPORT(setting_shown) bool SettingIsShown(int k) { return SettingShown(k, g_page.streams.choice); }
+EXPORT(set_setting) void SetSetting(int k) { ChangeSetting(&g_page, k, g_io); }
+
+EXPORT(formats) int Formats() { return OfferedFormats(g_page.streams.choice); }
+EXPORT(format_label) int FormatLabel(int format)
+{
+    return Out(g_page.streams.choice ? FORMAT_LABELS[format] : PresetEntry(PRESETS_FORMAT, format));
+}
+EXPORT(tracks) int Tracks() { return g_page.streams.tracks; }
+EXPORT(add_track) void AddTrackRow() { AddPageTrack(&g_page); }
+EXPORT(remove_track) void RemoveTrackRow(int i) { RemovePageTrack(&g_page, i); }
+EXPORT(track_format) int TrackFormat(int i) { return g_page.streams.track[i].format; }
+EXPORT(set_track_format) void SetTrackFormat(int i, int format) { ChooseTrackFormat(&g_page, i, format); }
+EXPORT(track_text) int TrackText(int i, int part) { return Out(g_page.streams.track[i].text[part]); }
+EXPORT(set_track_text) void SetTrackText(int i, int part) { ChangeTrackText(&g_page, i, part, g_io); }
+
+// Why the muxer writes no such file, or "".
+EXPORT(problem) int Problem()
+{
+    const char *problem = StreamsProblem(g_page.streams, g_page.inputs);
+    return Out(problem ? problem : "");
+}
+
+EXPORT(whole_kbps) int WholeKbps()
+{
+    PageWholeKbps(g_page, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+EXPORT(bpp) int Bpp()
+{
+    PageBitsPerPixel(g_page, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+EXPORT(uncertainty) int Uncertainty()
+{
+    PageUncertainty(g_page, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+
+// The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"
+// into the buffer, KB with 3 decimals, the percentage of the target with 3.
+static BarSegment g_segments[MAX_SEGMENTS];
+EXPORT(segments) int Segments() { return PageSegments(g_page, g_segments); }
+EXPORT(segment) int Segment(int i)
+{
+    char kb[FIELD_TEXT_SIZE], percent[FIELD_TEXT_SIZE];
+    WriteNumber(g_segments[i].kb, 3, kb, sizeof kb);
+    WriteNumber(g_segments[i].kb * 100 / g_page.results.S, 3, percent, sizeof percent);
+    snprintf(g_io, sizeof g_io, "%s %s|%s|%s", g_segments[i].kind, g_segments[i].label, kb, percent);
+    return (int)strlen(g_io);
+}
+
+// The values under the command line's names: their count, then value i with
+// its name into the buffer.
+static PlanValue g_plan[MAX_PLAN_VALUES];
+EXPORT(plan_values) int PlanValues() { return PagePlanValues(g_page, g_plan); }
+EXPORT(plan_value) double PlanValueAt(int i)
+{
+    Out(g_plan[i].name);
+    return g_plan[i].value;
+}

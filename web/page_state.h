@@ -10,6 +10,7 @@
 #include "core/pass_fields.h"
 #include "core/preset_lists.h"
 #include "core/routing.h"
+#include "web/page_streams.h"
 
 struct PageField {
     char text[FIELD_TEXT_SIZE];
@@ -21,6 +22,7 @@ struct PageState {
     PageField fields[FIELD_COUNT]; // by the field table's order
     SizeSource source;
     CodecMode mode;
+    PageStreams streams;
     Inputs inputs;   // of the last pass
     Results results; // of the last pass
     // The fields the last change wrote, in order.
@@ -42,10 +44,23 @@ void Choose(PageState *page, int id, int value);
 // recalculates as typing does. The page offers it while the field is enabled.
 void PickFileSize(PageState *page, int id, double bytes);
 
+// The container chosen (a ContainerChoices index), a setting's text, and the
+// stream list's tracks: each change runs a pass. Back to the dialog's model,
+// a group's format the dialog has not becomes its start-up format.
+void ChooseContainer(PageState *page, int choice);
+void ChangeSetting(PageState *page, int setting, const char *text);
+void AddPageTrack(PageState *page);
+void RemovePageTrack(PageState *page, int i);
+void ChangeTrackText(PageState *page, int i, int part, const char *text);
+void ChooseTrackFormat(PageState *page, int i, int format);
+
 const char *PageText(const PageState &page, int id);
 bool PageChecked(const PageState &page, int id);
 int PageSelection(const PageState &page, int id);
 bool PageEnabled(const PageState &page, int id);
+// Whether the field has a meaning with the container chosen: a muxer's model
+// has no interleave, no frame overhead and no codec mode.
+bool PageShown(const PageState &page, int id);
 
 // The colour the field's text shows in, as CSS writes it: "rgb(0, 0, 192)".
 // The bit rate and the target size have one; every other field is "".
