@@ -4,8 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/control_ids.h"
+#include "core/typed_values.h"
 #include "web/page_results.h"
 #include "web/page_state.h"
+#include "web/size_limits.h"
 
 static PageState g_page;
 static char g_io[PAGE_ADDRESS_SIZE];
@@ -176,4 +179,20 @@ EXPORT(plan_value) double PlanValueAt(int i)
 {
     Out(g_plan[i].name);
     return g_plan[i].value;
+}
+
+// Today's size limit i into the buffer; -1 past the last.
+EXPORT(limit) int Limit(int i) { return i >= 0 && i < SIZE_LIMIT_COUNT ? Out(SIZE_LIMITS[i]) : -1; }
+
+// H:M:S typed into a length field: the three fields get its parts, and the
+// pass runs as typing them would. False when the text is no duration.
+EXPORT(duration) bool Duration()
+{
+    char parts[3][FIELD_TEXT_SIZE];
+    if (ReadDurationValue(g_io, parts) != 0)
+        return false;
+    const int ids[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+    for (int i = 0; i < 3; ++i)
+        ChangeText(&g_page, ids[i], parts[i]);
+    return true;
 }
