@@ -46,6 +46,7 @@ function page(m) {
     while (list.children.length < m.tracks()) {
       const row = $('track-row').content.firstElementChild.cloneNode(true), i = list.children.length;
       const part = name => row.querySelector(`[data-track=${name}]`);
+      for (const el of row.querySelectorAll('[data-track]')) el.id = `track${i + 1}-${el.dataset.track}`;
       row.querySelector('.track-name').textContent = `Track ${i + 1}`;
       part('format').setAttribute('aria-label', `Track ${i + 1} format`);
       part('kbps').setAttribute('aria-label', `Track ${i + 1} kbps`);

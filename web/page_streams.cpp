@@ -131,10 +131,10 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
     double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
     if (tracks > MAX_STREAMS)
         return "A file holds at most 64 audio tracks.";
+    // A group of no tracks still has its format and rate, which the command
+    // line checks as well.
     for (int i = 0; i < 2 + streams.tracks; ++i) {
         bool group = i < 2;
-        if (group && in.audio[i].tracks == 0)
-            continue;
         int format = group ? in.audio[i].format : settings.addedStream[i - 2].format;
         double rate = group ? settings.audio[i].sampleRate : settings.addedStream[i - 2].sampleRate;
         if (record->formats[format].refusal)
