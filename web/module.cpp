@@ -184,12 +184,13 @@ EXPORT(plan_value) double PlanValueAt(int i)
 // Today's size limit i into the buffer; -1 past the last.
 EXPORT(limit) int Limit(int i) { return i >= 0 && i < SIZE_LIMIT_COUNT ? Out(SIZE_LIMITS[i]) : -1; }
 
-// H:M:S typed into a length field: the three fields get its parts, and the
-// pass runs as typing them would. False when the text is no duration.
+// H:M:S (or M:S) typed into the hours field: the three fields get its parts,
+// and the pass runs as typing them would. False when the text is no such
+// length; a number alone stays the hours the dialog reads.
 EXPORT(duration) bool Duration()
 {
     char parts[3][FIELD_TEXT_SIZE];
-    if (ReadDurationValue(g_io, parts) != 0)
+    if (!strchr(g_io, ':') || ReadDurationValue(g_io, parts) != 0)
         return false;
     const int ids[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
     for (int i = 0; i < 3; ++i)
