@@ -6,6 +6,7 @@
 
 #include "cli/red_reason.h"
 #include "cli/request.h"
+#include "core/containers/stored_stream.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
 #include "core/pass_fields.h"
@@ -46,25 +47,10 @@ static const FormatStorage &StorageOf(const Request &request, int g)
         ->formats[request.stream[g].format];
 }
 
-// An audio file's frames as the container stores them (see FormatStorage).
-// Tags, Ogg pages and header packets are never payload.
+// An audio file's frames as the container stores them.
 static unsigned long long PayloadBytes(const Request &request, int g)
 {
-    const AudioStreamInfo &stream = request.stream[g];
-    const FormatStorage &storage = StorageOf(request, g);
-    double bytes = stream.frameBytes;
-    if (!storage.keepsAdts)
-        bytes -= stream.adtsBytes;
-    if (storage.dropsLeadingPacket)
-        bytes -= stream.leadingBytes;
-    return (unsigned long long)bytes;
-}
-
-static double StoredFrames(const Request &request, int g)
-{
-    const AudioStreamInfo &stream = request.stream[g];
-    bool dropped = StorageOf(request, g).dropsLeadingPacket && stream.leadingBytes > 0;
-    return stream.frames - (dropped ? 1 : 0);
+    return (unsigned long long)StoredPayloadBytes(request.stream[g], StorageOf(request, g));
 }
 
 static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
@@ -112,7 +98,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);
         if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
-            settings.audio[g].frames = StoredFrames(request, g);
+            settings.audio[g].frames = StoredFrames(request.stream[g], StorageOf(request, g));
             settings.audio[g].frameSamples = request.stream[g].frameSamples;
         }
     }

@@ -12,7 +12,7 @@ set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # A module of exported functions: no start routine, no C++ runtime, no names.
 target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all)
 
-set(WEB_FILES index.html ondrel.js ondrel.css)
+set(WEB_FILES index.html ondrel.js ondrel.css reader.js)
 foreach(file ${WEB_FILES})
   configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
 endforeach()

@@ -1,6 +1,7 @@
 // The page's WebAssembly module: the binding over the one page it serves.
 // Texts pass through one buffer: the script writes a text there before a call
 // that takes one, and reads the length a call returns from there.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -196,4 +197,45 @@ EXPORT(duration) bool Duration()
     for (int i = 0; i < 3; ++i)
         ChangeText(&g_page, ids[i], parts[i]);
     return true;
+}
+
+// The page's worker reads an audio file by the core's reader through this
+// import: up to count bytes at offset into buffer, the count read returned.
+extern "C" __attribute__((import_module("ondrel"), import_name("read_file"))) long
+ReadFileSlice(double offset, unsigned char *buffer, long count);
+
+static long ReadImported(void *, unsigned long long offset, unsigned char *buffer, long count)
+{
+    return ReadFileSlice((double)offset, buffer, count);
+}
+
+// In the worker: the stream of a file of this many bytes, whose record (of
+// stream_size bytes) the page hands to take_stream through the buffer.
+static AudioStreamInfo g_stream;
+EXPORT(read_audio) AudioStreamInfo *ReadAudio(double fileBytes)
+{
+    g_stream = ReadAudioStream(ReadImported, 0, (unsigned long long)fileBytes);
+    return &g_stream;
+}
+EXPORT(stream_size) int StreamSize() { return sizeof g_stream; }
+EXPORT(take_stream) bool TakeStream(int g)
+{
+    AudioStreamInfo stream;
+    memcpy(&stream, g_io, sizeof stream);
+    return g >= 0 && g < 2 && TakeFileStream(&g_page, g, stream);
+}
+
+// A video's length in seconds, as the browser's media element gives it: the
+// duration chosen, and its hours, minutes and seconds (to the millisecond)
+// typed into their fields.
+EXPORT(video_length) void VideoLength(double seconds)
+{
+    char text[3][FIELD_TEXT_SIZE];
+    WriteNumber(floor(seconds / 3600), 0, text[0], FIELD_TEXT_SIZE);
+    WriteNumber(floor(fmod(seconds, 3600) / 60), 0, text[1], FIELD_TEXT_SIZE);
+    WriteNumber(fmod(seconds, 60), 3, text[2], FIELD_TEXT_SIZE);
+    Choose(&g_page, IDC_BY_DURATION, 1);
+    const int ids[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+    for (int i = 0; i < 3; ++i)
+        ChangeText(&g_page, ids[i], text[i]);
 }

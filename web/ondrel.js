@@ -129,11 +129,45 @@ function page(m) {
     update(false, []);
   }
 
+  // With a muxer, the file's frames count: the worker reads them.
+  let reader;
   function pick(f, file) {
     if (!file) return;
-    m.pick(f.id, file.size);
-    f.el.focus();
-    update(false, [f.id]);
+    if (!m.container()) {
+      m.pick(f.id, file.size);
+      f.el.focus();
+      update(false, [f.id]);
+      return;
+    }
+    if (!m.enabled(f.id)) return;
+    const progress = $(f.el.id + '-progress'), group = f.el.id.startsWith('b-') ? 1 : 0;
+    reader ??= new Worker('reader.js');
+    progress.hidden = false;
+    progress.value = 0;
+    reader.onmessage = e => {
+      if (e.data.progress !== undefined) { progress.value = e.data.progress; return; }
+      progress.hidden = true;
+      io().set(e.data.stream);
+      const taken = m.take_stream(group);
+      update(true);
+      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no audio stream in ${file.name}.`; }
+    };
+    reader.postMessage(file);
+  }
+
+  // A video's length as the browser reads it, said as such.
+  function video(file) {
+    const media = document.createElement('video'), url = URL.createObjectURL(file);
+    media.preload = 'metadata';
+    media.addEventListener('loadedmetadata', () => {
+      URL.revokeObjectURL(url);
+      if (!Number.isFinite(media.duration)) return;
+      m.video_length(media.duration);
+      update(true);
+      $('length-note').hidden = false;
+      $('length-note').textContent = `The length of ${file.name} as this browser reads it: check it.`;
+    });
+    media.src = url;
   }
 
   // A fragment that does not parse changes nothing, and the address then
@@ -199,8 +233,13 @@ function page(m) {
     update(true);
     $('tracks').lastElementChild?.querySelector('select').focus();
   });
-  // A file dropped anywhere else is not opened in place of the page.
-  for (const type of ['dragover', 'drop']) window.addEventListener(type, e => e.preventDefault());
+  // A file dropped anywhere else is not opened in place of the page; a video gives its length.
+  window.addEventListener('dragover', e => e.preventDefault());
+  window.addEventListener('drop', e => {
+    e.preventDefault();
+    const file = e.dataTransfer.files[0];
+    if (file?.type.startsWith('video/')) video(file);
+  });
 
   m.start();
   restore();

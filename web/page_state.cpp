@@ -95,14 +95,26 @@ void StartPage(PageState *page)
     PagePass(page, 0);
 }
 
+// A change of the group's size, format or kbps/KB choice: the group is no
+// longer its file's.
+static void ForgetFile(PageState *page, int id)
+{
+    int g = AudioGroupOf(id);
+    if (g >= 0 && (id == GroupFieldId(g, IDC_A_SIZE) || id == GroupFieldId(g, IDC_A_FORMAT) ||
+                   id == GroupFieldId(g, IDC_A_BY_RATE)))
+        page->streams.hasFile[g] = false;
+}
+
 void ChangeText(PageState *page, int id, const char *text)
 {
+    ForgetFile(page, id);
     SetText(&Field(page, id), text);
     AfterChange(page, id, true);
 }
 
 void Choose(PageState *page, int id, int value)
 {
+    ForgetFile(page, id);
     PageField &field = Field(page, id);
     switch (FIELD_TABLE[FieldIndex(id)].kind) {
     case FIELD_RADIO:
@@ -133,6 +145,23 @@ void PickFileSize(PageState *page, int id, double bytes)
     ChangeText(page, id, text);
 }
 
+bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream)
+{
+    if (page->streams.choice == 0 || stream.format < 0)
+        return false;
+    page->streams.file[g] = stream;
+    page->streams.hasFile[g] = true;
+    Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = stream.format;
+    Field(page, GroupFieldId(g, IDC_A_BY_SIZE)).checked = true;
+    Field(page, GroupFieldId(g, IDC_A_BY_RATE)).checked = false;
+    snprintf(page->streams.setting[SETTING_A_HZ + g], FIELD_TEXT_SIZE, "%.0f", stream.sampleRate);
+    char payload[FIELD_TEXT_SIZE];
+    FilePayloadText(page->streams, g, payload);
+    SetText(&Field(page, GroupFieldId(g, IDC_A_SIZE)), payload);
+    AfterChange(page, GroupFieldId(g, IDC_A_SIZE), true);
+    return true;
+}
+
 void ChooseContainer(PageState *page, int choice)
 {
     if (choice < 0 || choice >= ContainerChoices())
@@ -142,6 +171,11 @@ void ChooseContainer(PageState *page, int choice)
         PageField &format = Field(page, GroupFieldId(g, IDC_A_FORMAT));
         if (format.selection >= OfferedFormats(choice))
             format.selection = START_FORMAT;
+        // Each muxer stores its own part of the file; the dialog's model
+        // counts the file's size as the size field holds it.
+        if (page->streams.hasFile[g] && choice > 0)
+            FilePayloadText(page->streams, g, Field(page, GroupFieldId(g, IDC_A_SIZE)).text);
+        page->streams.hasFile[g] = page->streams.hasFile[g] && choice > 0;
     }
     PagePass(page, 0);
 }

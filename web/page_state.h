@@ -43,6 +43,12 @@ void Choose(PageState *page, int id, int value);
 // a double (exact up to 2^53 bytes): the field shows it in KB, and the change
 // recalculates as typing does. The page offers it while the field is enabled.
 void PickFileSize(PageState *page, int id, double bytes);
+// With a muxer, the stream of a file dropped onto group g's size field, as
+// the core's reader read it: the group takes its format, sample rate,
+// payload and frames as --a-file gives them, until its size, format or
+// kbps/KB choice is changed. False, changing nothing, when the reader
+// refused the file.
+bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream);
 
 // The container chosen (a ContainerChoices index), a setting's text, and the
 // stream list's tracks: each change runs a pass. Back to the dialog's model,

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/audio_formats.h"
+#include "core/containers/stored_stream.h"
 #include "core/typed_values.h"
 
 // The page's names of the containers, by kind.
@@ -106,8 +107,14 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
     ContainerSettings &settings = in->containerSettings;
     settings.keyint = ReadNumber(streams.setting[SETTING_KEYINT]);
     settings.bframes = (int)ReadNumber(streams.setting[SETTING_BFRAMES]);
-    for (int g = 0; g < 2; ++g)
+    for (int g = 0; g < 2; ++g) {
         settings.audio[g].sampleRate = ReadNumber(streams.setting[SETTING_A_HZ + g]);
+        if (streams.hasFile[g]) {
+            const AudioStreamInfo &file = streams.file[g];
+            settings.audio[g].frames = StoredFrames(file, record->formats[file.format]);
+            settings.audio[g].frameSamples = file.frameSamples;
+        }
+    }
     settings.added = streams.tracks;
     for (int i = 0; i < streams.tracks; ++i) {
         StreamSettings &stream = settings.addedStream[i];
@@ -116,6 +123,13 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
         stream.kbps = ReadNumber(streams.track[i].text[TRACK_KBPS]);
         stream.sampleRate = ReadNumber(streams.track[i].text[TRACK_HZ]);
     }
+}
+
+void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE])
+{
+    const AudioStreamInfo &file = streams.file[g];
+    double bytes = StoredPayloadBytes(file, ChoiceRecord(streams.choice)->formats[file.format]);
+    WriteFileSizeKb((unsigned long long)bytes, text, FIELD_TEXT_SIZE);
 }
 
 const char *StreamsProblem(const PageStreams &streams, const Inputs &in)

@@ -8,6 +8,7 @@
 #include "core/calculation.h"
 #include "core/containers/container_registry.h"
 #include "core/field_text.h"
+#include "core/readers/audio_stream.h"
 
 // The choices: 0 is the dialog's own model, then every record of the
 // registry, by container and then muxer.
@@ -39,6 +40,10 @@ struct PageStreams {
     char setting[PAGE_SETTINGS][FIELD_TEXT_SIZE];
     int tracks;
     PageTrack track[MAX_STREAMS];
+    // A group's audio file as the core's reader read it, while the group's
+    // size, format and rate are the file's.
+    bool hasFile[2];
+    AudioStreamInfo file[2];
 };
 
 void StartStreams(PageStreams *streams);
@@ -57,6 +62,10 @@ void RemoveTrack(PageStreams *streams, int i);
 // The inputs the dialog's fields gave, with the chosen muxer's model and
 // settings: every text read as the command line reads its option's.
 void ApplyStreams(const PageStreams &streams, Inputs *inputs);
+
+// The KB per track of group g's file as the chosen muxer stores it, as the
+// size field shows it.
+void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE]);
 
 // Why the chosen muxer writes no file of these inputs, as the command line
 // refuses them: a format it takes no stream of, a sample rate the format

@@ -6,6 +6,7 @@ and a phone's width.  page_test.py SITE"""
 import json
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -262,8 +263,9 @@ class PageTest(unittest.TestCase):
     def test_the_page_fetches_its_four_files_under_150_kb(self):
         fetched = self.page.js("performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
         self.assertEqual(sorted(fetched), ["/ondrel.css", "/ondrel.js", "/ondrel.wasm"])
+        # and the worker's script, fetched once a file is read
         sizes = [os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE)]
-        self.assertEqual(len(sizes), 4)
+        self.assertEqual(len(sizes), 5)
         self.assertLessEqual(sum(sizes), 150 * 1024)
 
     def choose_muxer(self, label):
@@ -419,6 +421,44 @@ class PageTest(unittest.TestCase):
                     self.browser.screenshot(os.path.join(SHOTS, f"web-{width}.png"))
                 finally:
                     self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+    def test_a_100_mb_audio_file_read_in_the_worker_while_the_page_answers(self):
+        # 239808 MPEG-1 layer III frames of 417 bytes (128 kbps at 44100 Hz)
+        path = os.path.join(self.files.name, "long.mp3")
+        with open(path, "wb") as f:
+            f.write((bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413)) * 239808)
+        page = self.page
+        self.choose_muxer("Matroska (ffmpeg)")
+        page.replace("size-preset", "700 MB")
+        page.click("a-by-size")
+        page.replace("resolution", "1920x108")
+        page.drop_file("a-size", path)
+        self.browser.wait_for("!document.getElementById('a-size-progress').hidden")
+        page.type("0")  # into the resolution field, which keeps the focus
+        answered, reading = page.js("[document.getElementById('bpp').textContent,"
+                                    " !document.getElementById('a-size-progress').hidden]")
+        self.assertEqual((answered != "", reading), (True, True))
+        page.shows("a-size", "97656.188")
+        # As ondrel-cli --container mkv --frames 135000 --size 700MB --a-file gives it
+        self.assertShows({"bitrate": "884.947"}, BLUE)
+        self.assertEqual(self.field("a-format")["selection"], 0)  # the file's MP3
+        self.assertEqual(page.js("document.getElementById('a-hz').value"), "44100")
+        self.assertTrue(page.js("document.getElementById('a-size-progress').hidden"))
+        # Sizes typed again: the group is no longer the file's.
+        page.replace("a-size", "97656.188")
+        self.assertNotEqual(self.field("bitrate")["text"], "884.947")
+
+    def test_a_dropped_video_gives_its_length_as_the_browser_reads_it(self):
+        path = os.path.join(self.files.name, "clip.webm")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x48:rate=25:duration=3", "-c:v", "libvpx", path], check=True)
+        page = self.page
+        page.drop_file("caption", path)
+        self.browser.wait_for("!document.getElementById('length-note').hidden")
+        self.assertShows({"hours": "0", "minutes": "0", "seconds": "3.000", "frames": "75"})
+        self.assertEqual(self.field("by-duration")["checked"], True)
+        self.assertIn("clip.webm", page.js("document.getElementById('length-note').textContent"))
+        self.assertIn("check it", page.js("document.getElementById('length-note').textContent"))
 
     def test_phone_width(self):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=360, height=740,
