@@ -133,6 +133,8 @@ EXPORT(add_track) void AddTrackRow() { AddPageTrack(&g_page); }
 EXPORT(remove_track) void RemoveTrackRow(int i) { RemovePageTrack(&g_page, i); }
 EXPORT(track_format) int TrackFormat(int i) { return g_page.streams.track[i].format; }
 EXPORT(set_track_format) void SetTrackFormat(int i, int format) { ChooseTrackFormat(&g_page, i, format); }
+EXPORT(track_by_size) bool TrackBySize(int i) { return g_page.streams.track[i].bySize; }
+EXPORT(set_track_by_size) void SetTrackBySize(int i, bool bySize) { ChooseTrackBySize(&g_page, i, bySize); }
 EXPORT(track_text) int TrackText(int i, int part) { return Out(g_page.streams.track[i].text[part]); }
 EXPORT(set_track_text) void SetTrackText(int i, int part) { ChangeTrackText(&g_page, i, part, g_io); }
 

@@ -50,10 +50,13 @@ function page(m) {
       row.querySelector('.track-name').textContent = `Track ${i + 1}`;
       part('format').setAttribute('aria-label', `Track ${i + 1} format`);
       part('kbps').setAttribute('aria-label', `Track ${i + 1} kbps`);
+      part('kb').setAttribute('aria-label', `Track ${i + 1} KB`);
+      part('by').setAttribute('aria-label', `Track ${i + 1} by kbps or KB`);
+      part('by').addEventListener('change', e => { m.set_track_by_size(i, e.target.selectedIndex); update(true); });
       part('hz').setAttribute('aria-label', `Track ${i + 1} sample rate in Hz`);
       part('remove').setAttribute('aria-label', `Remove track ${i + 1}`);
       part('format').addEventListener('change', e => { m.set_track_format(i, e.target.selectedIndex); update(true); });
-      ['kbps', 'hz'].forEach((name, t) => part(name).addEventListener('input', e => { put(e.target.value); m.set_track_text(i, t); update(true); }));
+      ['kbps', 'kb', 'hz'].forEach((name, t) => part(name).addEventListener('input', e => { put(e.target.value); m.set_track_text(i, t); update(true); }));
       part('remove').addEventListener('click', () => {
         m.remove_track(i);
         update(true);
@@ -65,7 +68,11 @@ function page(m) {
       const part = name => row.querySelector(`[data-track=${name}]`);
       fillFormats(part('format'));
       part('format').selectedIndex = m.track_format(i);
-      ['kbps', 'hz'].forEach((name, t) => { const v = text(m.track_text, i, t); if (part(name).value !== v) part(name).value = v; });
+      ['kbps', 'kb', 'hz'].forEach((name, t) => { const v = text(m.track_text, i, t); if (part(name).value !== v) part(name).value = v; });
+      const bySize = m.track_by_size(i);
+      part('by').selectedIndex = bySize ? 1 : 0;
+      part('kbps').hidden = bySize;
+      part('kb').hidden = !bySize;
     });
   }
 

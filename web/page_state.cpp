@@ -216,6 +216,14 @@ void ChooseTrackFormat(PageState *page, int i, int format)
     PagePass(page, 0);
 }
 
+void ChooseTrackBySize(PageState *page, int i, bool bySize)
+{
+    if (i < 0 || i >= page->streams.tracks)
+        return;
+    page->streams.track[i].bySize = bySize;
+    PagePass(page, 0);
+}
+
 const char *PageText(const PageState &page, int id) { return Field(page, id).text; }
 bool PageChecked(const PageState &page, int id)
 {
@@ -280,7 +288,11 @@ void PageColour(const PageState &page, int id, char *text, int size)
 
 void PageCaption(const PageState &page, char *text, int size)
 {
-    snprintf(text, size, "%.*s%s", MODE_LABEL_LENGTH, MODE_LABELS[page.mode], TITLE);
+    // A muxer's model has no codec mode to show.
+    if (page.streams.choice > 0)
+        snprintf(text, size, "%s", TITLE + 1);
+    else
+        snprintf(text, size, "%.*s%s", MODE_LABEL_LENGTH, MODE_LABELS[page.mode], TITLE);
 }
 
 bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE])

@@ -59,6 +59,7 @@ void AddPageTrack(PageState *page);
 void RemovePageTrack(PageState *page, int i);
 void ChangeTrackText(PageState *page, int i, int part, const char *text);
 void ChooseTrackFormat(PageState *page, int i, int format);
+void ChooseTrackBySize(PageState *page, int i, bool bySize);
 
 const char *PageText(const PageState &page, int id);
 bool PageChecked(const PageState &page, int id);
@@ -72,7 +73,8 @@ bool PageShown(const PageState &page, int id);
 // The bit rate and the target size have one; every other field is "".
 void PageColour(const PageState &page, int id, char *text, int size);
 
-// "X V I D  Ondrel": the mode's label and the title.
+// "X V I D  Ondrel": the mode's label and the title; the title alone with a
+// muxer.
 void PageCaption(const PageState &page, char *text, int size);
 
 // How the target divides into video, audio (every track) and overhead (the

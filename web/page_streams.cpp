@@ -16,10 +16,12 @@ const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT] = {"MP3-CBR", "MP3-VBR",
 
 const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS] = {"keyint", "bframes", "a-hz", "b-hz",
                                                        "resolution"};
-const char *const TRACK_TEXT_NAMES[TRACK_TEXTS] = {"kbps", "hz"};
+const char *const TRACK_TEXT_NAMES[TRACK_TEXTS] = {"kbps", "kb", "hz"};
 
 static const int ADDED_FORMAT = FORMAT_AAC;
+static const double BYTES_PER_KB = 1024;
 static const char ADDED_KBPS[] = "128";
+static const char *const TRACK_BY_NAMES[] = {"kbps", "kb"};
 
 static const int MAX_RECORDS = (int)CONTAINER_KINDS * (int)MUXER_KINDS;
 
@@ -83,7 +85,9 @@ bool AddTrack(PageStreams *streams)
         return false;
     PageTrack &track = streams->track[streams->tracks++];
     track.format = ADDED_FORMAT;
+    track.bySize = false;
     snprintf(track.text[TRACK_KBPS], FIELD_TEXT_SIZE, "%s", ADDED_KBPS);
+    track.text[TRACK_KB][0] = '\0';
     snprintf(track.text[TRACK_HZ], FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
     return true;
 }
@@ -120,7 +124,9 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
         StreamSettings &stream = settings.addedStream[i];
         stream.kind = STREAM_AUDIO;
         stream.format = streams.track[i].format;
-        stream.kbps = ReadNumber(streams.track[i].text[TRACK_KBPS]);
+        const PageTrack &track = streams.track[i];
+        stream.kbps = track.bySize ? 0 : ReadNumber(track.text[TRACK_KBPS]);
+        stream.payloadBytes = track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0;
         stream.sampleRate = ReadNumber(streams.track[i].text[TRACK_HZ]);
     }
 }
@@ -180,6 +186,8 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
     for (int i = 0; i < streams.tracks; ++i) {
         snprintf(key, sizeof key, "track%d-format", i + 1);
         append(context, key, FORMAT_NAMES[streams.track[i].format]);
+        snprintf(key, sizeof key, "track%d-by", i + 1);
+        append(context, key, TRACK_BY_NAMES[streams.track[i].bySize]);
         for (int t = 0; t < TRACK_TEXTS; ++t) {
             snprintf(key, sizeof key, "track%d-%s", i + 1, TRACK_TEXT_NAMES[t]);
             append(context, key, streams.track[i].text[t]);
@@ -203,8 +211,8 @@ static bool See(bool *seen)
     return first;
 }
 
-// "track<n>-<part>": the track's index and the part (0 the format, then the
-// texts), or false.
+// "track<n>-<part>": the track's index and the part (0 the format, 1 the
+// kbps/KB choice, then the texts), or false.
 static bool TrackKey(const char *key, int *index, int *part)
 {
     int n = 0, length = 0;
@@ -216,8 +224,16 @@ static bool TrackKey(const char *key, int *index, int *part)
         return false;
     const char *name = key + length;
     *index = n - 1;
-    *part = strcmp(name, "format") == 0 ? 0 : 1 + NamedIndex(TRACK_TEXT_NAMES, TRACK_TEXTS, name);
-    return *part >= 0;
+    int text = NamedIndex(TRACK_TEXT_NAMES, TRACK_TEXTS, name);
+    if (strcmp(name, "format") == 0)
+        *part = 0;
+    else if (strcmp(name, "by") == 0)
+        *part = 1;
+    else if (text >= 0)
+        *part = 2 + text;
+    else
+        return false;
+    return true;
 }
 
 int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, const char *value)
@@ -247,9 +263,14 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
     if (!TrackKey(key, &index, &part))
         return -1;
     PageTrack &track = streams->track[index];
-    if (part > 0) {
-        snprintf(track.text[part - 1], FIELD_TEXT_SIZE, "%s", value);
+    if (part >= 2) {
+        snprintf(track.text[part - 2], FIELD_TEXT_SIZE, "%s", value);
         return See(&seen->track[index][part]);
+    }
+    if (part == 1) {
+        int by = NamedIndex(TRACK_BY_NAMES, 2, value);
+        track.bySize = by == 1;
+        return See(&seen->track[index][part]) && by >= 0;
     }
     track.format = NamedIndex(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, value);
     return See(&seen->track[index][0]) && track.format >= 0;

@@ -27,11 +27,13 @@ extern const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS];
 // the rest with a muxer.
 bool SettingShown(int setting, int choice);
 
-// A track added to the list: its format, kbps and sample rate.
-enum TrackText { TRACK_KBPS, TRACK_HZ, TRACK_TEXTS };
+// A track added to the list: its format, kbps or KB (by the choice), and
+// sample rate.
+enum TrackText { TRACK_KBPS, TRACK_KB, TRACK_HZ, TRACK_TEXTS };
 extern const char *const TRACK_TEXT_NAMES[TRACK_TEXTS];
 struct PageTrack {
     int format;
+    bool bySize;
     char text[TRACK_TEXTS][FIELD_TEXT_SIZE];
 };
 
@@ -85,7 +87,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
 struct StreamsSeen {
     bool choice, tracks;
     bool setting[PAGE_SETTINGS];
-    bool track[MAX_STREAMS][1 + TRACK_TEXTS]; // the format, then the texts
+    bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
 };
 // One pair of the address: -1 when the key is none of theirs, else whether
 // the value is one the key takes (and the key not seen before).

@@ -333,7 +333,7 @@ class PageTest(unittest.TestCase):
         page.tab()
         page.type("640")
         self.assertEqual(page.js("document.getElementById('track3-kbps').value"), "640")
-        self.assertIn("track3-format=eac3&track3-kbps=640", page.snapshot()["address"])
+        self.assertIn("track3-format=eac3&track3-by=kbps&track3-kbps=640", page.snapshot()["address"])
         with_three = self.field("bitrate")["text"]
         self.assertNotEqual(with_three, start)
         self.assertTrue(page.focus("track1-remove"))
@@ -341,12 +341,21 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.js("document.querySelectorAll('#tracks li').length"), 2)
         self.assertEqual(page.focused(), "track1-format")
         # The removed track was the first AAC one: the E-AC3 track is now the second.
-        self.assertIn("tracks=2&track1-format=aac&track1-kbps=128&track1-hz=48000"
-                      "&track2-format=eac3&track2-kbps=640", page.snapshot()["address"])
+        self.assertIn("tracks=2&track1-format=aac&track1-by=kbps&track1-kbps=128&track1-kb=&track1-hz=48000"
+                      "&track2-format=eac3&track2-by=kbps&track2-kbps=640", page.snapshot()["address"])
         address = page.snapshot()["address"]
         page.open(address)
         self.assertEqual(page.snapshot()["address"], address)
         self.assertEqual(page.js("document.getElementById('track2-kbps').value"), "640")
+        # 128 kbps for 5400 s fill 128 x 5400 / 8.192 = 84375 KB: by size, the same rate.
+        by_rate = self.field("bitrate")["text"]
+        self.assertTrue(page.focus("track1-by"))
+        page.arrow()
+        page.replace("track1-kb", "84375")
+        self.assertIn("track1-by=kb&track1-kbps=128&track1-kb=84375", page.snapshot()["address"])
+        self.assertEqual(self.field("bitrate")["text"], by_rate)
+        page.replace("track1-kb", "84376")
+        self.assertNotEqual(self.field("bitrate")["text"], by_rate)
 
     def test_the_bar_gives_each_part_on_hover_and_focus(self):
         page = self.page
