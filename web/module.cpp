@@ -123,6 +123,14 @@ EXPORT(setting) int Setting(int k) { return Out(g_page.streams.setting[k]); }
 EXPORT(setting_shown) bool SettingIsShown(int k) { return SettingShown(k, g_page.streams.choice); }
 EXPORT(set_setting) void SetSetting(int k) { ChangeSetting(&g_page, k, g_io); }
 
+// The video's formats: their labels, the chosen one.
+EXPORT(video_label) int VideoLabel(int i)
+{
+    return i >= 0 && i < VIDEO_FORMAT_COUNT ? Out(VIDEO_FORMAT_LABELS[i]) : -1;
+}
+EXPORT(video) int Video() { return g_page.streams.video; }
+EXPORT(set_video) void SetVideo(int video) { ChooseVideoFormat(&g_page, video); }
+
 EXPORT(formats) int Formats() { return OfferedFormats(g_page.streams.choice); }
 EXPORT(format_label) int FormatLabel(int format)
 {

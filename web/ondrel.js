@@ -114,6 +114,7 @@ function page(m) {
     }
     const muxer = m.container();
     $('container').selectedIndex = muxer;
+    $('video-format').selectedIndex = m.video();
     for (const el of document.querySelectorAll('[data-muxer]')) el.hidden = !muxer;
     settings.forEach((el, k) => { const v = text(m.setting, k); if (el.value !== v) el.value = v; });
     trackRows();
@@ -226,6 +227,9 @@ function page(m) {
   const container = $('container');
   for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
   container.addEventListener('change', () => { m.set_container(container.selectedIndex); update(true); });
+  const videoFormat = $('video-format');
+  for (let v = 0; m.video_label(v) >= 0; v++) videoFormat.add(new Option(get()));
+  videoFormat.addEventListener('change', () => { m.set_video(videoFormat.selectedIndex); update(true); });
   const limits = $('size-limit');
   for (let i = 0; m.limit(i) >= 0; i++) limits.add(new Option(get(), get()));
   limits.addEventListener('change', () => {

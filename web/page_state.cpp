@@ -188,6 +188,14 @@ void ChangeSetting(PageState *page, int setting, const char *text)
     PagePass(page, 0);
 }
 
+void ChooseVideoFormat(PageState *page, int video)
+{
+    if (video < 0 || video >= VIDEO_FORMAT_COUNT)
+        return;
+    page->streams.video = video;
+    PagePass(page, 0);
+}
+
 void AddPageTrack(PageState *page)
 {
     if (AddTrack(&page->streams))

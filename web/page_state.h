@@ -55,6 +55,7 @@ bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream);
 // a group's format the dialog has not becomes its start-up format.
 void ChooseContainer(PageState *page, int choice);
 void ChangeSetting(PageState *page, int setting, const char *text);
+void ChooseVideoFormat(PageState *page, int video);
 void AddPageTrack(PageState *page);
 void RemovePageTrack(PageState *page, int i);
 void ChangeTrackText(PageState *page, int i, int part, const char *text);

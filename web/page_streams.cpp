@@ -5,14 +5,18 @@
 
 #include "core/audio_formats.h"
 #include "core/containers/stored_stream.h"
+#include "core/preset_lists.h"
 #include "core/typed_values.h"
 
 // The page's names of the containers, by kind.
-static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4"};
+static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
 static_assert(RowCount(CONTAINER_LABELS) == CONTAINER_KINDS, "a label per container");
 
 const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC",
                                                            "E-AC3",   "Opus",    "FLAC"};
+
+const char *const VIDEO_FORMAT_LABELS[] = {"H.264", "HEVC", "VP9", "AV1"};
+static_assert(RowCount(VIDEO_FORMAT_LABELS) == VIDEO_FORMAT_COUNT, "a label per video format");
 
 const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS] = {"keyint", "bframes", "a-hz", "b-hz",
                                                        "resolution"};
@@ -109,6 +113,7 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
     in->container = record->model.overhead;
     in->frameOverhead = false;
     ContainerSettings &settings = in->containerSettings;
+    settings.video = streams.video;
     settings.keyint = ReadNumber(streams.setting[SETTING_KEYINT]);
     settings.bframes = (int)ReadNumber(streams.setting[SETTING_BFRAMES]);
     for (int g = 0; g < 2; ++g) {
@@ -144,6 +149,8 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
     if (!record)
         return 0;
     const ContainerSettings &settings = in.containerSettings;
+    if (record->videoRefusals[streams.video])
+        return record->videoRefusals[streams.video];
     if (settings.keyint == 0)
         return "The keyframe interval is zero.";
     if (ReadNumber(streams.setting[SETTING_BFRAMES]) > MAX_BFRAMES)
@@ -151,13 +158,14 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
     double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
     if (tracks > MAX_STREAMS)
         return "A file holds at most 64 audio tracks.";
-    // A group of no tracks still has its format and rate, which the command
-    // line checks as well.
+    // A group of no tracks still has its rate, which the command line checks
+    // as well, and a format other than its start-up one that the muxer must take.
     for (int i = 0; i < 2 + streams.tracks; ++i) {
         bool group = i < 2;
         int format = group ? in.audio[i].format : settings.addedStream[i - 2].format;
         double rate = group ? settings.audio[i].sampleRate : settings.addedStream[i - 2].sampleRate;
-        if (record->formats[format].refusal)
+        bool writesNothing = group && in.audio[i].tracks <= 0 && format == START_FORMAT;
+        if (record->formats[format].refusal && !writesNothing)
             return record->formats[format].refusal;
         if (!ValidSampleRate(format, rate))
             return "A sample rate is not one of its format's.";
@@ -179,6 +187,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
     char text[FIELD_TEXT_SIZE], key[FIELD_TEXT_SIZE];
     ChoiceName(streams.choice, text, sizeof text);
     append(context, "container", text);
+    append(context, "vcodec", VIDEO_FORMAT_NAMES[streams.video]);
     for (int i = 0; i < SETTING_RESOLUTION; ++i)
         append(context, PAGE_SETTING_NAMES[i], streams.setting[i]);
     snprintf(text, sizeof text, "%d", streams.tracks);
@@ -253,6 +262,10 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
         }
         return See(&seen->choice) && streams->choice > 0;
     }
+    if (strcmp(key, "vcodec") == 0) {
+        streams->video = NamedIndex(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
+        return See(&seen->video) && streams->video >= 0;
+    }
     if (strcmp(key, "tracks") == 0) {
         int length = (int)strlen(value);
         streams->tracks = ReadCount(value);
@@ -282,7 +295,7 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
         for (int i = 0; i < SETTING_RESOLUTION; ++i)
             if (seen.setting[i])
                 return false;
-        if (seen.tracks)
+        if (seen.tracks || seen.video)
             return false;
     } else if (!seen.tracks) {
         return false;

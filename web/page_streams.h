@@ -1,6 +1,6 @@
 // What the page holds beside the dialog's fields: the container chosen at the
 // top (the dialog's own model, or a muxer's record of the registry), the
-// settings a muxer's model reads, the resolution, and the tracks added to the
+// settings a muxer's model reads (the video's format among them), the resolution, and the tracks added to the
 // stream list after the dialog's two groups. Turned into the core's inputs
 // as the command line turns --container and its options into them.
 #pragma once
@@ -37,8 +37,12 @@ struct PageTrack {
     char text[TRACK_TEXTS][FIELD_TEXT_SIZE];
 };
 
+// "HEVC": a video format as the list shows it.
+extern const char *const VIDEO_FORMAT_LABELS[];
+
 struct PageStreams {
     int choice;
+    int video; // VIDEO_*
     char setting[PAGE_SETTINGS][FIELD_TEXT_SIZE];
     int tracks;
     PageTrack track[MAX_STREAMS];
@@ -85,7 +89,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
 
 // Which of their pairs an address has given so far.
 struct StreamsSeen {
-    bool choice, tracks;
+    bool choice, video, tracks;
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
 };

@@ -17,7 +17,8 @@ from page_input import Chromium, Page, serve
 SITE = CLI = None
 FORMATS = ["mp3-cbr", "mp3-vbr", "ac3", "aac", "eac3", "opus", "flac"]
 # The muxers' choices after the dialog's model, and their options.
-MUXERS = [("avi", "ffmpeg"), ("mkv", "ffmpeg"), ("mkv", "mkvmerge"), ("mp4", "ffmpeg")]
+MUXERS = [("avi", "ffmpeg"), ("mkv", "ffmpeg"), ("mkv", "mkvmerge"), ("mp4", "ffmpeg"), ("webm", "ffmpeg")]
+VIDEO_FORMATS = ["h264", "hevc", "vp9", "av1"]
 
 # Each value's bits, as the page's own module gives them for the address the
 # page shows (a NaN without its sign, which a wasm NaN leaves to the host).
@@ -60,7 +61,10 @@ def rates_of(rng, format):
 
 def random_state(rng, muxer):
     """Inputs as a person writes them, each with the option that takes it."""
-    s = {"muxer": muxer}
+    webm = MUXERS[muxer - 1][0] == "webm"
+    # WebM takes VP9, AV1 and Opus alone: mostly those.
+    formats = ["opus"] * 12 + FORMATS if webm else FORMATS
+    s = {"muxer": muxer, "video": rng.choice(VIDEO_FORMATS[2:] * 4 + VIDEO_FORMATS if webm else VIDEO_FORMATS)}
     if rng.random() < 0.6:
         s["size"] = rng.choice(["700 MB", "4.7 GB", "1.5GiB", "8.5 GB", "716800", "1 CD", "250 MB",
                                 "D5", "2000000.5"])
@@ -73,7 +77,7 @@ def random_state(rng, muxer):
     else:
         s["duration"] = rng.choice(["1:35:12", "0:42:00", "2:05:30.5", "0:01:00"])
     for g in "ab":
-        format = rng.choice(FORMATS)
+        format = rng.choice(formats)
         s[g] = {"tracks": rng.choice(["0", "1", "1", "2", "3"]), "format": format,
                 "hz": rates_of(rng, format)}
         if rng.random() < 0.7:
@@ -84,7 +88,7 @@ def random_state(rng, muxer):
     s["bframes"] = rng.choice(["0", "3", "16", "2", "3", "1", "3", "17"])
     s["added"] = []
     for _ in range(rng.choice([0, 1, 2, 3])):
-        format = rng.choice(FORMATS)
+        format = rng.choice(formats)
         s["added"].append((format, rng.choice(["64", "128", "96k", "640"]), rates_of(rng, format)))
     if rng.random() < 0.5:
         s["resolution"] = rng.choice(["1920x1080", "1280x720", "720x576"])
@@ -93,7 +97,7 @@ def random_state(rng, muxer):
 
 def cli_args(s):
     container, muxer = MUXERS[s["muxer"] - 1]
-    args = ["--container", container, "--muxer", muxer, "--fps", s["fps"],
+    args = ["--container", container, "--muxer", muxer, "--vcodec", s["video"], "--fps", s["fps"],
             "--keyint", s["keyint"], "--bframes", s["bframes"], "--json"]
     if "size" in s:
         args += ["--size", s["size"], "--multiplier", s["mul"], "--divisor", s["div"]]
@@ -102,8 +106,10 @@ def cli_args(s):
     args += ["--frames", s["frames"]] if "frames" in s else ["--duration", s["duration"]]
     for g in "ab":
         group = s[g]
-        args += [f"--{g}-tracks", group["tracks"], f"--{g}-format", group["format"],
-                 f"--{g}-sample-rate", group["hz"]]
+        args += [f"--{g}-tracks", group["tracks"], f"--{g}-sample-rate", group["hz"]]
+        # A group of no tracks in the start-up format is the one a person leaves alone.
+        if group["tracks"] != "0" or group["format"] != "ac3":
+            args += [f"--{g}-format", group["format"]]
         args += [f"--{g}-kbps", group["kbps"]] if "kbps" in group else [f"--{g}-kb", group["kb"]]
     for format, kbps, hz in s["added"]:
         args += ["--add-audio", f"{format}:{kbps}@{hz}"]
@@ -138,6 +144,7 @@ class ContainersTest(unittest.TestCase):
     def enter(self, s):
         page = self.page
         self.select("container", s["muxer"])
+        self.select("video-format", VIDEO_FORMATS.index(s["video"]))
         if "size" in s:
             page.replace("size-preset", s["size"])
             page.replace("size-mul", s["mul"])
@@ -176,7 +183,7 @@ class ContainersTest(unittest.TestCase):
         rng = random.Random(28)
         compared = refused = 0
         for muxer in range(1, len(MUXERS) + 1):
-            for n in range(7):
+            for n in range(6):
                 s = random_state(rng, muxer)
                 with self.subTest(muxer=MUXERS[muxer - 1], state=n):
                     self.page.open()
@@ -199,7 +206,7 @@ class ContainersTest(unittest.TestCase):
                         self.assertEqual(whole, f"{int(printed['values']['bitrate_kbps'])} kbps for the encoder")
                     compared += 1
         print(f"{compared} states compared bit for bit, {refused} refused by both")
-        self.assertGreaterEqual(compared, 14)
+        self.assertGreaterEqual(compared, 15)
         self.assertGreaterEqual(refused, 1)
 
 
