@@ -220,7 +220,8 @@ static long ReadImported(void *, unsigned long long offset, unsigned char *buffe
 }
 
 // In the worker: the stream of a file of this many bytes, whose record (of
-// stream_size bytes) the page hands to take_stream through the buffer.
+// stream_size bytes) the page hands to take_stream through the buffer, the
+// file's name after it.
 static AudioStreamInfo g_stream;
 EXPORT(read_audio) AudioStreamInfo *ReadAudio(double fileBytes)
 {
@@ -232,8 +233,12 @@ EXPORT(take_stream) bool TakeStream(int g)
 {
     AudioStreamInfo stream;
     memcpy(&stream, g_io, sizeof stream);
-    return g >= 0 && g < 2 && TakeFileStream(&g_page, g, stream);
+    return g >= 0 && g < 2 && TakeFileStream(&g_page, g, stream, g_io + sizeof stream);
 }
+// Group g's file: its name into the buffer; whether its frames count (it was
+// read since the page opened).
+EXPORT(file_name) int FileName(int g) { return Out(g_page.streams.fileName[g]); }
+EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
 
 // A video's length in seconds, as the browser's media element gives it: the
 // duration chosen, and its hours, minutes and seconds (to the millisecond)

@@ -121,6 +121,12 @@ function page(m) {
     const more = [['whole-kbps', m.whole_kbps, v => `${v} kbps for the encoder`],
                   ['bpp', m.bpp, v => `${v} bits per pixel`], ['uncertainty', m.uncertainty, v => `± ${v} KB`]];
     for (const [id, call, say] of more) { const v = text(call); $(id).textContent = v && say(v); }
+    for (const g of [0, 1]) {
+      const note = $(['a', 'b'][g] + '-file-note'), name = text(m.file_name, g);
+      note.hidden = !name;
+      note.textContent = !name ? '' : m.file_read(g) ? `${name}: its frames, as the muxer stores them`
+        : `${name} counted by its size: drop it again for its frames`;
+    }
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;
@@ -156,6 +162,8 @@ function page(m) {
       if (e.data.progress !== undefined) { progress.value = e.data.progress; return; }
       progress.hidden = true;
       io().set(e.data.stream);
+      const name = io().subarray(e.data.stream.length);
+      name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
       const taken = m.take_stream(group);
       update(true);
       if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no audio stream in ${file.name}.`; }

@@ -101,8 +101,10 @@ static void ForgetFile(PageState *page, int id)
 {
     int g = AudioGroupOf(id);
     if (g >= 0 && (id == GroupFieldId(g, IDC_A_SIZE) || id == GroupFieldId(g, IDC_A_FORMAT) ||
-                   id == GroupFieldId(g, IDC_A_BY_RATE)))
+                   id == GroupFieldId(g, IDC_A_BY_RATE))) {
         page->streams.hasFile[g] = false;
+        page->streams.fileName[g][0] = '\0';
+    }
 }
 
 void ChangeText(PageState *page, int id, const char *text)
@@ -145,12 +147,13 @@ void PickFileSize(PageState *page, int id, double bytes)
     ChangeText(page, id, text);
 }
 
-bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream)
+bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const char *name)
 {
     if (page->streams.choice == 0 || stream.format < 0)
         return false;
     page->streams.file[g] = stream;
     page->streams.hasFile[g] = true;
+    snprintf(page->streams.fileName[g], FIELD_TEXT_SIZE, "%s", name);
     Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = stream.format;
     Field(page, GroupFieldId(g, IDC_A_BY_SIZE)).checked = true;
     Field(page, GroupFieldId(g, IDC_A_BY_RATE)).checked = false;
@@ -176,6 +179,8 @@ void ChooseContainer(PageState *page, int choice)
         if (page->streams.hasFile[g] && choice > 0)
             FilePayloadText(page->streams, g, Field(page, GroupFieldId(g, IDC_A_SIZE)).text);
         page->streams.hasFile[g] = page->streams.hasFile[g] && choice > 0;
+        if (choice == 0)
+            page->streams.fileName[g][0] = '\0';
     }
     PagePass(page, 0);
 }

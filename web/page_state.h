@@ -47,8 +47,8 @@ void PickFileSize(PageState *page, int id, double bytes);
 // the core's reader read it: the group takes its format, sample rate,
 // payload and frames as --a-file gives them, until its size, format or
 // kbps/KB choice is changed. False, changing nothing, when the reader
-// refused the file.
-bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream);
+// refused the file. The name is the file's, for the address.
+bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const char *name);
 
 // The container chosen (a ContainerChoices index), a setting's text, and the
 // stream list's tracks: each change runs a pass. Back to the dialog's model,

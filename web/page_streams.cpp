@@ -190,6 +190,9 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
     append(context, "vcodec", VIDEO_FORMAT_NAMES[streams.video]);
     for (int i = 0; i < SETTING_RESOLUTION; ++i)
         append(context, PAGE_SETTING_NAMES[i], streams.setting[i]);
+    for (int g = 0; g < 2; ++g)
+        if (streams.fileName[g][0])
+            append(context, g == 0 ? "a-file" : "b-file", streams.fileName[g]);
     snprintf(text, sizeof text, "%d", streams.tracks);
     append(context, "tracks", text);
     for (int i = 0; i < streams.tracks; ++i) {
@@ -262,6 +265,11 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
         }
         return See(&seen->choice) && streams->choice > 0;
     }
+    for (int g = 0; g < 2; ++g)
+        if (strcmp(key, g == 0 ? "a-file" : "b-file") == 0) {
+            snprintf(streams->fileName[g], FIELD_TEXT_SIZE, "%s", value);
+            return See(&seen->fileName[g]) && value[0];
+        }
     if (strcmp(key, "vcodec") == 0) {
         streams->video = NamedIndex(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
         return See(&seen->video) && streams->video >= 0;
@@ -295,7 +303,7 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
         for (int i = 0; i < SETTING_RESOLUTION; ++i)
             if (seen.setting[i])
                 return false;
-        if (seen.tracks || seen.video)
+        if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1])
             return false;
     } else if (!seen.tracks) {
         return false;

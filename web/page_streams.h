@@ -50,6 +50,10 @@ struct PageStreams {
     // size, format and rate are the file's.
     bool hasFile[2];
     AudioStreamInfo file[2];
+    // Its name, which the address keeps: the file itself is not stored, and
+    // an address opened again counts the group by its size until the file is
+    // dropped again.
+    char fileName[2][FIELD_TEXT_SIZE];
 };
 
 void StartStreams(PageStreams *streams);
@@ -89,7 +93,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
 
 // Which of their pairs an address has given so far.
 struct StreamsSeen {
-    bool choice, video, tracks;
+    bool choice, video, tracks, fileName[2];
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
 };

@@ -453,9 +453,20 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.field("a-format")["selection"], 0)  # the file's MP3
         self.assertEqual(page.js("document.getElementById('a-hz').value"), "44100")
         self.assertTrue(page.js("document.getElementById('a-size-progress').hidden"))
+        note = "document.getElementById('a-file-note').textContent"
+        self.assertEqual(page.js(note), "long.mp3: its frames, as the muxer stores them")
+        # The address names the file and does not hold it: opened again, the
+        # group counts by its size until the file is dropped again.
+        address = page.snapshot()["address"]
+        self.assertIn("&a-file=long.mp3&", address)
+        page.open(address)
+        self.assertEqual(page.snapshot()["address"], address)
+        self.assertEqual(page.js(note), "long.mp3 counted by its size: drop it again for its frames")
+        self.assertShows({"a-size": "97656.188"})
         # Sizes typed again: the group is no longer the file's.
         page.replace("a-size", "97656.188")
-        self.assertNotEqual(self.field("bitrate")["text"], "884.947")
+        self.assertTrue(page.js("document.getElementById('a-file-note').hidden"))
+        self.assertNotIn("a-file=", page.snapshot()["address"])
 
     def test_a_dropped_video_gives_its_length_as_the_browser_reads_it(self):
         path = os.path.join(self.files.name, "clip.webm")
