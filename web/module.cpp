@@ -73,17 +73,6 @@ EXPORT(caption) int Caption()
     return (int)strlen(g_io);
 }
 
-// The bar's video, audio and overhead percentages, separated by spaces; 0 when
-// the bar is not drawn.
-EXPORT(bar) int Bar()
-{
-    char parts[BAR_PARTS][FIELD_TEXT_SIZE];
-    if (!PageBar(g_page, parts))
-        return 0;
-    snprintf(g_io, sizeof g_io, "%s %s %s", parts[BAR_VIDEO], parts[BAR_AUDIO], parts[BAR_OVERHEAD]);
-    return (int)strlen(g_io);
-}
-
 EXPORT(address) int Address()
 {
     WritePageAddress(g_page, g_io, sizeof g_io);
@@ -177,7 +166,7 @@ EXPORT(segment) int Segment(int i)
 {
     char kb[FIELD_TEXT_SIZE], percent[FIELD_TEXT_SIZE];
     WriteNumber(g_segments[i].kb, 3, kb, sizeof kb);
-    WriteNumber(g_segments[i].kb * 100 / g_page.results.S, 3, percent, sizeof percent);
+    WriteSegmentPercent(g_page, g_segments[i], percent);
     snprintf(g_io, sizeof g_io, "%s %s|%s|%s", g_segments[i].kind, g_segments[i].label, kb, percent);
     return (int)strlen(g_io);
 }

@@ -86,6 +86,11 @@ int PageSegments(const PageState &page, BarSegment segments[MAX_SEGMENTS])
     return count;
 }
 
+void WriteSegmentPercent(const PageState &page, const BarSegment &segment, char text[FIELD_TEXT_SIZE])
+{
+    WriteNumber(segment.kb * 100 / page.results.S, 3, text, FIELD_TEXT_SIZE);
+}
+
 static PlanValue *Value(PlanValue *v, const char *name, double value)
 {
     snprintf(v->name, sizeof v->name, "%s", name);

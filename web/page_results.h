@@ -27,8 +27,12 @@ struct BarSegment {
 // The video, then one segment per stream, then one per overhead part: the
 // audio and the overhead as one segment each with the dialog's model.
 const int MAX_SEGMENTS = 1 + MAX_PLANNED_STREAMS + MAX_OVERHEAD_PARTS;
-// The segments; 0 when the bar is not drawn (as PageBar).
+// The segments, each a percentage of the target's parts (SplitTarget); 0
+// when the bar is not drawn: the video part is not a finite positive number,
+// or a part is negative.
 int PageSegments(const PageState &page, BarSegment segments[MAX_SEGMENTS]);
+// The segment's percentage of the target with 3 decimals.
+void WriteSegmentPercent(const PageState &page, const BarSegment &segment, char text[FIELD_TEXT_SIZE]);
 
 // The values of the last pass as ondrel-cli --json's "values" names them,
 // the overhead's parts as "overhead_parts_kb.NAME"; for the tests that

@@ -308,24 +308,6 @@ void PageCaption(const PageState &page, char *text, int size)
         snprintf(text, size, "%.*s%s", MODE_LABEL_LENGTH, MODE_LABELS[page.mode], TITLE);
 }
 
-bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE])
-{
-    const Results &r = page.results;
-    TargetParts target = SplitTarget(page.inputs, r);
-    double value[BAR_PARTS];
-    value[BAR_VIDEO] = target.video;
-    value[BAR_AUDIO] = target.audio[0] + target.audio[1];
-    value[BAR_OVERHEAD] = target.overhead;
-    if (IsNonFinite(value[BAR_VIDEO]) || !(value[BAR_VIDEO] > 0))
-        return false;
-    for (int i = 0; i < BAR_PARTS; ++i) {
-        if (IsNonFinite(value[i]) || value[i] < 0)
-            return false;
-        WriteNumber(value[i] * 100 / r.S, 3, parts[i], FIELD_TEXT_SIZE);
-    }
-    return true;
-}
-
 const char *const PAGE_VALUE_NAMES[PAGE_VALUE_COUNT] = {
     "T", "N", "hours", "minutes", "seconds",
     "a.interleave", "a.delayMs", "a.rate", "a.size", "a.chunkOverhead", "a.total",

@@ -78,13 +78,6 @@ void PageColour(const PageState &page, int id, char *text, int size);
 // muxer.
 void PageCaption(const PageState &page, char *text, int size);
 
-// How the target divides into video, audio (every track) and overhead (the
-// frame overhead and the chunks), each as a percentage with 3 decimals of the
-// target's parts (SplitTarget). Gives false when the bar is not drawn: the
-// video part is not a finite positive number, or a part is negative.
-enum BarPart { BAR_VIDEO, BAR_AUDIO, BAR_OVERHEAD, BAR_PARTS };
-bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE]);
-
 // Every value of the last pass as a number, for the tests that compare the
 // page's module with the native build bit for bit: the length, each group's
 // values, O, S, V and the two statuses.
