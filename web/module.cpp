@@ -22,6 +22,13 @@ static int Out(const char *text)
     return (int)strlen(g_io);
 }
 
+// A text of the page written into the buffer; its length.
+template <void (*Write)(const PageState &page, char *text, int size)> static int WrittenOut()
+{
+    Write(g_page, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+
 EXPORT(io) char *Io() { return g_io; }
 EXPORT(io_size) int IoSize() { return sizeof g_io; }
 EXPORT(start) void Start() { StartPage(&g_page); }
@@ -67,17 +74,9 @@ EXPORT(colour) int Colour(int id)
     return (int)strlen(g_io);
 }
 
-EXPORT(caption) int Caption()
-{
-    PageCaption(g_page, g_io, sizeof g_io);
-    return (int)strlen(g_io);
-}
+EXPORT(caption) int Caption() { return WrittenOut<PageCaption>(); }
 
-EXPORT(address) int Address()
-{
-    WritePageAddress(g_page, g_io, sizeof g_io);
-    return (int)strlen(g_io);
-}
+EXPORT(address) int Address() { return WrittenOut<WritePageAddress>(); }
 
 EXPORT(load) bool Load() { return ReadPageAddress(&g_page, g_io); }
 EXPORT(pass) void Pass(int trigger) { PagePass(&g_page, trigger); }
@@ -142,21 +141,9 @@ EXPORT(problem) int Problem()
     return Out(problem ? problem : "");
 }
 
-EXPORT(whole_kbps) int WholeKbps()
-{
-    PageWholeKbps(g_page, g_io, sizeof g_io);
-    return (int)strlen(g_io);
-}
-EXPORT(bpp) int Bpp()
-{
-    PageBitsPerPixel(g_page, g_io, sizeof g_io);
-    return (int)strlen(g_io);
-}
-EXPORT(uncertainty) int Uncertainty()
-{
-    PageUncertainty(g_page, g_io, sizeof g_io);
-    return (int)strlen(g_io);
-}
+EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
+EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }
+EXPORT(uncertainty) int Uncertainty() { return WrittenOut<PageUncertainty>(); }
 
 // The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"
 // into the buffer, KB with 3 decimals, the percentage of the target with 3.
