@@ -6,6 +6,7 @@
 
 #include "cli/red_reason.h"
 #include "cli/request.h"
+#include "core/containers/container_model_inputs.h"
 #include "core/containers/stored_stream.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
@@ -79,14 +80,9 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
 // With --container: its model replaces the dialog's frame and chunk overheads.
 static void ApplyContainer(const Request &request, Inputs *in)
 {
-    in->container =
-        FindContainer((ContainerKind)request.container, request.muxer)->model.overhead;
-    in->frameOverhead = false;
+    UseContainerModel(*FindContainer((ContainerKind)request.container, request.muxer), request.video,
+                      request.text[OPT_KEYINT], request.text[OPT_BFRAMES], request.firstPass, in);
     ContainerSettings &settings = in->containerSettings;
-    settings.video = request.video;
-    settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
-    settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
-    settings.firstPass = request.firstPass;
     settings.added = request.addedCount;
     for (int i = 0; i < request.addedCount; ++i) {
         const AddedAudio &added = request.added[i];

@@ -3,6 +3,7 @@
 // that takes one, and reads the length a call returns from there.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "core/control_ids.h"
@@ -229,4 +230,36 @@ EXPORT(video_length) void VideoLength(double seconds)
     const int ids[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
     for (int i = 0; i < 3; ++i)
         ChangeText(&g_page, ids[i], text[i]);
+}
+
+// A first-pass log dropped onto the page: the script writes its text into
+// the room log_room gives, and take_log has the core read it. 0 when it is
+// taken, else the FirstPassRefusal.
+static char *g_logText;
+static FirstPassFrame *g_logFrames;
+static FirstPass g_log;
+EXPORT(log_room) char *LogRoom(int length)
+{
+    free(g_logText);
+    g_logText = (char *)malloc((size_t)length + 1);
+    return g_logText;
+}
+EXPORT(take_log) int TakeLog(int length)
+{
+    if (!g_logText || !g_page.streams.choice)
+        return FIRST_PASS_EMPTY;
+    long room = FirstPassRoom(g_logText, length);
+    FirstPassFrame *frames = (FirstPassFrame *)malloc((size_t)room * sizeof *frames);
+    FirstPass log = frames ? ReadFirstPass(g_logText, length, frames, room) : FirstPass{};
+    free(g_logText);
+    g_logText = 0;
+    if (!frames || log.refusal != FIRST_PASS_TAKEN) {
+        free(frames);
+        return frames ? log.refusal : FIRST_PASS_TOO_MANY;
+    }
+    free(g_logFrames);
+    g_logFrames = frames;
+    g_log = log;
+    TakeFirstPass(&g_page, &g_log);
+    return FIRST_PASS_TAKEN;
 }

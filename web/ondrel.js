@@ -171,6 +171,18 @@ function page(m) {
     reader.postMessage(file);
   }
 
+  // A first-pass log, read whole (a few MB for a film) and parsed by the core.
+  async function firstPass(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer()), at = m.log_room(bytes.length);
+    if (!at) return;
+    new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+    const refused = m.take_log(bytes.length);
+    update(true);
+    $('first-pass-note').hidden = false;
+    $('first-pass-note').textContent = refused ? `${file.name} is no first-pass log of libx264 or libx265 that the page reads.`
+      : `${file.name}: the encoder's first pass counts every frame.`;
+  }
+
   // A video's length as the browser reads it, said as such.
   function video(file) {
     const media = document.createElement('video'), url = URL.createObjectURL(file);
@@ -235,6 +247,11 @@ function page(m) {
   const container = $('container');
   for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
   container.addEventListener('change', () => { m.set_container(container.selectedIndex); update(true); });
+  const logInput = $('first-pass-input'), logZone = $('first-pass-zone');
+  $('first-pass-file').addEventListener('click', () => logInput.click());
+  logInput.addEventListener('change', () => { if (logInput.files[0]) firstPass(logInput.files[0]); logInput.value = ''; });
+  logZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
+  logZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); if (e.dataTransfer.files[0]) firstPass(e.dataTransfer.files[0]); });
   const videoFormat = $('video-format');
   for (let v = 0; m.video_label(v) >= 0; v++) videoFormat.add(new Option(get()));
   videoFormat.addEventListener('change', () => { m.set_video(videoFormat.selectedIndex); update(true); });

@@ -201,6 +201,17 @@ void ChooseVideoFormat(PageState *page, int video)
     PagePass(page, 0);
 }
 
+void TakeFirstPass(PageState *page, const FirstPass *log)
+{
+    if (page->streams.choice == 0)
+        return;
+    page->streams.firstPass = log;
+    char frames[FIELD_TEXT_SIZE];
+    snprintf(frames, sizeof frames, "%.0f", log->frames);
+    Choose(page, IDC_BY_FRAMES, 1);
+    ChangeText(page, IDC_FRAMES, frames);
+}
+
 void AddPageTrack(PageState *page)
 {
     if (AddTrack(&page->streams))

@@ -56,6 +56,10 @@ bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const
 void ChooseContainer(PageState *page, int choice);
 void ChangeSetting(PageState *page, int setting, const char *text);
 void ChooseVideoFormat(PageState *page, int video);
+// With a muxer, the encoder's first pass as the core read its log: its
+// frames are the length, and the models count its frame structure, as
+// --first-pass gives them. The log stays the caller's.
+void TakeFirstPass(PageState *page, const FirstPass *log);
 void AddPageTrack(PageState *page);
 void RemovePageTrack(PageState *page, int i);
 void ChangeTrackText(PageState *page, int i, int part, const char *text);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/audio_formats.h"
+#include "core/containers/container_model_inputs.h"
 #include "core/containers/stored_stream.h"
 #include "core/preset_lists.h"
 #include "core/typed_values.h"
@@ -110,12 +111,9 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
     const ContainerRecord *record = ChoiceRecord(streams.choice);
     if (!record)
         return;
-    in->container = record->model.overhead;
-    in->frameOverhead = false;
+    UseContainerModel(*record, streams.video, streams.setting[SETTING_KEYINT],
+                      streams.setting[SETTING_BFRAMES], streams.firstPass, in);
     ContainerSettings &settings = in->containerSettings;
-    settings.video = streams.video;
-    settings.keyint = ReadNumber(streams.setting[SETTING_KEYINT]);
-    settings.bframes = (int)ReadNumber(streams.setting[SETTING_BFRAMES]);
     for (int g = 0; g < 2; ++g) {
         settings.audio[g].sampleRate = ReadNumber(streams.setting[SETTING_A_HZ + g]);
         if (streams.hasFile[g]) {
@@ -153,6 +151,8 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
         return record->videoRefusals[streams.video];
     if (settings.keyint == 0)
         return "The keyframe interval is zero.";
+    if (streams.firstPass && in.byFrames && in.frames != streams.firstPass->frames)
+        return "The first pass holds another number of frames.";
     if (ReadNumber(streams.setting[SETTING_BFRAMES]) > MAX_BFRAMES)
         return "B-frames are 0 to 16.";
     double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;

@@ -9,6 +9,7 @@
 #include "core/containers/container_registry.h"
 #include "core/field_text.h"
 #include "core/readers/audio_stream.h"
+#include "core/readers/first_pass_log.h"
 
 // The choices: 0 is the dialog's own model, then every record of the
 // registry, by container and then muxer.
@@ -54,6 +55,8 @@ struct PageStreams {
     // an address opened again counts the group by its size until the file is
     // dropped again.
     char fileName[2][FIELD_TEXT_SIZE];
+    // The encoder's first pass, from a log dropped onto the page; 0 for none.
+    const FirstPass *firstPass;
 };
 
 void StartStreams(PageStreams *streams);

@@ -5,11 +5,14 @@ the same inputs as options: the bits of every value, the rate's text, and the
 page's problem where the command line refuses the inputs.
     containers_test.py SITE ONDREL-CLI"""
 
+import base64
 import json
+import os
 import random
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 
 from page_input import Chromium, Page, serve
@@ -22,7 +25,7 @@ VIDEO_FORMATS = ["h264", "hevc", "vp9", "av1"]
 
 # Each value's bits, as the page's own module gives them for the address the
 # page shows (a NaN without its sign, which a wasm NaN leaves to the host).
-MODULE_VALUES = """(async () => {
+MODULE_VALUES = """(async (log) => {
   const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
   const m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), stubs)).instance.exports;
   const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
@@ -31,6 +34,11 @@ MODULE_VALUES = """(async () => {
   m.start();
   if (!m.load()) return null;
   m.pass(0);
+  if (log) {
+    const bytes = Uint8Array.from(atob(log), c => c.charCodeAt(0)), at = m.log_room(bytes.length);
+    new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+    if (m.take_log(bytes.length) !== 0) return 'log refused';
+  }
   const view = new DataView(new ArrayBuffer(8)), values = {};
   for (let i = 0, count = m.plan_values(); i < count; i++) {
     const v = m.plan_value(i);
@@ -38,7 +46,7 @@ MODULE_VALUES = """(async () => {
     values[get()] = view.getBigUint64(0).toString(16).padStart(16, '0');
   }
   return values;
-})()"""
+})(%s)"""
 
 
 def bits(value):
@@ -198,7 +206,7 @@ class ContainersTest(unittest.TestCase):
                     self.assertEqual(problem, "", args)
                     printed = json.loads(run.stdout)
                     expected = {k: bits(v) for k, v in flat(printed["values"]).items()}
-                    self.assertEqual(self.page.js(MODULE_VALUES), expected, args)
+                    self.assertEqual(self.page.js(MODULE_VALUES % "null"), expected, args)
                     shown = self.page.snapshot()["fields"]
                     self.assertEqual(shown["bitrate"]["text"], printed["bitrate"], args)
                     whole = self.page.js("document.getElementById('whole-kbps').textContent")
@@ -208,6 +216,38 @@ class ContainersTest(unittest.TestCase):
         print(f"{compared} states compared bit for bit, {refused} refused by both")
         self.assertGreaterEqual(compared, 15)
         self.assertGreaterEqual(refused, 1)
+
+
+    def test_a_dropped_first_pass_log_against_the_command_line(self):
+        with tempfile.TemporaryDirectory(prefix="ondrel-first-pass-") as folder:
+            log = os.path.join(folder, "pass")
+            # 100 frames of libx264 with B-frames, its statistics in pass-0.log
+            subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc=size=64x48:rate=25:duration=4", "-c:v", "libx264", "-b:v", "100k",
+                            "-pass", "1", "-passlogfile", log, "-f", "null", "-"], check=True, cwd=folder)
+            page = self.page
+            for muxer in (2, 4):  # Matroska and MP4 as ffmpeg writes them
+                with self.subTest(muxer=MUXERS[muxer - 1]):
+                    page.open()
+                    self.select("container", muxer)
+                    page.replace("size-preset", "5 MB")
+                    page.drop_file("first-pass-file", log + "-0.log")
+                    self.browser.wait_for("!document.getElementById('first-pass-note').hidden")
+                    self.assertEqual(page.text("frames"), "100")
+                    container, name = MUXERS[muxer - 1]
+                    args = ["--container", container, "--muxer", name, "--size", "5 MB",
+                            "--first-pass", log + "-0.log", "--json"]
+                    printed = json.loads(subprocess.run([CLI, *args], capture_output=True, text=True,
+                                                        check=True).stdout)
+                    expected = {k: bits(v) for k, v in flat(printed["values"]).items()}
+                    with open(log + "-0.log", "rb") as f:
+                        text = json.dumps(base64.b64encode(f.read()).decode())
+                    self.assertEqual(page.js(MODULE_VALUES % text), expected)
+                    self.assertEqual(page.snapshot()["fields"]["bitrate"]["text"], printed["bitrate"])
+                    # Without the log, the keyframe interval and B-frames give another overhead.
+                    self.assertNotEqual(page.js(MODULE_VALUES % "null"), expected)
+                    page.replace("frames", "99")
+                    self.assertNotEqual(page.js("document.getElementById('problem').textContent"), "")
 
 
 if __name__ == "__main__":
