@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "cli/option_values.h"
+#include "core/typed_values.h"
 
 static const struct {
     const char *extension; // after the last dot, any case

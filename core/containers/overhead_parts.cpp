@@ -2,8 +2,6 @@
 
 #include <math.h>
 
-static const double BYTES_PER_KB = 1024;
-
 OverheadParts NoParts()
 {
     OverheadParts parts = {};
