@@ -42,7 +42,8 @@ class Tree:
         shutil.rmtree(self.src, ignore_errors=True)
         for f in files:
             os.makedirs(os.path.dirname(os.path.join(self.src, f)), exist_ok=True)
-            shutil.copy2(os.path.join(source, f), os.path.join(self.src, f))
+            # A fresh time: make must not take the last run's objects for newer.
+            shutil.copy(os.path.join(source, f), os.path.join(self.src, f))
         self.models = sorted(f for f in files if f.startswith('core/containers/') and f.endswith('.cpp'))
         subprocess.run(['cmake', '-S', self.src, '-B', self.build, '-DCMAKE_BUILD_TYPE=Release',
                         '-DONDREL_BUILD_TESTS=ON'], check=True, capture_output=True)
