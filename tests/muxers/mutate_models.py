@@ -21,8 +21,8 @@ FIELD = re.compile(r'(\n\s+\.([a-zA-Z]+) = )([^,\n}]+)([,}])')
 TABLE = re.compile(r'(static const double ([A-Z0-9_]+)\[\] = \{)([^}]*)(\};)', re.S)
 NUMBER = re.compile(r'(?<![\w.])(\d[\d.]*(?:\s*[-+*/]\s*\d[\d.]*)*)')
 # Fields that are no numbers: pointers and switches.
-NOT_NUMBERS = {'audioTrackBytes', 'storage', 'laces', 'statistics', 'chapterUidIsNumber',
-               'chapterEnds'}
+NOT_NUMBERS = {'videoTrackBytes', 'audioTrackBytes', 'storage', 'startsWithHeldPacket', 'laces',
+               'statistics', 'repeatsParameterSets', 'chapters', 'uidIsNumber', 'ends'}
 TARGETS = ['core_tests', 'container_predict']
 
 
