@@ -21,7 +21,7 @@ const int MAX_BFRAMES = 16;
 static bool CheckWithout(const Request &request, FILE *err)
 {
     static const int NEEDS[] = {OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
-                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO};
+                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_KEEP};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);

@@ -27,7 +27,8 @@ enum ValueKind {
     VALUE_MODE,
     VALUE_CONTAINER,
     VALUE_MUXER,
-    VALUE_ADDED_AUDIO
+    VALUE_ADDED_AUDIO,
+    VALUE_KEEP
 };
 
 struct OptionSpec {
@@ -68,6 +69,12 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
                                            "file's first video stream, for each of those\n"
                                            "options left out"},
     {0, "streams", 0, VALUE_NONE, 0, "with --source: list the file's streams, and exit"},
+    {0, "keep", 0, VALUE_KEEP, "SPEC[,SPEC]",
+     "with --source and --container, repeatable: the\n"
+     "source's streams the file copies as they are:\n"
+     "a, s, t (attachments), all (all but the video),\n"
+     "a:N or s:N (the Nth of its kind, from 0),\n"
+     "a:LANG or s:LANG (ISO 639-2: a:eng)"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
     {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "{dialog formats}; with --container also\n"
                                                  "{container formats}  [ac3]"},
@@ -177,6 +184,35 @@ const int HELP_COLUMN = 24;
 // getopt_long's value for a long option: past every character, so that a
 // short option keeps its own.
 const int LONG_OPTION_VALUE = 0x100;
+
+// A prefix of two options keeps the meaning it had before the later one
+// came: --k stays --keyint beside --keep. The later option shares the
+// earlier one's value and stands after every other in getopt_long's table,
+// which then takes the prefix as the earlier option (the first it finds)
+// and the later one's full name as itself.
+static const struct {
+    int earlier, later;
+} PREFIX_KEEPERS[] = {{OPT_KEYINT, OPT_KEEP}};
+
+static int EarlierOf(int id)
+{
+    for (const auto &row : PREFIX_KEEPERS)
+        if (row.later == id)
+            return row.earlier;
+    return -1;
+}
+
+// The option that getopt_long named by the earlier one's value in this
+// argument: the later one where the argument is no prefix of the earlier.
+static int OptionOfArgument(int id, const char *argument)
+{
+    size_t length = strcspn(argument, "=");
+    for (const auto &row : PREFIX_KEEPERS)
+        if (row.earlier == id && length > 2 &&
+            strncmp(OptionName(id), argument + 2, length - 2) != 0)
+            return row.later;
+    return id;
+}
 
 const char *OptionName(int id)
 {
@@ -378,6 +414,14 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_ADDED_AUDIO:
         refusal = ReadAddedAudio(value, request, reason);
         break;
+    case VALUE_KEEP:
+        if (request->keepCount >= MAX_STREAMS) {
+            snprintf(reason, REASON_SIZE, "given more than %d times", MAX_STREAMS);
+            refusal = reason;
+        } else {
+            request->keep[request->keepCount++] = value;
+        }
+        break;
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
@@ -501,11 +545,11 @@ static void CompleteDuration(Request *request)
     }
 }
 
-// With a track added, group A starts at none unless an option of its own
-// is given.
+// With a track added, or the streams of a source, group A starts at none
+// unless an option of its own is given.
 static void StartGroupAEmpty(Request *request)
 {
-    if (!request->given[OPT_ADD_AUDIO])
+    if (!request->given[OPT_ADD_AUDIO] && !request->given[OPT_SOURCE] && !request->given[OPT_KEEP])
         return;
     for (int id = OPT_A_TRACKS; id < OPT_B_TRACKS; ++id)
         if (request->given[id])
@@ -523,12 +567,19 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     request->muxer = MUXER_FFMPEG;
 
     struct option table[OPT_COUNT + 1];
+    int tableIds[OPT_COUNT]; // the option of each row of the table
+    int rows = 0;
+    for (int later = 0; later < 2; ++later)
+        for (int id = 0; id < OPT_COUNT; ++id)
+            if ((EarlierOf(id) >= 0) == (later == 1))
+                tableIds[rows++] = id;
     char shortNames[2 * OPT_COUNT + 2] = ":";
-    for (int id = 0; id < OPT_COUNT; ++id) {
-        table[id].name = OptionName(id);
-        table[id].has_arg = OPTIONS[id].kind == VALUE_NONE ? no_argument : required_argument;
-        table[id].flag = 0;
-        table[id].val = LONG_OPTION_VALUE + id;
+    for (int row = 0; row < OPT_COUNT; ++row) {
+        int id = tableIds[row];
+        table[row].name = OptionName(id);
+        table[row].has_arg = OPTIONS[id].kind == VALUE_NONE ? no_argument : required_argument;
+        table[row].flag = 0;
+        table[row].val = LONG_OPTION_VALUE + (EarlierOf(id) >= 0 ? EarlierOf(id) : id);
         if (OPTIONS[id].shortName) {
             size_t end = strlen(shortNames);
             shortNames[end] = OPTIONS[id].shortName;
@@ -551,10 +602,12 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             // Some runtimes leave optopt outside the table; then the argument
             // itself names the option.
             int id = optopt - LONG_OPTION_VALUE;
-            if (id < 0 || id >= OPT_COUNT)
+            if (id < 0 || id >= OPT_COUNT) {
                 UsageError(err, argv[optind - 1], "missing value", 0);
-            else
+            } else {
+                id = OptionOfArgument(id, argv[optind - 1]);
                 OptionError(err, id, OPTIONS[id].kind == VALUE_NONE ? "takes no value" : "missing value", 0);
+            }
             return PARSE_USAGE_ERROR;
         }
         if (c == '?') {
@@ -571,8 +624,9 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
                 TryHelp(err);
             return PARSE_USAGE_ERROR;
         }
-        int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO) {
+        int id = c >= LONG_OPTION_VALUE ? tableIds[index] : ShortOption((char)c);
+        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO &&
+            OPTIONS[id].kind != VALUE_KEEP) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }
@@ -615,11 +669,16 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     }
     if (request->given[OPT_SOURCE] && !ReadSource(request, err))
         return PARSE_USAGE_ERROR;
+    if (!ResolveKeep(request, err))
+        return PARSE_USAGE_ERROR;
     if (request->given[OPT_STREAMS]) {
         PrintStreams(*request, out);
         return PARSE_DONE;
     }
     CompleteDuration(request);
     StartGroupAEmpty(request);
-    return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
+    if (!CheckContainerOptions(request, err))
+        return PARSE_USAGE_ERROR;
+    return request->container < 0 || CheckKeptStreams(*request, err) ? PARSE_RUN
+                                                                     : PARSE_USAGE_ERROR;
 }

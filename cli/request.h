@@ -14,7 +14,7 @@ struct SourceInfo;
 enum OptionId {
     OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
     OPT_FRAMES, OPT_HOURS, OPT_MINUTES, OPT_SECONDS, OPT_DURATION, OPT_FPS,
-    OPT_RESOLUTION, OPT_SOURCE, OPT_STREAMS,
+    OPT_RESOLUTION, OPT_SOURCE, OPT_STREAMS, OPT_KEEP,
     OPT_A_TRACKS, OPT_A_FORMAT, OPT_A_INTERLEAVE, OPT_A_KBPS, OPT_A_KB, OPT_A_FILE,
     OPT_A_SAMPLE_RATE,
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
@@ -72,6 +72,10 @@ struct Request {
     const SourceInfo *source;         // what it holds, or null
     int addedCount;                   // --add-audio, in the order given
     AddedAudio added[MAX_STREAMS];
+    int keepCount;                    // --keep, as given
+    const char *keep[MAX_STREAMS];
+    int keptCount;                    // the source's streams they name, by row
+    int kept[MAX_STREAMS];
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
@@ -85,6 +89,13 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
 // and resolution for each of those options left out. False after a usage
 // error.
 bool ReadSource(Request *request, FILE *err);
+
+// --keep: the source's streams each names (after ReadSource), whether the
+// container takes them all (with --container), and them as streams of the
+// file after those of --add-audio. False after a usage error.
+bool ResolveKeep(Request *request, FILE *err);
+bool CheckKeptStreams(const Request &request, FILE *err);
+void ApplyKeptStreams(const Request &request, ContainerSettings *settings);
 
 // --streams: the source's streams as a table, one row each, or with --json
 // as one object.

@@ -3,6 +3,8 @@
 // them all, otherwise read one by one (never decoded).
 #include "source/probe.h"
 
+#include "core/containers/packet_count.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -55,7 +57,11 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
         CopyTag(stream->metadata, "filename", row->title, sizeof row->title);
     row->isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
     row->forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
+    row->codecHeaderBytes = codec->extradata_size;
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
+        row->sampleRate = codec->sample_rate;
     if (codec->codec_type == AVMEDIA_TYPE_ATTACHMENT) {
+        CopyTag(stream->metadata, "mimetype", row->mimeType, sizeof row->mimeType);
         row->bytes = (unsigned long long)codec->extradata_size; // the attached file itself
         return;
     }
@@ -90,9 +96,22 @@ static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
         int entries = avformat_index_get_entries_count(stream);
         SourceStream &row = info->streams[i];
         row.packets = (unsigned long long)entries;
-        for (int e = 0; e < entries; ++e)
-            row.bytes += (unsigned long long)avformat_index_get_entry(stream, e)->size;
+        for (int e = 0; e < entries; ++e) {
+            int size = avformat_index_get_entry(stream, e)->size;
+            row.bytes += (unsigned long long)size;
+            CountPacket(&row.sizes, size);
+        }
     }
+}
+
+// An ADTS header's bytes at the start of an AAC packet (MPEG-TS, raw
+// streams), 0 when it has none: 7, or 9 with its CRC.
+static int AdtsHeaderBytes(const AVPacket *packet)
+{
+    const unsigned char *data = packet->data;
+    if (packet->size < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
+        return 0;
+    return (data[1] & 1) ? 7 : 9;
 }
 
 static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans[],
@@ -105,8 +124,12 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
     for (unsigned long long n = 1; av_read_frame(format, packet) >= 0; ++n) {
         int i = packet->stream_index;
         if (i >= 0 && i < SOURCE_STREAMS_MAX) {
-            info->streams[i].packets += 1;
-            info->streams[i].bytes += (unsigned long long)packet->size;
+            SourceStream &row = info->streams[i];
+            row.packets += 1;
+            row.bytes += (unsigned long long)packet->size;
+            CountPacket(&row.sizes, packet->size);
+            if (format->streams[i]->codecpar->codec_id == AV_CODEC_ID_AAC)
+                row.adtsBytes += AdtsHeaderBytes(packet);
             long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             Span &span = spans[i];
             if (at != AV_NOPTS_VALUE) {

@@ -3,6 +3,8 @@
 // values: nothing of the libraries' own types leaves source/.
 #pragma once
 
+#include "core/containers/container_settings.h"
+
 enum SourceStreamKind {
     SOURCE_VIDEO,
     SOURCE_AUDIO,
@@ -20,6 +22,11 @@ struct SourceStream {
     bool isDefault, forced;
     unsigned long long packets, bytes; // an attachment: no packet, its data's bytes
     double seconds;     // 0 when the file says nothing of it
+    StreamPackets sizes;          // every packet's size, as a copy's muxer lays them out
+    unsigned long long adtsBytes; // AAC: the ADTS headers among the bytes
+    int codecHeaderBytes;         // the codec header (extradata) as the file holds it
+    int sampleRate;               // audio: Hz; 0 for the others
+    char mimeType[64];            // an attachment's
 };
 
 const int SOURCE_STREAMS_MAX = 256;

@@ -44,6 +44,11 @@ struct StreamSettings {
     double frames;       // frames per track; 0: as many as its length holds
     double seconds;      // its length; 0: the video's
     StreamPackets packets;
+    // A stream copied from a source file: ffmpeg's name of its codec, and the
+    // bytes of its codec header (an attachment: of its name and MIME type);
+    // 0 for the others.
+    const char *copiedCodec;
+    double codecHeaderBytes;
 };
 
 struct ContainerSettings {

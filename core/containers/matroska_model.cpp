@@ -30,6 +30,11 @@ static const double CLUSTER_SECONDS = 5; // both muxers' longest cluster in time
 static const double LACE_FRAMES = 8;
 static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
 static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
+// Copied streams' fixed bytes, by kind and muxer (see the tables below).
+static const double COPIED_AUDIO_FFMPEG = 60 + 54, COPIED_SUBTITLE_FFMPEG = 50 + 54,
+                    COPIED_ATTACHMENT_FFMPEG = 30, SUBTITLE_CUE_FFMPEG = 20;
+static const double COPIED_AUDIO_MKVMERGE = 44 + 60 + 315, COPIED_SUBTITLE_MKVMERGE = 44 + 50 + 315,
+                    COPIED_ATTACHMENT_MKVMERGE = 30, SUBTITLE_CUE_MKVMERGE = 20;
 
 struct MatroskaMuxer {
     // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
@@ -44,6 +49,10 @@ struct MatroskaMuxer {
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;
     bool statistics;          // per-track tags with the counts of frames and bytes
+    // A copied stream's TrackEntry and tags around its CodecPrivate, by
+    // kind; an attachment's AttachedFile around its name, type and data.
+    const double *copiedBytes;
+    double subtitleCueBytes;  // a cue point per subtitle block
 };
 
 // ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
@@ -60,6 +69,13 @@ static const FormatStorage FFMPEG_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Fitted on ffmpeg's stream copies of the test source's streams (ac3, aac,
+// opus, subrip, a 3000-byte font): a TrackEntry with its Audio element or
+// none, the DURATION tag; an AttachedFile with its UID and the Attachments
+// element with its SeekHead entry.
+static const double FFMPEG_COPIED_BYTES[] = {COPIED_AUDIO_FFMPEG, COPIED_SUBTITLE_FFMPEG,
+                                             COPIED_ATTACHMENT_FFMPEG};
+static_assert(RowCount(FFMPEG_COPIED_BYTES) == STREAM_ATTACHMENT + 1, "a row per kind");
 static const MatroskaMuxer FFMPEG = {
     .fixedBytes = 40 + 12 + 70 + 91 + 80 + 145 + 293,
     .audioTrackBytes = FFMPEG_AUDIO_TRACK_BYTES,
@@ -68,7 +84,9 @@ static const MatroskaMuxer FFMPEG = {
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
-    .statistics = false};
+    .statistics = false,
+    .copiedBytes = FFMPEG_COPIED_BYTES,
+    .subtitleCueBytes = SUBTITLE_CUE_FFMPEG};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's TrackEntry (140) and its tags (321 and the
@@ -87,6 +105,11 @@ static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Fitted on mkvmerge's copies of the same streams: as ffmpeg's, with the
+// statistics tags and the reserved space per track.
+static const double MKVMERGE_COPIED_BYTES[] = {COPIED_AUDIO_MKVMERGE, COPIED_SUBTITLE_MKVMERGE,
+                                               COPIED_ATTACHMENT_MKVMERGE};
+static_assert(RowCount(MKVMERGE_COPIED_BYTES) == STREAM_ATTACHMENT + 1, "a row per kind");
 static const MatroskaMuxer MKVMERGE = {
     .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 140 + 321,
     .audioTrackBytes = MKVMERGE_AUDIO_TRACK_BYTES,
@@ -95,11 +118,27 @@ static const MatroskaMuxer MKVMERGE = {
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
-    .statistics = true};
+    .statistics = true,
+    .copiedBytes = MKVMERGE_COPIED_BYTES,
+    .subtitleCueBytes = SUBTITLE_CUE_MKVMERGE};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
     return format >= 0 && format < CONTAINER_FORMAT_COUNT ? m.audioTrackBytes[format] : NAN;
+}
+
+static const double CODEC_PRIVATE_ID_BYTES = 2;
+static const double FILE_DATA_ID_BYTES = 2;
+
+// A copied stream's header: its codec header in a CodecPrivate, or an
+// attachment's data in its FileData (its bytes are the stream's payload).
+static double CopiedHeaderBytes(const MatroskaMuxer &m, const AudioPlan &a)
+{
+    double bytes = m.copiedBytes[a.kind] + a.codecHeaderBytes;
+    if (a.kind == STREAM_ATTACHMENT)
+        return bytes + FILE_DATA_ID_BYTES + EbmlSizeBytes(a.bytes);
+    return bytes + (a.codecHeaderBytes > 0
+                        ? CODEC_PRIVATE_ID_BYTES + EbmlSizeBytes(a.codecHeaderBytes) : 0);
 }
 
 // The clusters: one at each keyframe, and one more each time 5 s pass or
@@ -147,8 +186,22 @@ static double CountedSizeBytes(const StreamPackets &packets)
     return bytes;
 }
 
+// Both muxers write a subtitle as a BlockGroup (ID and size) around its
+// Block (ID, size, the 4 header bytes) and BlockDuration (ID, size and
+// value of up to 2 bytes).
+static const double SUBTITLE_GROUP_BYTES = 1 + 1 + BLOCK_FIXED_BYTES + 1 + 1 + 2;
+
+static double SubtitleBlockBytes(const MatroskaMuxer &m, const AudioPlan &a)
+{
+    return a.frames * (SUBTITLE_GROUP_BYTES + m.subtitleCueBytes) + CountedSizeBytes(a.packets);
+}
+
 static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double clusters)
 {
+    if (a.kind == STREAM_SUBTITLE)
+        return SubtitleBlockBytes(m, a);
+    if (a.kind == STREAM_ATTACHMENT)
+        return 0;
     if (!m.laces && a.packets.count > 0)
         return a.frames * BLOCK_FIXED_BYTES + CountedSizeBytes(a.packets);
     if (!m.laces)
@@ -192,7 +245,7 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
     double streamBytes = p.videoBytes;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
-        streamBytes += a.tracks > 0 ? a.tracks * a.bytes : 0;
+        streamBytes += a.tracks > 0 && a.kind != STREAM_ATTACHMENT ? a.tracks * a.bytes : 0;
     }
     double clusters = Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
@@ -203,12 +256,17 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
             continue;
-        double header = AudioTrackHeaderBytes(m, a.format);
+        double header = a.copiedCodec ? CopiedHeaderBytes(m, a) : AudioTrackHeaderBytes(m, a.format);
+        if (a.kind == STREAM_ATTACHMENT) {
+            headers += header; // outside the clusters
+            continue;
+        }
         if (m.statistics)
             header += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
         headers += a.tracks * header;
         blocks += a.tracks * AudioBlockBytes(m, a, clusters);
-        if (a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && m.storage[a.format].keepsMp3Tag)
+        if (!a.copiedCodec && a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT &&
+            m.storage[a.format].keepsMp3Tag)
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
