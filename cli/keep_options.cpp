@@ -164,7 +164,9 @@ bool CheckKeptStreams(const Request &request, FILE *err)
     return true;
 }
 
-// mov_text puts each subtitle's text after a 16-bit length.
+// mov_text puts each subtitle's text after a 16-bit length, and ffmpeg
+// writes an empty sample (the length alone) in each gap between subtitles
+// and after the last.
 static const double MOV_TEXT_LENGTH_BYTES = 2;
 static const double SUBTITLE_TICKS_PER_SECOND = 1000;
 
@@ -182,13 +184,17 @@ void ApplyKeptStreams(const Request &request, ContainerSettings *settings)
         stream.packets = s.sizes;
         stream.payloadBytes = (double)s.bytes;
         stream.codecHeaderBytes = s.codecHeaderBytes;
+        stream.tags = s.tags;
+        stream.tagBytes = (double)s.tagBytes;
         stream.seconds = s.seconds;
         if (stream.format == FORMAT_AAC && !storage[FORMAT_AAC].keepsAdts)
             stream.payloadBytes -= (double)s.adtsBytes;
         CopyForm form = CopiedForm((ContainerKind)request.container, request.muxer, stream.kind,
                                    s.codec);
-        if (form == COPY_AS_MOV_TEXT)
-            stream.payloadBytes += MOV_TEXT_LENGTH_BYTES * (double)s.packets;
+        if (form == COPY_AS_MOV_TEXT) {
+            stream.packets.count += (double)s.gaps + 1;
+            stream.payloadBytes += MOV_TEXT_LENGTH_BYTES * stream.packets.count;
+        }
         if (stream.kind == STREAM_ATTACHMENT)
             stream.codecHeaderBytes = (double)(strlen(s.title) + strlen(s.mimeType));
         // The packets' mean length, for the muxer's interleaving; subtitles

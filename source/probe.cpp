@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 }
 
 const bool SOURCE_READING = true;
@@ -19,6 +20,45 @@ static void CopyTag(const AVDictionary *tags, const char *key, char *text, size_
 {
     const AVDictionaryEntry *entry = av_dict_get(tags, key, 0, 0);
     snprintf(text, size, "%s", entry ? entry->value : "");
+}
+
+// The tags that describe the stream itself, of fields of their own.
+static bool OwnField(const char *key)
+{
+    static const char *const OWN[] = {"language", "title", "duration", "filename", "mimetype"};
+    for (const char *own : OWN)
+        if (av_strcasecmp(key, own) == 0)
+            return true;
+    return false;
+}
+
+static void CountTags(const AVDictionary *tags, SourceStream *row)
+{
+    const AVDictionaryEntry *entry = 0;
+    while ((entry = av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)) != 0)
+        if (!OwnField(entry->key)) {
+            row->tags += 1;
+            row->tagBytes += strlen(entry->key) + strlen(entry->value);
+        }
+}
+
+// A packet's timestamp after the one before, counted into the runs of
+// packets of one duration.
+struct Timing {
+    long long last, lastStep;
+    int seen;
+};
+
+static void CountTiming(Timing *timing, long long at, StreamPackets *sizes)
+{
+    if (at == AV_NOPTS_VALUE)
+        return;
+    long long step = at - timing->last;
+    if (timing->seen == 1 || (timing->seen > 1 && step != timing->lastStep))
+        sizes->durationRuns += 1;
+    timing->lastStep = step;
+    timing->last = at;
+    timing->seen += timing->seen < 2;
 }
 
 static SourceStreamKind KindOf(const AVStream *stream)
@@ -58,6 +98,7 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
     row->isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
     row->forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
     row->codecHeaderBytes = codec->extradata_size;
+    CountTags(stream->metadata, row);
     if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
         row->sampleRate = codec->sample_rate;
     if (codec->codec_type == AVMEDIA_TYPE_ATTACHMENT) {
@@ -96,10 +137,12 @@ static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
         int entries = avformat_index_get_entries_count(stream);
         SourceStream &row = info->streams[i];
         row.packets = (unsigned long long)entries;
+        Timing timing = {0, 0, 0};
         for (int e = 0; e < entries; ++e) {
-            int size = avformat_index_get_entry(stream, e)->size;
-            row.bytes += (unsigned long long)size;
-            CountPacket(&row.sizes, size);
+            const AVIndexEntry *entry = avformat_index_get_entry(stream, e);
+            row.bytes += (unsigned long long)entry->size;
+            CountPacket(&row.sizes, entry->size);
+            CountTiming(&timing, entry->timestamp, &row.sizes);
         }
     }
 }
@@ -117,6 +160,8 @@ static int AdtsHeaderBytes(const AVPacket *packet)
 static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans[],
                            SourceProgress progress, void *context)
 {
+    static Timing timings[SOURCE_STREAMS_MAX];
+    memset(timings, 0, sizeof timings);
     AVPacket *packet = av_packet_alloc();
     if (!packet)
         return false;
@@ -128,10 +173,13 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
             row.packets += 1;
             row.bytes += (unsigned long long)packet->size;
             CountPacket(&row.sizes, packet->size);
+            CountTiming(&timings[i], packet->dts, &row.sizes);
             if (format->streams[i]->codecpar->codec_id == AV_CODEC_ID_AAC)
                 row.adtsBytes += AdtsHeaderBytes(packet);
             long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             Span &span = spans[i];
+            if (at != AV_NOPTS_VALUE && format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+                row.gaps += at > (span.seen ? span.end : 0);
             if (at != AV_NOPTS_VALUE) {
                 if (!span.seen || at < span.start)
                     span.start = at;

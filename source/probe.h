@@ -27,6 +27,13 @@ struct SourceStream {
     int codecHeaderBytes;         // the codec header (extradata) as the file holds it
     int sampleRate;               // audio: Hz; 0 for the others
     char mimeType[64];            // an attachment's
+    // Its tags but the language, title, length, file name and MIME type:
+    // how many, and the bytes of their names and values.
+    int tags;
+    unsigned long long tagBytes;
+    // A subtitle's packets that start after the one before has ended (the
+    // first: after the start), where the packets were read.
+    unsigned long long gaps;
 };
 
 const int SOURCE_STREAMS_MAX = 256;

@@ -30,6 +30,7 @@ struct StreamPackets {
     // (the packet and the block's 4 header bytes)
     double sizeWidths[EBML_SIZE_WIDTHS];
     bool oneSize;                        // all of one size
+    double durationRuns;                 // runs of packets of one duration; 0: not counted
 };
 
 // What is known of one stream besides the video. The audio groups' streams
@@ -49,6 +50,9 @@ struct StreamSettings {
     // 0 for the others.
     const char *copiedCodec;
     double codecHeaderBytes;
+    // Its tags in the source, which a copy carries over: how many, and the
+    // bytes of their names and values.
+    double tags, tagBytes;
 };
 
 struct ContainerSettings {

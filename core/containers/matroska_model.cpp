@@ -53,6 +53,7 @@ struct MatroskaMuxer {
     // kind; an attachment's AttachedFile around its name, type and data.
     const double *copiedBytes;
     double subtitleCueBytes;  // a cue point per subtitle block
+    bool copiesTags;          // a copied stream's tags, each in a SimpleTag
 };
 
 // ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
@@ -86,7 +87,8 @@ static const MatroskaMuxer FFMPEG = {
     .laces = false,
     .statistics = false,
     .copiedBytes = FFMPEG_COPIED_BYTES,
-    .subtitleCueBytes = SUBTITLE_CUE_FFMPEG};
+    .subtitleCueBytes = SUBTITLE_CUE_FFMPEG,
+    .copiesTags = true};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's TrackEntry (140) and its tags (321 and the
@@ -120,7 +122,8 @@ static const MatroskaMuxer MKVMERGE = {
     .laces = true,
     .statistics = true,
     .copiedBytes = MKVMERGE_COPIED_BYTES,
-    .subtitleCueBytes = SUBTITLE_CUE_MKVMERGE};
+    .subtitleCueBytes = SUBTITLE_CUE_MKVMERGE,
+    .copiesTags = false};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -128,6 +131,8 @@ static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 }
 
 static const double CODEC_PRIVATE_ID_BYTES = 2;
+// A SimpleTag (ID and size) with its TagName and TagString (IDs and sizes).
+static const double SIMPLE_TAG_BYTES = 3 + 3 + 3;
 static const double FILE_DATA_ID_BYTES = 2;
 
 // A copied stream's header: its codec header in a CodecPrivate, or an
@@ -135,6 +140,8 @@ static const double FILE_DATA_ID_BYTES = 2;
 static double CopiedHeaderBytes(const MatroskaMuxer &m, const AudioPlan &a)
 {
     double bytes = m.copiedBytes[a.kind] + a.codecHeaderBytes;
+    if (m.copiesTags)
+        bytes += a.tags * SIMPLE_TAG_BYTES + a.tagBytes;
     if (a.kind == STREAM_ATTACHMENT)
         return bytes + FILE_DATA_ID_BYTES + EbmlSizeBytes(a.bytes);
     return bytes + (a.codecHeaderBytes > 0

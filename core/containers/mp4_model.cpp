@@ -57,11 +57,11 @@ static const double B_FRAME_DELAY_FRAMES = 2;
 static const double PRIMING_SAMPLES[] = {0, 0, 0, 1024, 0, 312, 0};
 static_assert(RowCount(PRIMING_SAMPLES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // A copied stream of a codec without a row above: its sample entry (an
-// audio one with its esds, or mov_text's tx3g) around its codec header,
-// and a subtitle track's nmhd instead of the smhd. Fitted on ffmpeg's
-// copies of the test source's MP2 and subrip (as mov_text) streams.
+// audio one with its esds, or mov_text's tx3g of 84 bytes and the 3 bytes
+// more of its hdlr's name) around its codec header, and a subtitle track's
+// nmhd instead of the smhd.
 static const double COPIED_AUDIO_STSD_BYTES = 16 + 36 + 8 + 30;
-static const double COPIED_SUBTITLE_STSD_BYTES = 16 + 64;
+static const double COPIED_SUBTITLE_STSD_BYTES = 16 + 84 + 3;
 static const double SUBTITLE_MEDIA_HEADER_BYTES = 12; // nmhd
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
@@ -201,6 +201,8 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
         double stts = known && ROLL_GROUP_BYTES[a.format] > 0 ? 2 : 1;
         if (ac3Family && a.sampleRate == 44100 && !a.copiedCodec)
             stts = RAW_44K_STTS_PER_FRAME * a.frames;
+        if (a.packets.durationRuns > 0)
+            stts = a.packets.durationRuns; // as the source times them
         if (subtitle)
             stts = a.frames; // each subtitle lasts its own time
         bool constantSize = a.packets.count > 0

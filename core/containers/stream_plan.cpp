@@ -32,6 +32,8 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     a.packets = stream.packets;
     a.copiedCodec = stream.copiedCodec;
     a.codecHeaderBytes = stream.codecHeaderBytes;
+    a.tags = stream.tags;
+    a.tagBytes = stream.tagBytes;
     return a;
 }
 

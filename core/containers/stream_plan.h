@@ -19,6 +19,7 @@ struct AudioPlan {
     StreamPackets packets; // per track, when counted
     const char *copiedCodec; // as in StreamSettings
     double codecHeaderBytes;
+    double tags, tagBytes;
 };
 
 // The groups' entries come first, then the streams the settings add.
