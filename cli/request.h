@@ -90,6 +90,15 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
 // error.
 bool ReadSource(Request *request, FILE *err);
 
+// With FFmpeg's libraries: the first audio stream of a file other than the
+// raw streams of the frame reader, as a stream copy passes its packets; the
+// reason when the libraries read the file but it has none of a group's
+// formats; LIBRARY_AUDIO_UNREAD for the frame reader's files and those the
+// libraries cannot read.
+enum LibraryAudio { LIBRARY_AUDIO_TAKEN, LIBRARY_AUDIO_UNREAD, LIBRARY_AUDIO_REFUSED };
+LibraryAudio ReadAudioThroughLibraries(const char *path, AudioStreamInfo *info, char *reason,
+                                       int size);
+
 // --keep: the source's streams each names (after ReadSource), whether the
 // container takes them all (with --container), and them as streams of the
 // file after those of --add-audio. False after a usage error.

@@ -207,6 +207,7 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
         av_strerror(status, info->error, sizeof info->error);
         return false;
     }
+    snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
     avformat_find_stream_info(format, 0); // where it fails, the headers' values stay
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);

@@ -40,6 +40,7 @@ const int SOURCE_STREAMS_MAX = 256;
 
 struct SourceInfo {
     char error[160];   // why the file could not be read; empty when it was
+    char demuxer[64];  // FFmpeg's names of the file's format: "matroska,webm", "ac3" ...
     double seconds;    // the file's length, 0 when unknown
     int video;         // the first video stream's row in streams, or -1
     long long fpsNum, fpsDen; // its frame rate, 0/0 when unknown
