@@ -94,7 +94,7 @@ bool ReadSource(Request *request, FILE *err);
 // raw streams of the frame reader, as a stream copy passes its packets; the
 // reason when the libraries read the file but it has none of a group's
 // formats; LIBRARY_AUDIO_UNREAD for the frame reader's files and those the
-// libraries cannot read.
+// libraries cannot read or only guess at.
 enum LibraryAudio { LIBRARY_AUDIO_TAKEN, LIBRARY_AUDIO_UNREAD, LIBRARY_AUDIO_REFUSED };
 LibraryAudio ReadAudioThroughLibraries(const char *path, AudioStreamInfo *info, char *reason,
                                        int size);

@@ -208,6 +208,7 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
         return false;
     }
     snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
+    info->certainty = format->probe_score;
     avformat_find_stream_info(format, 0); // where it fails, the headers' values stay
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);

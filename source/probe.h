@@ -38,9 +38,14 @@ struct SourceStream {
 
 const int SOURCE_STREAMS_MAX = 256;
 
+// FFmpeg's probes are this sure or less where they only guess at a format
+// (its AVPROBE_SCORE_RETRY).
+const int SOURCE_GUESS_CERTAINTY = 25;
+
 struct SourceInfo {
     char error[160];   // why the file could not be read; empty when it was
     char demuxer[64];  // FFmpeg's names of the file's format: "matroska,webm", "ac3" ...
+    int certainty;     // how sure its probe was of the format, 1 to 100
     double seconds;    // the file's length, 0 when unknown
     int video;         // the first video stream's row in streams, or -1
     long long fpsNum, fpsDen; // its frame rate, 0/0 when unknown

@@ -37,6 +37,15 @@ namespace {
 std::vector<std::string> g_command;
 
 bool UnderWine() { return g_command.size() > 1 && g_command[0] == "wine"; }
+bool ReadsSources();
+
+// The frame reader's refusal of a file without a frame of its formats; a
+// build without FFmpeg's libraries says how to take a track out of another file.
+std::string NoFrame()
+{
+    return std::string("no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB") +
+           (ReadsSources() ? "" : "; extract the track first: ffmpeg -i IN -map 0:a:0 -c copy OUT.aac");
+}
 
 struct CliRun {
     int status;
@@ -973,7 +982,7 @@ TEST(Cli, AudioFilesWithAContainer)
          "ondrel-cli: --a-file: '" + PathFor(low) + "': 7350 Hz is not a sample rate of aac\n"},
         {{"--b-file", PathFor(wav)},
          "ondrel-cli: --b-file: '" + PathFor(wav) +
-             "': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB\n"},
+             "': " + NoFrame() + "\n"},
     };
     for (const auto &e : errors) {
         std::vector<std::string> args = {"--container", "mkv"};
@@ -1045,13 +1054,11 @@ TEST(Cli, HostileAudioFiles)
         {"crc.opus", badCrc, {"mp4"}, 0,
          "ondrel-cli: warning: --a-file: '@': 1233 bytes skipped at byte 91\n"},
         {"x.bin", junk, {"mkv"}, 2,
-         "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its "
-         "first 64 KiB\n"},
+         "ondrel-cli: --a-file: '@': " + NoFrame() + "\n"},
         {"junk.mp3", mp3Junk, {"mkv"}, 0,
          "ondrel-cli: warning: --a-file: '@': 100 bytes skipped at byte 138\n"},
         {"late.bin", lateSync, {"mkv"}, 2,
-         "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its "
-         "first 64 KiB\n"},
+         "ondrel-cli: --a-file: '@': " + NoFrame() + "\n"},
         {"a.flac", Flac(), {"mp4"}, 2, "ondrel-cli: --a-file: '@': ffmpeg 5.1 writes no FLAC into mp4\n"},
         {"a.opus", OggOpus(6, 0x80000000u), {"avi"}, 2,
          "ondrel-cli: --a-file: '@': ffmpeg writes no Opus into avi\n"},
@@ -1086,8 +1093,7 @@ TEST(Cli, HostileAudioFiles)
                 status = 2;
                 err = "ondrel-cli: --a-file: '@': a path may not contain * or ?\n";
             } else if (r.name == "fifo" || r.name == "/dev/zero") {
-                err = "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus "
-                      "frame in its first 64 KiB\n";
+                err = "ondrel-cli: --a-file: '@': " + NoFrame() + "\n";
             } else if (r.name == "loop") {
                 err = "ondrel-cli: --a-file: '@': No such file or directory\n";
             }
@@ -1579,6 +1585,76 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
     for (const char *name : {"base.mkv", "sub.srt", "font.ttf", "source.mkv", "source.mp4", "source.ts",
                              "video.mp4"})
         unlink((d + "/" + name).c_str());
+    rmdir(dir);
+}
+
+// --a-file of files other than bare streams: with FFmpeg's libraries, the
+// first audio stream's packets as ffprobe counts them, their ADTS headers
+// (7 bytes each, as ffmpeg writes them into MPEG-TS) dropped where the
+// container drops them; a stream of no group's format, and a file without
+// audio, refused. Without the libraries the refusal says how to extract the
+// track.
+TEST(Cli, AudioFilesOfAnyKind)
+{
+    char dir[] = "/tmp/ondrel-cli-anyaudio.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    const struct {
+        std::string name, codec; // the file, and its audio's encoder ("" for none)
+        double adtsBytes;        // per packet
+        std::string err;         // the refusal, "" for none
+    } rows[] = {
+        {"a.mka", "aac", 0, ""},
+        {"a.m4a", "aac", 0, ""},
+        {"b.mka", "ac3", 0, ""},
+        {"a.ts", "aac", 7, ""},
+        {"a.wav", "pcm_s16le", 0,
+         "its first audio stream is pcm_s16le, no format of a group: keep it with --source and --keep"},
+        {"v.mp4", "", 0, "no audio stream"},
+    };
+    for (const auto &r : rows) {
+        const std::string path = d + "/" + r.name;
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> make = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "sine=d=3:sample_rate=48000"};
+        if (r.codec.empty())
+            make = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=d=1", "-c:v", "libx264",
+                    "-preset", "ultrafast"};
+        else
+            make.insert(make.end(), {"-c:a", r.codec});
+        make.push_back(path);
+        ASSERT_TRUE(::Run(make));
+        auto probe = nlohmann::json::parse(
+            Output("ffprobe -v error -select_streams a -show_packets -of json '" + path + "'"));
+        double packets = 0, bytes = 0;
+        for (const auto &packet : probe.value("packets", nlohmann::json::array())) {
+            packets += 1;
+            bytes += std::stod(packet.at("size").get<std::string>());
+        }
+        for (const char *container : {"mkv", "avi"}) {
+            CliRun run = RunCli({"--container", container, "--duration", "3", "--bitrate", "500",
+                                 "--a-file", PathFor(path), "--json"});
+            std::string err = r.err;
+            if (!ReadsSources()) {
+                // The frame reader alone: MPEG-TS packets hold whole ADTS frames.
+                if (r.name == "a.ts" || r.name == "v.mp4")
+                    continue;
+                err = NoFrame();
+            }
+            if (!err.empty()) {
+                EXPECT_EQ(run.status, 2);
+                EXPECT_EQ(run.err, "ondrel-cli: --a-file: '" + PathFor(path) + "': " + err + "\n");
+                continue;
+            }
+            ASSERT_EQ(run.status, 0) << run.err;
+            auto stream = nlohmann::json::parse(run.out).at("streams").at(1);
+            double stored = bytes - (std::string(container) == "avi" ? 0 : r.adtsBytes * packets);
+            EXPECT_EQ(stream.at("format"), r.codec);
+            EXPECT_EQ(stream.at("packets").get<double>(), packets);
+            EXPECT_NEAR(stream.at("kb").get<double>(), stored / 1024, 0.0005);
+        }
+        unlink(path.c_str());
+    }
     rmdir(dir);
 }
 

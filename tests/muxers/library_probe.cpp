@@ -16,7 +16,8 @@ int main(int argc, char **argv)
                 if (g_info.streams[s].kind == SOURCE_AUDIO)
                     audio = &g_info.streams[s];
         if (audio)
-            printf("%s %llu %llu %llu\n", argv[i], audio->packets, audio->bytes, audio->adtsBytes);
+            printf("%s %llu %llu %llu %s %d\n", argv[i], audio->packets, audio->bytes, audio->adtsBytes,
+                   g_info.demuxer, g_info.certainty);
         else
             printf("%s unread\n", argv[i]);
     }
