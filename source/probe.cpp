@@ -117,9 +117,16 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
 
 // MP4 and MOV: after opening, the demuxer's index holds every sample that its
 // reader would return, unless the file is fragmented (its tracks' sample
-// tables empty, the samples in fragments found while reading).
+// tables empty, the samples in fragments found while reading). AVI: every
+// chunk, from its idx1 or OpenDML indexes, where it has them.
 static bool IndexHoldsEverything(const AVFormatContext *format)
 {
+    if (strcmp(format->iformat->name, "avi") == 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (avformat_index_get_entries_count(format->streams[i]) <= 0)
+                return false;
+        return true;
+    }
     if (strncmp(format->iformat->name, "mov,", 4) != 0)
         return false;
     for (unsigned i = 0; i < format->nb_streams; ++i) {

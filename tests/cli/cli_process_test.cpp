@@ -1337,9 +1337,12 @@ std::vector<Source> MakeSources(const std::string &d)
         Run({"sh", "-c", ffmpeg + inputs + "-i " + d + "/sub.srt " + streams +
                              "-map 3:s -c:a:2 libmp3lame -c:s mov_text -metadata:s:s:0 language=fre " +
                              d + "/source.mp4"}) &&
-        Run({"sh", "-c", ffmpeg + inputs + streams + "-c:a:2 mp2 " + d + "/source.ts"});
+        Run({"sh", "-c", ffmpeg + inputs + streams + "-c:a:2 mp2 " + d + "/source.ts"}) &&
+        // AVI's index, as MP4's, holds every packet
+        Run({"sh", "-c", ffmpeg + "-i " + d + "/source.mkv -map 0:v -map 0:a -c copy -c:a:2 libmp3lame "
+                             "-bsf:v h264_mp4toannexb -r:v 24000/1001 " + d + "/source.avi"});
     EXPECT_TRUE(made) << "ffmpeg or mkvmerge failed in " << d;
-    return {{"source.mkv", 6}, {"source.mp4", 5}, {"source.ts", 4}};
+    return {{"source.mkv", 6}, {"source.mp4", 5}, {"source.ts", 4}, {"source.avi", 4}};
 }
 
 // --streams against ffprobe's own view of the same file: each stream's kind,
@@ -1583,7 +1586,7 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
     EXPECT_EQ(streams({"--a-kbps", "96"}), 2u);
     EXPECT_EQ(streams({"--keep", "a:0"}), 2u);
     for (const char *name : {"base.mkv", "sub.srt", "font.ttf", "source.mkv", "source.mp4", "source.ts",
-                             "video.mp4"})
+                             "source.avi", "video.mp4"})
         unlink((d + "/" + name).c_str());
     rmdir(dir);
 }
