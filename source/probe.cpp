@@ -148,7 +148,7 @@ static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
         for (int e = 0; e < entries; ++e) {
             const AVIndexEntry *entry = avformat_index_get_entry(stream, e);
             row.bytes += (unsigned long long)entry->size;
-            CountPacket(&row.sizes, entry->size);
+            CountPacket(&row.sizes, (unsigned long long)entry->size);
             CountTiming(&timing, entry->timestamp, &row.sizes);
         }
     }
@@ -179,7 +179,7 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
             SourceStream &row = info->streams[i];
             row.packets += 1;
             row.bytes += (unsigned long long)packet->size;
-            CountPacket(&row.sizes, packet->size);
+            CountPacket(&row.sizes, (unsigned long long)packet->size);
             CountTiming(&timings[i], packet->dts, &row.sizes);
             if (format->streams[i]->codecpar->codec_id == AV_CODEC_ID_AAC)
                 row.adtsBytes += AdtsHeaderBytes(packet);
@@ -216,10 +216,14 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     }
     snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
     info->certainty = format->probe_score;
-    avformat_find_stream_info(format, 0); // where it fails, the headers' values stay
+    // An MP4's headers say all of its streams (the frame rate from its
+    // sample table); other files are probed by decoding their first packets,
+    // and where that fails, the headers' values stay.
+    info->fromIndex = IndexHoldsEverything(format);
+    if (!info->fromIndex || strcmp(format->iformat->name, "avi") == 0)
+        avformat_find_stream_info(format, 0);
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);
-    info->fromIndex = IndexHoldsEverything(format);
     if (info->fromIndex)
         CountFromIndex(format, info);
     else if (!CountByReading(format, info, spans, progress, context)) {

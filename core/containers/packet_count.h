@@ -4,4 +4,4 @@
 #include "core/containers/container_settings.h"
 
 // Adds one packet of this many bytes to the counts.
-void CountPacket(StreamPackets *packets, double bytes);
+void CountPacket(StreamPackets *packets, unsigned long long bytes);
