@@ -21,7 +21,7 @@ static const char *const RAW_DEMUXERS[] = {"ac3", "eac3", "aac", "mp3", "flac", 
 LibraryAudio ReadAudioThroughLibraries(const char *path, AudioStreamInfo *info, char *reason,
                                        int size)
 {
-    if (!ProbeSource(path, &g_file, 0, 0))
+    if (!ProbeSource(path, &g_file, 0, 0) || g_file.certainty <= SOURCE_GUESS_CERTAINTY)
         return LIBRARY_AUDIO_UNREAD;
     for (const char *raw : RAW_DEMUXERS)
         if (strcmp(g_file.demuxer, raw) == 0)

@@ -6,7 +6,8 @@
 // audio codecs that have a WAVE format tag; its MP4 muxer those of the
 // mp4 brand (FLAC and TrueHD only with -strict experimental, PCM not at
 // all), DVD subtitles, and text subtitles converted to mov_text. Neither
-// takes attachments, nor AVI subtitles. Matroska takes every stream.
+// takes attachments, nor AVI subtitles. Matroska takes every stream, WebM
+// Opus, Vorbis and WebVTT alone.
 struct CodecRow {
     const char *codec;
     CopyForm avi, mp4;
@@ -51,6 +52,10 @@ CopyForm CopiedForm(ContainerKind container, MuxerKind, StreamKind kind, const c
 {
     if (container == CONTAINER_MKV)
         return COPY_AS_IS;
+    if (container == CONTAINER_WEBM)
+        return strcmp(codec, "opus") == 0 || strcmp(codec, "vorbis") == 0 ||
+                       strcmp(codec, "webvtt") == 0
+                   ? COPY_AS_IS : COPY_REFUSED;
     const CodecRow *row = RowOf(codec);
     if (!row || kind == STREAM_ATTACHMENT)
         return COPY_REFUSED;
