@@ -468,18 +468,20 @@ static int ConflictOf(int id, const bool given[OPT_COUNT])
     return -1;
 }
 
-// The one option whose name is within two edits of this one, or -1.
+// The one option whose name is fewest edits from this one, at most two
+// (--hlep: --help in one, not --keep in two), or -1.
 static int NearestOption(const char *name)
 {
-    int nearest = -1;
+    int nearest = -1, fewest = 3;
+    bool tie = false;
     for (int id = 0; id < OPT_COUNT; ++id) {
-        if (EditDistance(name, OptionName(id), 2) > 2)
-            continue;
-        if (nearest >= 0)
-            return -1;
-        nearest = id;
+        int edits = EditDistance(name, OptionName(id), 2);
+        if (edits < fewest)
+            nearest = id, fewest = edits, tie = false;
+        else if (edits == fewest)
+            tie = true;
     }
-    return nearest;
+    return tie ? -1 : nearest;
 }
 
 // Why getopt_long refused the long option in this argument; true when it
