@@ -78,7 +78,8 @@ static const MatroskaMuxer FFMPEG = {
     .repeatsParameterSets = false,
     .copiedBytes = FFMPEG_COPIED_BYTES,
     .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
-    .copiesTags = true};
+    .copiesTags = true,
+    .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's tags (321 and the digits of its statistics).
@@ -121,7 +122,8 @@ static const MatroskaMuxer MKVMERGE = {
     .repeatsParameterSets = true,
     .copiedBytes = MKVMERGE_COPIED_BYTES,
     .subtitleCueBytes = SUBTITLE_CUE_MKVMERGE,
-    .copiesTags = false};
+    .copiesTags = false,
+    .aacConfigBytes = 0}; // within its reserved Void
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -142,6 +144,8 @@ static double CopiedHeaderBytes(const MatroskaMuxer &m, const AudioPlan &a)
         bytes += a.tags * SIMPLE_TAG_BYTES + a.tagBytes;
     if (a.kind == STREAM_ATTACHMENT)
         return bytes + FILE_DATA_ID_BYTES + EbmlSizeBytes(a.bytes);
+    if (a.format == FORMAT_AAC && a.codecHeaderBytes == 0)
+        return bytes + m.aacConfigBytes;
     return bytes + (a.codecHeaderBytes > 0
                         ? CODEC_PRIVATE_ID_BYTES + EbmlSizeBytes(a.codecHeaderBytes) : 0);
 }

@@ -9,6 +9,11 @@ static const double CRC32_BYTES = 6; // ffmpeg's CRC-32 element: in each cluster
 // ffmpeg's cue point for each subtitle block, fitted on its copies of the
 // test source's subrip stream.
 static const double FFMPEG_SUBTITLE_CUE_BYTES = 20;
+// ffmpeg's AudioSpecificConfig taken from ADTS headers: its CodecPrivate (5),
+// the output sampling frequency, and the Void of 310 bytes it reserves for
+// the configuration; fitted on its copy of the test source's AAC from
+// MPEG-TS.
+static const double FFMPEG_ADTS_AAC_BYTES = 337;
 
 struct MatroskaMuxer {
     // EBML header, Segment, SeekHead, Void and Info, and the video track's
@@ -32,6 +37,9 @@ struct MatroskaMuxer {
     const double *copiedBytes;
     double subtitleCueBytes;  // a cue point per subtitle block
     bool copiesTags;          // a copied stream's tags, each in a SimpleTag
+    // A copied AAC stream whose configuration the source does not hold
+    // (ADTS in MPEG-TS): the one the muxer writes, and what it reserves.
+    double aacConfigBytes;
 };
 
 // ffmpeg's rows of the video's and the audio tracks' entries and tags, with

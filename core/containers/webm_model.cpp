@@ -39,7 +39,8 @@ static const MatroskaMuxer WEBM = {
     .repeatsParameterSets = false,
     .copiedBytes = FFMPEG_COPIED_BYTES,
     .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
-    .copiesTags = true};
+    .copiesTags = true,
+    .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES};
 
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,
                                      {SumOfParts<PartsOf<WEBM>>, PartsOf<WEBM>}, STORAGE,

@@ -1537,6 +1537,7 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
         {"source.mp4", {"all"}, "mp4", "ffmpeg", {"-map", "1:a", "-map", "1:s"},
          {"ac3", "aac", "mp3", "mov_text"}, 4},
         {"source.ts", {"a"}, "mkv", "mkvmerge", {"-S", "-M"}, {"ac3", "aac", "mp2"}, 3},
+        {"source.ts", {"a:1"}, "mkv", "ffmpeg", {"-map", "1:a:1"}, {"aac"}, 1}, // ADTS: no configuration
         {"source.ts", {"a:2", "a:0,a:1"}, "mp4", "ffmpeg", {"-map", "1:a:2", "-map", "1:a:0", "-map", "1:a:1"},
          {"mp2", "ac3", "aac"}, 3}, // in the order given
     };
