@@ -114,13 +114,14 @@ static void PrintStreams(JsonObject *json, const Request &request, const Inputs 
         double kbps = group ? r.audio[i].rate : added.kbps;
         if (a.tracks <= 0)
             continue;
-        if (a.kind == STREAM_ATTACHMENT) {
+        if (a.kind == STREAM_ATTACHMENT && !a.copiedCodec) {
             const char *name = AttachedFileName(request.attached[attachments++].path);
             PrintStream(&list, KIND_NAMES[a.kind], AttachmentMimeType(name), 1, kb, NAN, NAN,
                         parts.streamKb[1 + i]);
             continue;
         }
-        PrintStream(&list, KIND_NAMES[a.kind], FORMAT_NAMES[a.format], a.tracks, kb, kbps,
+        PrintStream(&list, KIND_NAMES[a.kind], a.copiedCodec ? a.copiedCodec : FORMAT_NAMES[a.format],
+                    a.tracks, kb, kbps,
                     container ? a.frames : NAN, parts.streamKb[1 + i]);
     }
     fputc(']', json->out);

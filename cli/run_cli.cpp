@@ -94,6 +94,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
         stream.kbps = ReadNumber(added.kbps);
         stream.sampleRate = ReadNumber(added.sampleRate);
     }
+    ApplyKeptStreams(request, &settings);
     for (int i = 0; i < request.attachedCount; ++i) {
         const AttachedFile &file = request.attached[i];
         StreamSettings &stream = settings.addedStream[settings.added++];

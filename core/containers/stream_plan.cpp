@@ -41,6 +41,10 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     a.packets = stream.packets;
     a.nameBytes = stream.nameBytes;
     a.mimeBytes = stream.mimeBytes;
+    a.copiedCodec = stream.copiedCodec;
+    a.codecHeaderBytes = stream.codecHeaderBytes;
+    a.tags = stream.tags;
+    a.tagBytes = stream.tagBytes;
     return a;
 }
 

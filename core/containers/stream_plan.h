@@ -18,6 +18,9 @@ struct AudioPlan {
     double frameSeconds;
     StreamPackets packets; // per track, when counted
     double nameBytes, mimeBytes; // an attachment's
+    const char *copiedCodec; // as in StreamSettings
+    double codecHeaderBytes;
+    double tags, tagBytes;
 };
 
 // The groups' entries come first, then the streams the settings add.

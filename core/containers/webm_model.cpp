@@ -39,6 +39,10 @@ static const MatroskaMuxer WEBM = {
     .laces = false,
     .statistics = false,
     .repeatsParameterSets = false,
+    .copiedBytes = FFMPEG_COPIED_BYTES,
+    .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
+    .copiesTags = true,
+    .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES,
     .chapters = &FFMPEG_CHAPTERS};
 
 // Attachments and chapters are not measured in ffmpeg's WebM: refused.
