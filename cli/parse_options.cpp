@@ -27,7 +27,8 @@ enum ValueKind {
     VALUE_MODE,
     VALUE_CONTAINER,
     VALUE_MUXER,
-    VALUE_ADDED_AUDIO
+    VALUE_ADDED_AUDIO,
+    VALUE_ADDED_FILE
 };
 
 struct OptionSpec {
@@ -100,10 +101,22 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
      "HZ as --a-sample-rate (aac:96k, ac3:640k@48000);\n"
      "group A then starts at 0 tracks unless an\n"
      "--a-* option is given"},
+    {0, "add-file", 0, VALUE_ADDED_FILE, "PATH",
+     "with --container, repeatable: one more stream\n"
+     "from this file: an audio stream as --a-file\n"
+     "reads it, or subtitles: SRT, ASS/SSA or PGS\n"
+     "(.sup); as --add-audio for group A"},
     {0, "json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
 };
+
+// Prefixes that named one option before another option shared them: kept
+// as names of their own, since an exact name wins over the prefixes.
+static const struct {
+    const char *name;
+    int option;
+} KEPT_PREFIXES[] = {{"ad", OPT_ADD_AUDIO}, {"add", OPT_ADD_AUDIO}, {"add-", OPT_ADD_AUDIO}};
 
 // Options that set one thing from two sources; any two options of different
 // sets in one row conflict. -1 ends a set, -2 a row.
@@ -378,6 +391,22 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_ADDED_AUDIO:
         refusal = ReadAddedAudio(value, request, reason);
         break;
+    case VALUE_ADDED_FILE:
+        if (request->fileCount >= MAX_STREAMS) {
+            snprintf(reason, REASON_SIZE, "more than %d streams with --container", MAX_STREAMS);
+            refusal = reason;
+            break;
+        } else {
+            AddedFile &file = request->file[request->fileCount];
+            const char *why = RegularFileSize(value, &file.bytes);
+            if (why) {
+                FileError(err, "--add-file", value, why);
+                return false;
+            }
+            file.path = value;
+            request->fileCount += 1;
+        }
+        break;
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
@@ -501,11 +530,11 @@ static void CompleteDuration(Request *request)
     }
 }
 
-// With a track added, group A starts at none unless an option of its own
+// With a stream added, group A starts at none unless an option of its own
 // is given.
 static void StartGroupAEmpty(Request *request)
 {
-    if (!request->given[OPT_ADD_AUDIO])
+    if (!request->given[OPT_ADD_AUDIO] && !request->given[OPT_ADD_FILE])
         return;
     for (int id = OPT_A_TRACKS; id < OPT_B_TRACKS; ++id)
         if (request->given[id])
@@ -522,7 +551,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     request->container = -1;
     request->muxer = MUXER_FFMPEG;
 
-    struct option table[OPT_COUNT + 1];
+    const int kept = (int)(sizeof KEPT_PREFIXES / sizeof KEPT_PREFIXES[0]);
+    struct option table[OPT_COUNT + kept + 1];
     char shortNames[2 * OPT_COUNT + 2] = ":";
     for (int id = 0; id < OPT_COUNT; ++id) {
         table[id].name = OptionName(id);
@@ -537,7 +567,11 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             shortNames[end + 1] = '\0';
         }
     }
-    memset(&table[OPT_COUNT], 0, sizeof table[OPT_COUNT]);
+    for (int k = 0; k < kept; ++k) {
+        int id = KEPT_PREFIXES[k].option;
+        table[OPT_COUNT + k] = {KEPT_PREFIXES[k].name, table[id].has_arg, 0, LONG_OPTION_VALUE + id};
+    }
+    memset(&table[OPT_COUNT + kept], 0, sizeof table[OPT_COUNT + kept]);
 
     opterr = 0;
     optind = 0; // starts the scan afresh, also for a second run in one process
@@ -572,7 +606,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO) {
+        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO &&
+            OPTIONS[id].kind != VALUE_ADDED_FILE) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }

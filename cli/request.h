@@ -5,6 +5,7 @@
 
 #include "core/containers/container_registry.h"
 #include "core/field_text.h"
+#include "core/containers/subtitle_track.h"
 #include "core/readers/audio_stream.h"
 #include "core/routing.h"
 
@@ -20,7 +21,7 @@ enum OptionId {
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
-    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO,
+    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO, OPT_ADD_FILE,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -52,6 +53,15 @@ struct AddedAudio {
     char sampleRate[FIELD_TEXT_SIZE]; // empty when left out
 };
 
+// An --add-file stream: an audio stream or a subtitle track, by content.
+struct AddedFile {
+    const char *path;
+    unsigned long long bytes;
+    bool isSubtitle;
+    AudioStreamInfo audio;
+    SubtitleTrack subtitle;
+};
+
 struct Request {
     bool given[OPT_COUNT];
     // The text each given option puts into its field: the value as typed, a
@@ -72,6 +82,8 @@ struct Request {
     const SourceInfo *source;         // what it holds, or null
     int addedCount;                   // --add-audio, in the order given
     AddedAudio added[MAX_STREAMS];
+    int fileCount;                    // --add-file, in the order given, after them
+    AddedFile file[MAX_STREAMS];
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };

@@ -39,19 +39,17 @@ static const char *TextAfterRun(const void *context, int id)
     return StartText(id);
 }
 
-// How the container stores the format of group g's file.
-static const FormatStorage &StorageOf(const Request &request, int g)
+// How the container stores the format of an audio file's stream.
+static const FormatStorage &StorageOf(const Request &request, const AudioStreamInfo &stream)
 {
-    return FindContainer((ContainerKind)request.container, request.muxer)
-        ->formats[request.stream[g].format];
+    return FindContainer((ContainerKind)request.container, request.muxer)->formats[stream.format];
 }
 
 // An audio file's frames as the container stores them (see FormatStorage).
 // Tags, Ogg pages and header packets are never payload.
-static unsigned long long PayloadBytes(const Request &request, int g)
+static unsigned long long PayloadBytes(const Request &request, const AudioStreamInfo &stream)
 {
-    const AudioStreamInfo &stream = request.stream[g];
-    const FormatStorage &storage = StorageOf(request, g);
+    const FormatStorage &storage = StorageOf(request, stream);
     double bytes = stream.frameBytes;
     if (!storage.keepsAdts)
         bytes -= stream.adtsBytes;
@@ -60,10 +58,9 @@ static unsigned long long PayloadBytes(const Request &request, int g)
     return (unsigned long long)bytes;
 }
 
-static double StoredFrames(const Request &request, int g)
+static double StoredFrames(const Request &request, const AudioStreamInfo &stream)
 {
-    const AudioStreamInfo &stream = request.stream[g];
-    bool dropped = StorageOf(request, g).dropsLeadingPacket && stream.leadingBytes > 0;
+    bool dropped = StorageOf(request, stream).dropsLeadingPacket && stream.leadingBytes > 0;
     return stream.frames - (dropped ? 1 : 0);
 }
 
@@ -84,10 +81,34 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
         // As the file pick shows a file's size, and the pass then reads it.
         // With a container, the size is the payload that muxer stores.
         group->bySize = true;
-        WriteFileSizeKb(request.container < 0 ? request.fileBytes[g] : PayloadBytes(request, g),
+        WriteFileSizeKb(request.container < 0 ? request.fileBytes[g] : PayloadBytes(request, request.stream[g]),
                         run->fileSize[g], FIELD_TEXT_SIZE);
         group->size = ReadNumber(run->fileSize[g]);
     }
+}
+
+// An --add-file stream as the container stores it.
+static StreamSettings AddedFileStream(const Request &request, const AddedFile &file)
+{
+    StreamSettings stream = {};
+    if (file.isSubtitle) {
+        stream.kind = STREAM_SUBTITLE;
+        stream.format = file.subtitle.format;
+        stream.subtitle = file.subtitle;
+        stream.frames = request.container == CONTAINER_MP4 ? file.subtitle.movSamples
+                                                           : file.subtitle.events;
+        stream.payloadBytes = SubtitleStoredBytes(
+            file.subtitle, request.container == CONTAINER_MP4,
+            request.muxer == MUXER_MKVMERGE ? FORM_MKVMERGE : FORM_FFMPEG);
+        return stream;
+    }
+    stream.kind = STREAM_AUDIO;
+    stream.format = file.audio.format;
+    stream.payloadBytes = (double)PayloadBytes(request, file.audio);
+    stream.sampleRate = file.audio.sampleRate;
+    stream.frameSamples = file.audio.frameSamples;
+    stream.frames = StoredFrames(request, file.audio);
+    return stream;
 }
 
 // With --container: its model replaces the dialog's frame and chunk overheads.
@@ -108,11 +129,13 @@ static void ApplyContainer(const Request &request, Inputs *in)
         stream.kbps = ReadNumber(added.kbps);
         stream.sampleRate = ReadNumber(added.sampleRate);
     }
+    for (int i = 0; i < request.fileCount && settings.added < MAX_STREAMS; ++i)
+        settings.addedStream[settings.added++] = AddedFileStream(request, request.file[i]);
     for (int g = 0; g < 2; ++g) {
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);
         if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
-            settings.audio[g].frames = StoredFrames(request, g);
+            settings.audio[g].frames = StoredFrames(request, request.stream[g]);
             settings.audio[g].frameSamples = request.stream[g].frameSamples;
         }
     }

@@ -3,6 +3,8 @@
 // audio groups' streams and those the container settings add. Plain data.
 #pragma once
 
+#include "core/containers/subtitle_track.h"
+
 // Audio formats a container model knows, beyond the dialog's three
 // (FORMAT_MP3_CBR, FORMAT_MP3_VBR, FORMAT_AC3 keep their indices).
 const int FORMAT_AAC = 3;
@@ -44,6 +46,7 @@ struct StreamSettings {
     double frames;       // frames per track; 0: as many as its length holds
     double seconds;      // its length; 0: the video's
     StreamPackets packets;
+    SubtitleTrack subtitle; // a subtitle stream's events as the muxers lay them out
 };
 
 struct ContainerSettings {

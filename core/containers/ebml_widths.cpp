@@ -26,6 +26,16 @@ double MeanUintBytes(double max)
     return MeanWidth(fmax(max, 0), 256, 0);
 }
 
+double UintBytes(double x)
+{
+    if (IsNonFinite(x))
+        return NAN;
+    double width = 1;
+    for (double power = 256; x >= power; power *= 256)
+        width += 1;
+    return width;
+}
+
 // An EBML size of width w holds up to 2^(7w) - 2: all ones means "unknown".
 double EbmlSizeBytes(double value)
 {

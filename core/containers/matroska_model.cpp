@@ -9,6 +9,7 @@
 #include "core/containers/frame_parity.h"
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
+#include "core/containers/subtitle_track.h"
 #include "core/containers/video_frame_sizes.h"
 
 static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
@@ -30,6 +31,7 @@ static const double CLUSTER_SECONDS = 5; // both muxers' longest cluster in time
 static const double LACE_FRAMES = 8;
 static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
 static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
+static const double FFMPEG_SRT = 0, FFMPEG_ASS = 0, FFMPEG_PGS = 0, MKVMERGE_SRT = 0, MKVMERGE_ASS = 0, MKVMERGE_PGS = 0;
 
 struct MatroskaMuxer {
     // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
@@ -44,6 +46,10 @@ struct MatroskaMuxer {
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;
     bool statistics;          // per-track tags with the counts of frames and bytes
+    // A subtitle track's entry and tags, by SubtitleFormat: SRT, ASS, SSA,
+    // PGS; without ASS's CodecPrivate.
+    const double *subtitleTrackBytes;
+    MatroskaSubtitleForm subtitleForm;
 };
 
 // ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
@@ -60,6 +66,10 @@ static const FormatStorage FFMPEG_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Measured on files of 64x64 video and each format alone: the TrackEntry,
+// and the DURATION tag.
+static const double FFMPEG_SUBTITLE_TRACK_BYTES[] = {FFMPEG_SRT, FFMPEG_ASS, FFMPEG_ASS, FFMPEG_PGS};
+static_assert(RowCount(FFMPEG_SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a row per format");
 static const MatroskaMuxer FFMPEG = {
     .fixedBytes = 40 + 12 + 70 + 91 + 80 + 145 + 293,
     .audioTrackBytes = FFMPEG_AUDIO_TRACK_BYTES,
@@ -68,7 +78,9 @@ static const MatroskaMuxer FFMPEG = {
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
-    .statistics = false};
+    .statistics = false,
+    .subtitleTrackBytes = FFMPEG_SUBTITLE_TRACK_BYTES,
+    .subtitleForm = FORM_FFMPEG};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's TrackEntry (140) and its tags (321 and the
@@ -87,6 +99,10 @@ static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// The TrackEntry, the Void reserved for it, and its statistics tags.
+static const double MKVMERGE_SUBTITLE_TRACK_BYTES[] = {MKVMERGE_SRT, MKVMERGE_ASS, MKVMERGE_ASS,
+                                                       MKVMERGE_PGS};
+static_assert(RowCount(MKVMERGE_SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a row per format");
 static const MatroskaMuxer MKVMERGE = {
     .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 140 + 321,
     .audioTrackBytes = MKVMERGE_AUDIO_TRACK_BYTES,
@@ -95,7 +111,9 @@ static const MatroskaMuxer MKVMERGE = {
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
-    .statistics = true};
+    .statistics = true,
+    .subtitleTrackBytes = MKVMERGE_SUBTITLE_TRACK_BYTES,
+    .subtitleForm = FORM_MKVMERGE};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -176,13 +194,39 @@ static double Cluster(const MatroskaMuxer &m, const StreamPlan &p, double conten
            MeanUintBytes(p.T * 1000);
 }
 
-// The Cues: a CuePoint per keyframe.
-static double Cues(const MatroskaMuxer &m, const StreamPlan &p)
+// A text subtitle's cue: its CueTrackPositions (CueTrack, CueClusterPosition,
+// CueRelativePosition, CueDuration, each with its ID and size), in a
+// CuePoint (CueTime) of its own: its time is rarely a keyframe's.
+static const double SUBTITLE_CUE_BYTES = 2 + 3 + 2 + 2 + 2;
+static const double SUBTITLE_CUE_POINT_BYTES = 2 + 2;
+
+static double SubtitleCues(const StreamPlan &p, const AudioPlan &a, double clusterBytes)
+{
+    if (a.subtitle->format == SUBTITLE_PGS)
+        return 0; // neither muxer cues a display set
+    double events = a.subtitle->events;
+    return events * (SUBTITLE_CUE_BYTES + SUBTITLE_CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
+                     MeanUintBytes(p.fileBytes) + MeanUintBytes(clusterBytes)) +
+           a.subtitle->durationBytes;
+}
+
+// The Cues: a CuePoint per keyframe, and the subtitles' cues.
+static double Cues(const MatroskaMuxer &m, const StreamPlan &p, double subtitleCues)
 {
     double cuePoints = p.keyframes * (CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
                                       MeanUintBytes(p.fileBytes) +
                                       (AudioTracks(p) > 0 ? m.cueRelativeBytes : SMALL_RELATIVE_BYTES));
+    cuePoints += subtitleCues;
     return CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
+}
+
+// A subtitle track's entry with its CodecPrivate.
+static double SubtitleTrackEntry(const MatroskaMuxer &m, const SubtitleTrack &t)
+{
+    double header = t.headerBytes[m.subtitleForm];
+    double codecPrivate = header > 0 ? 2 + EbmlSizeBytes(header) + header : 0;
+    return (t.format >= 0 && t.format < SUBTITLE_FORMATS ? m.subtitleTrackBytes[t.format] : NAN) +
+           codecPrivate;
 }
 
 static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
@@ -199,10 +243,20 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
     if (m.statistics)
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
     blocks += VideoSimpleBlocks(p);
+    double subtitles = 0;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
             continue;
+        if (a.kind == STREAM_SUBTITLE) {
+            headers += SubtitleTrackEntry(m, *a.subtitle);
+            if (m.statistics)
+                headers += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
+            blocks += a.subtitle->blockBytes[m.subtitleForm];
+            payload += a.bytes;
+            subtitles += 1;
+            continue;
+        }
         double header = AudioTrackHeaderBytes(m, a.format);
         if (m.statistics)
             header += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
@@ -213,7 +267,11 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
         payload += a.tracks * a.bytes;
     }
     double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
-    double cues = Cues(m, p);
+    double subtitleCues = 0;
+    for (int i = 0; i < p.streams && subtitles > 0; ++i)
+        if (p.stream[i].kind == STREAM_SUBTITLE)
+            subtitleCues += SubtitleCues(p, p.stream[i], (payload + blocks) / clusters);
+    double cues = Cues(m, p, subtitleCues);
 
     OverheadParts parts = NoParts();
     AddPart(&parts, "headers", headers);

@@ -6,6 +6,7 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
+#include "core/containers/subtitle_track.h"
 
 // ftyp (32; 36 with an AC3 or E-AC3 track, which adds a brand), free (8),
 // mdat header (8), moov header (8), mvhd (108), udta with the encoder (98).
@@ -58,6 +59,10 @@ static const double PRIMING_SAMPLES[] = {0, 0, 0, 1024, 0, 312, 0};
 static_assert(RowCount(PRIMING_SAMPLES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
+
+// A mov_text track: its trak's boxes as an audio track's but hdlr (48),
+// nmhd (12) for smhd, and stsd with its tx3g sample entry (100).
+static const double SUBTITLE_TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 48 + 8 + 36 + 8 + 12 + 100;
 
 // The streams the interleaving orders: the video, then the plan's.
 const int MP4_STREAMS = 1 + MAX_PLANNED_STREAMS;
@@ -143,6 +148,32 @@ static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks 
     }
 }
 
+// A subtitle's chunk lies between two samples of the file: where both are
+// of one chunk of another stream, it cuts that chunk in two, of two new
+// lengths (an stsc entry more). The share of such places is that of the
+// samples that follow one of their own chunk. The last subtitle chunk, an
+// empty sample after every other, cuts none.
+static void SplitBySubtitles(const StreamPlan &p, const Mp4Stream *streams, Mp4Chunks *chunks)
+{
+    double cuts = 0, samples = 0;
+    for (int i = 0; i < p.streams; ++i)
+        if (p.stream[i].kind == STREAM_SUBTITLE && p.stream[i].subtitle->movChunks > 0)
+            cuts += p.stream[i].subtitle->movChunks - 1;
+    if (cuts <= 0)
+        return;
+    for (int i = 0; i < 1 + p.streams; ++i)
+        if (streams[i].tracks > 0 && streams[i].duration > 0)
+            samples += streams[i].tracks * streams[i].samples;
+    for (int i = 0; i < 1 + p.streams && samples > 0; ++i) {
+        const Mp4Stream &s = streams[i];
+        if (s.tracks <= 0 || s.duration <= 0)
+            continue;
+        double within = s.tracks * (s.samples - chunks[i].count) / samples;
+        chunks[i].count += cuts * within / s.tracks;
+        chunks[i].stscEntries += cuts * within / s.tracks;
+    }
+}
+
 // The sample tables, each by its entries.
 static double Stts(double entries) { return TABLE_HEADER_BYTES + entries * STTS_ENTRY_BYTES; }
 static double Stsz(double entries) { return STSZ_HEADER_BYTES + entries * STSZ_ENTRY_BYTES; }
@@ -166,6 +197,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     }
     Mp4Chunks chunkCounts[MP4_STREAMS];
     Interleave(streams, 1 + p.streams, p.T, chunkCounts);
+    SplitBySubtitles(p, streams, chunkCounts);
     double chunkEntry = p.fileBytes > CO64_LIMIT_BYTES ? CO64_ENTRY_BYTES : STCO_ENTRY_BYTES;
 
     double headers = FILE_BYTES + TRACK_BYTES + VIDEO_MEDIA_HEADER_BYTES + VIDEO_STSD_BYTES;
@@ -181,6 +213,14 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
         const AudioPlan &a = p.stream[g];
         if (a.tracks <= 0)
             continue;
+        if (a.kind == STREAM_SUBTITLE) {
+            const SubtitleTrack &t = *a.subtitle;
+            headers += SUBTITLE_TRACK_BYTES;
+            timing += Stts(t.movSttsEntries);
+            sizes += Stsz(t.movSamples);
+            chunks += Stco(t.movChunks, chunkEntry) + Stsc(t.movStscEntries);
+            continue;
+        }
         bool known = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT;
         bool ac3Family = a.format == FORMAT_AC3 || a.format == FORMAT_EAC3;
         ac3 = ac3 || ac3Family;

@@ -30,6 +30,7 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     a.bytes = bytes;
     a.frameBytes = a.frames > 0 ? a.bytes / a.frames : 0;
     a.packets = stream.packets;
+    a.subtitle = &stream.subtitle;
     return a;
 }
 

@@ -17,6 +17,7 @@ struct AudioPlan {
     double frameBytes; // mean bytes per frame
     double frameSeconds;
     StreamPackets packets; // per track, when counted
+    const SubtitleTrack *subtitle; // a subtitle stream's layout, in the inputs
 };
 
 // The groups' entries come first, then the streams the settings add.
