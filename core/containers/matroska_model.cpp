@@ -31,7 +31,6 @@ static const double CLUSTER_SECONDS = 5; // both muxers' longest cluster in time
 static const double LACE_FRAMES = 8;
 static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
 static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
-static const double FFMPEG_SRT = 0, FFMPEG_ASS = 0, FFMPEG_PGS = 0, MKVMERGE_SRT = 0, MKVMERGE_ASS = 0, MKVMERGE_PGS = 0;
 
 struct MatroskaMuxer {
     // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
@@ -66,9 +65,9 @@ static const FormatStorage FFMPEG_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
-// Measured on files of 64x64 video and each format alone: the TrackEntry,
-// and the DURATION tag.
-static const double FFMPEG_SUBTITLE_TRACK_BYTES[] = {FFMPEG_SRT, FFMPEG_ASS, FFMPEG_ASS, FFMPEG_PGS};
+// The TrackEntry (S_TEXT/UTF8 52, S_TEXT/ASS and S_HDMV/PGS 51) and the
+// DURATION tag (54), as files of each format alone show them.
+static const double FFMPEG_SUBTITLE_TRACK_BYTES[] = {52 + 54, 51 + 54, 51 + 54, 51 + 54};
 static_assert(RowCount(FFMPEG_SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a row per format");
 static const MatroskaMuxer FFMPEG = {
     .fixedBytes = 40 + 12 + 70 + 91 + 80 + 145 + 293,
@@ -99,9 +98,10 @@ static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
-// The TrackEntry, the Void reserved for it, and its statistics tags.
-static const double MKVMERGE_SUBTITLE_TRACK_BYTES[] = {MKVMERGE_SRT, MKVMERGE_ASS, MKVMERGE_ASS,
-                                                       MKVMERGE_PGS};
+// The TrackEntry (PGS with its zlib ContentEncoding), the Void reserved
+// for it (37, PGS 53), and the statistics tags (315 and the digits).
+static const double MKVMERGE_SUBTITLE_TRACK_BYTES[] = {49 + 37 + 315, 48 + 37 + 315,
+                                                       48 + 37 + 315, 57 + 53 + 315};
 static_assert(RowCount(MKVMERGE_SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a row per format");
 static const MatroskaMuxer MKVMERGE = {
     .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 140 + 321,
@@ -194,20 +194,22 @@ static double Cluster(const MatroskaMuxer &m, const StreamPlan &p, double conten
            MeanUintBytes(p.T * 1000);
 }
 
-// A text subtitle's cue: its CueTrackPositions (CueTrack, CueClusterPosition,
-// CueRelativePosition, CueDuration, each with its ID and size), in a
-// CuePoint (CueTime) of its own: its time is rarely a keyframe's.
-static const double SUBTITLE_CUE_BYTES = 2 + 3 + 2 + 2 + 2;
+// Both muxers cue every subtitle block: its CueTrackPositions (CueTrack,
+// CueClusterPosition, CueRelativePosition, each with its ID and size, and
+// for text a CueDuration) in a CuePoint (CueTime) of its own, as its time is
+// rarely a keyframe's.
+static const double SUBTITLE_CUE_BYTES = 2 + 3 + 2 + 2;
+static const double CUE_DURATION_BYTES = 2;
 static const double SUBTITLE_CUE_POINT_BYTES = 2 + 2;
 
 static double SubtitleCues(const StreamPlan &p, const AudioPlan &a, double clusterBytes)
 {
-    if (a.subtitle->format == SUBTITLE_PGS)
-        return 0; // neither muxer cues a display set
-    double events = a.subtitle->events;
-    return events * (SUBTITLE_CUE_BYTES + SUBTITLE_CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
-                     MeanUintBytes(p.fileBytes) + MeanUintBytes(clusterBytes)) +
-           a.subtitle->durationBytes;
+    const SubtitleTrack &t = *a.subtitle;
+    double duration = t.format == SUBTITLE_PGS ? 0 : CUE_DURATION_BYTES;
+    return t.events * (SUBTITLE_CUE_BYTES + duration + SUBTITLE_CUE_POINT_BYTES +
+                       MeanUintBytes(p.T * 1000) + MeanUintBytes(p.fileBytes) +
+                       MeanUintBytes(clusterBytes)) +
+           t.durationBytes;
 }
 
 // The Cues: a CuePoint per keyframe, and the subtitles' cues.

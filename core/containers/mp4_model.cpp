@@ -152,22 +152,31 @@ static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks 
 // of one chunk of another stream, it cuts that chunk in two, of two new
 // lengths (an stsc entry more). The share of such places is that of the
 // samples that follow one of their own chunk. The last subtitle chunk, an
-// empty sample after every other, cuts none.
+// empty sample after every other, cuts none. A stream alone is cut into
+// pieces, each then cut at 1 MiB.
 static void SplitBySubtitles(const StreamPlan &p, const Mp4Stream *streams, Mp4Chunks *chunks)
 {
     double cuts = 0, samples = 0;
+    int active = 0;
     for (int i = 0; i < p.streams; ++i)
         if (p.stream[i].kind == STREAM_SUBTITLE && p.stream[i].subtitle->movChunks > 0)
             cuts += p.stream[i].subtitle->movChunks - 1;
     if (cuts <= 0)
         return;
     for (int i = 0; i < 1 + p.streams; ++i)
-        if (streams[i].tracks > 0 && streams[i].duration > 0)
+        if (streams[i].tracks > 0 && streams[i].duration > 0) {
             samples += streams[i].tracks * streams[i].samples;
+            active += 1;
+        }
     for (int i = 0; i < 1 + p.streams && samples > 0; ++i) {
         const Mp4Stream &s = streams[i];
         if (s.tracks <= 0 || s.duration <= 0)
             continue;
+        if (active == 1 && s.tracks == 1) {
+            chunks[i].count = (1 + cuts) * ceil(s.bytes / (1 + cuts) / CHUNK_LIMIT_BYTES);
+            chunks[i].stscEntries = chunks[i].count;
+            continue;
+        }
         double within = s.tracks * (s.samples - chunks[i].count) / samples;
         chunks[i].count += cuts * within / s.tracks;
         chunks[i].stscEntries += cuts * within / s.tracks;

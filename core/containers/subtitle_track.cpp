@@ -67,12 +67,11 @@ void AddSubtitleEvent(SubtitleTrack *t, const SubtitleEvent &e)
     t->events += 1;
     bool text = t->format != SUBTITLE_PGS;
     for (int form = 0; form < MATROSKA_FORMS; ++form) {
-        double payload = form == FORM_FFMPEG ? e.matroskaBytes : e.mkvmergeBytes;
-        double stored = payload;
+        double stored = form == FORM_FFMPEG ? e.matroskaBytes : e.mkvmergeBytes;
         if (!text && form == FORM_MKVMERGE)
             stored += ZLIB_STORED_BYTES;
-        t->payloadBytes[form] += payload;
-        t->blockBytes[form] += BlockBytes(stored, text, e.durationMs) + stored - payload;
+        t->payloadBytes[form] += stored;
+        t->blockBytes[form] += BlockBytes(stored, text, e.durationMs);
     }
     if (!text)
         return;

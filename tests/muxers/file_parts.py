@@ -1,6 +1,7 @@
 """The parts of a muxed file that the models name, measured in the file
 itself: AVI's chunk headers and pad bytes, Matroska's block headers (with
-their lace headers), MP4's stsz boxes. Bytes by part name."""
+their lace headers), MP4's stsz boxes, and the subtitles' payload (their
+blocks' frames, their mov_text samples). Bytes by part name."""
 import struct
 
 
@@ -43,6 +44,24 @@ def _elements(d, i, end):
 
 
 SEGMENT, CLUSTER, BLOCK_GROUP, SIMPLE_BLOCK, BLOCK = 0x18538067, 0x1F43B675, 0xA0, 0xA3, 0xA1
+TRACKS, TRACK_ENTRY, TRACK_NUMBER, TRACK_TYPE, SUBTITLE_TRACK = 0x1654AE6B, 0xAE, 0xD7, 0x83, 0x11
+
+
+def _uint(d, s, n):
+    return int.from_bytes(d[s:s + n], 'big')
+
+
+def _subtitle_tracks(d, s, n):
+    tracks = set()
+    for tid, ts, tn, _ in _elements(d, s, s + n):
+        if tid != TRACKS:
+            continue
+        for eid, es, en, _ in _elements(d, ts, ts + tn):
+            fields = {fid: _uint(d, fs, fn) for fid, fs, fn, _ in _elements(d, es, es + en)
+                      if fid in (TRACK_NUMBER, TRACK_TYPE)}
+            if eid == TRACK_ENTRY and fields.get(TRACK_TYPE) == SUBTITLE_TRACK:
+                tracks.add(fields.get(TRACK_NUMBER))
+    return tracks
 XIPH, FIXED, EBML = 1, 2, 3
 
 
@@ -67,27 +86,39 @@ def _lace_header(d, p):
 def mkv_parts(d):
     """'blocks': every SimpleBlock's or Block's ID and size, its track number,
     timecode and flags, and its lace header."""
-    blocks = 0
+    blocks = subtitles = 0
     for eid, s, n, _ in _elements(d, 0, len(d)):
         if eid != SEGMENT:
             continue
+        subtitle_tracks = _subtitle_tracks(d, s, n)
         for cid, cs, cn, _ in _elements(d, s, s + n):
             if cid != CLUSTER:
                 continue
             for bid, bs, bn, bh in _elements(d, cs, cs + cn):
-                found = [(bs, bh)] if bid == SIMPLE_BLOCK else []
+                found = [(bs, bh, bn)] if bid == SIMPLE_BLOCK else []
                 if bid == BLOCK_GROUP:
-                    found = [(gs, gh) for gid, gs, _, gh in _elements(d, bs, bs + bn)
+                    found = [(gs, gh, gn) for gid, gs, gn, gh in _elements(d, bs, bs + bn)
                              if gid == BLOCK]
-                for start, header in found:
-                    track_width = _vint(d, start, False)[1]
+                    # A subtitle's group: its own ID and size, and its BlockDuration.
+                    if found and _vint(d, found[0][0], False)[0] in subtitle_tracks:
+                        blocks += bh + sum(gh + gn for gid, _, gn, gh in _elements(d, bs, bs + bn)
+                                           if gid != BLOCK)
+                for start, header, size in found:
+                    track, track_width = _vint(d, start, False)
                     flags = start + track_width + 2
-                    blocks += header + track_width + 3 + _lace_header(d, flags)
-    return {'blocks': blocks}
+                    around = header + track_width + 3 + _lace_header(d, flags)
+                    blocks += around
+                    if track in subtitle_tracks:
+                        subtitles += header + size - around
+    parts = {'blocks': blocks}
+    if subtitle_tracks:
+        parts['subtitles'] = subtitles
+    return parts
 
 
 def mp4_parts(d):
     parts = {'stsz': 0}
+    handler = [None]
 
     def walk(i, end):
         while i + 8 <= end:
@@ -98,8 +129,15 @@ def mp4_parts(d):
                 return
             if kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl'):
                 walk(i + 8, i + size)
+            elif kind == b'hdlr':
+                handler[0] = d[i + 16:i + 20]
             elif kind == b'stsz':
                 parts['stsz'] += size
+                if handler[0] == b'sbtl':
+                    fixed, count = struct.unpack('>II', d[i + 12:i + 20])
+                    parts['subtitles'] = parts.get('subtitles', 0) + (
+                        fixed * count if fixed else
+                        sum(struct.unpack(f'>{count}I', d[i + 20:i + 20 + 4 * count])))
             i += size
     walk(0, len(d))
     return parts
