@@ -1,5 +1,5 @@
-# The fuzz targets: recalculation passes, the command line and the audio frame
-# reader, over arbitrary input under the sanitizers, with no recovery. ctest
+# The fuzz targets: recalculation passes, the command line, the audio frame
+# reader and the subtitle reader, over arbitrary input under the sanitizers, with no recovery. ctest
 # runs a bounded number of inputs; the README gives the long runs.
 enable_testing()
 set(FUZZ_RUNS 600000 CACHE STRING "Inputs for the bounded fuzz runs in ctest")
@@ -43,5 +43,22 @@ foreach(format ac3 eac3 aac mp3-cbr flac opus)
     COMMAND audio_stream_fuzz -max_total_time=8 -max_len=16384
             ${CMAKE_BINARY_DIR}/audio_corpus/${format} ${AUDIO_SEEDS}/${format})
   set_tests_properties(audio_stream_fuzz_${format} PROPERTIES FIXTURES_REQUIRED audio_seeds
+    TIMEOUT 120)
+endforeach()
+
+# The subtitle reader, a run from each format's seeds, written at test time.
+set(SUBTITLE_SEEDS ${CMAKE_BINARY_DIR}/subtitle_seeds)
+add_test(NAME subtitle_seeds
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/subtitle_files.py --seeds ${SUBTITLE_SEEDS})
+set_tests_properties(subtitle_seeds PROPERTIES FIXTURES_SETUP subtitle_seeds)
+add_executable(subtitle_stream_fuzz tests/fuzz/subtitle_stream_fuzz.cpp)
+target_link_libraries(subtitle_stream_fuzz PRIVATE core)
+target_link_options(subtitle_stream_fuzz PRIVATE -fsanitize=fuzzer)
+foreach(format srt ass pgs)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/subtitle_corpus/${format})
+  add_test(NAME subtitle_stream_fuzz_${format}
+    COMMAND subtitle_stream_fuzz -max_total_time=8 -max_len=16384
+            ${CMAKE_BINARY_DIR}/subtitle_corpus/${format} ${SUBTITLE_SEEDS}/${format})
+  set_tests_properties(subtitle_stream_fuzz_${format} PROPERTIES FIXTURES_REQUIRED subtitle_seeds
     TIMEOUT 120)
 endforeach()

@@ -20,12 +20,14 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_parts  # noqa: E402
 import sources  # noqa: E402
+import subtitle_files  # noqa: E402
 
 MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
-# --a-kbps gives it, not by its frames)
+# --a-kbps gives it, not by its frames, and a tuple of subtitle tracks,
+# each FORMAT:SEED, written at test time, as --add-file reads them)
 BY_RATE = 'by rate'
 CASES = [
     ('v25_b3_g250', ['ac3_48'], 10, None),
@@ -69,6 +71,12 @@ CASES = [
     ('v23_b0_g250', ['ac3_48', 'mp3_44', 'opus_48', 'eac3_48'], 60, None),
     ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
     ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
+    # Subtitles: four tracks of text and pictures in Matroska, text as
+    # mov_text in MP4.
+    ('v25_b3_g250', ['ac3_48'], 60, ['mkv', 'mkvmerge'], ('srt:1', 'ass:2', 'pgs:3', 'srt:4')),
+    ('v23_b0_g250', ['aac_48'], 600, ['mkv', 'mkvmerge'], ('srt:5', 'ass:6', 'pgs:7', 'pgs:8')),
+    ('v25_b3_g250', ['ac3_48'], 60, ['mp4'], ('srt:1', 'ass:2', 'srt:4')),
+    ('v23_b0_g250', ['aac_48'], 600, ['mp4'], ('srt:5', 'ass:6')),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
@@ -81,15 +89,23 @@ GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B']
 # overhead: stsz is exact but for a frame more or less by rate.
 PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
              ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
-             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005}
+             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005,
+             # The subtitles' payload: exact but for mkvmerge's zlib, which
+             # compresses the small display sets that clear a picture.
+             ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.002,
+             ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001}
 
 
 def fmt_of(audio):
     return sources.AUDIO_BY_NAME[audio][1]
 
 
-def takes(muxer, audios):
-    formats = {fmt_of(a) for a in audios}
+def takes(muxer, audios, subtitles=()):
+    formats = {fmt_of(a) for a in audios} | {s.split(':')[0] for s in subtitles}
+    if muxer == 'avi' and subtitles:
+        return False  # AVI has no subtitle stream
+    if muxer == 'mp4' and 'pgs' in formats:
+        return False  # ffmpeg's MP4 muxer takes text only, as mov_text
     if muxer == 'avi' and 'opus' in formats:
         return False  # ffmpeg's AVI muxer has no tag for Opus
     if muxer == 'mp4' and 'flac' in formats:
@@ -120,20 +136,24 @@ def probe_packets(path):
     return streams
 
 
-def mux(muxer, video, audios, out, faststart=False):
+def mux(muxer, video, audios, out, faststart=False, subtitles=()):
     """video: the clip and how often it repeats (ffmpeg loops it as it reads;
     mkvmerge gets the long stream as a file)."""
     clip, loops, long_video = video
     if muxer == 'mkvmerge':
-        sources.run(['mkvmerge', '-q', '-o', out, long_video(), *audios])
+        sources.run(['mkvmerge', '-q', '-o', out, long_video(), *audios, *subtitles])
         return
     args = ['-stream_loop', str(loops - 1), '-i', clip]
-    for a in audios:
+    for a in [*audios, *subtitles]:
         args += ['-i', a]
     args += ['-map', '0:v']
     for i in range(len(audios)):
         args += ['-map', f'{i + 1}:a']
+    for i in range(len(subtitles)):
+        args += ['-map', f'{len(audios) + i + 1}:s']
     args += ['-c', 'copy']
+    if muxer == 'mp4' and subtitles:
+        args += ['-c:s', 'mov_text']  # the only subtitles ffmpeg's MP4 takes
     if muxer == 'avi':
         args += ['-r:v', probe_fps(clip)]
     if faststart:
@@ -182,18 +202,24 @@ def predict(tool, rows):
             fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
                        by_rate + 'k' if by_rate else g[k]['bytes'], 0 if by_rate else g[k]['frames']]
         added = r['groups'][2:]
-        fields.append(len(added))
+        fields.append(len(added) + len(r.get('subtitles', [])))
         for a in added:
             by_rate = a.get('kbps')
             fields += [a['format'], a['rate'], by_rate + 'k' if by_rate else a['bytes'],
                        0 if by_rate else a['frames']]
+        for path in r.get('subtitles', []):
+            fields += ['subtitle', path, 0, 0]
         lines.append(' '.join(str(x) for x in fields))
     out = subprocess.run([tool], input='\n'.join(lines) + '\n', check=True,
                          capture_output=True, text=True).stdout.splitlines()
     for r, line in zip(rows, out):
         words = line.split()
         r['model_bytes'] = float(words[0])
-        r['parts'] = {name: float(value) for name, value in (w.split('=') for w in words[1:])}
+        parts = {name: float(value) for name, value in (w.split('=') for w in words[1:])}
+        # The subtitles' payload as the model stores them: a part of the
+        # file, not of the overhead.
+        r['model_payload'] = {k.split(':')[1]: v for k, v in parts.items() if k.startswith('payload:')}
+        r['parts'] = {k: v for k, v in parts.items() if not k.startswith('payload:')}
 
 
 def dialog_overhead(r):
@@ -226,10 +252,19 @@ def measure(work, quick):
     os.makedirs(cache, exist_ok=True)
     os.makedirs(scratch, exist_ok=True)
     rows = []
-    for video_name, audios, seconds, only, *by_rate in CASES:
+    for video_name, audios, seconds, only, *extra in CASES:
         if quick and seconds > QUICK_MAX_SECONDS:
             continue
-        muxers = [m for m in (only or MUXERS) if takes(m, audios)]
+        by_rate = [e for e in extra if e == BY_RATE]
+        subtitle_names = next((e for e in extra if isinstance(e, tuple)), ())
+        muxers = [m for m in (only or MUXERS) if takes(m, audios, subtitle_names)]
+        subtitles = []
+        for name in subtitle_names:
+            kind, seed = name.split(':')
+            path = os.path.join(cache, f'{kind}_{seed}_{seconds}.{subtitle_files.EXTENSIONS[kind]}')
+            if not os.path.exists(path):
+                subtitle_files.WRITERS[kind](path, seconds, int(seed))
+            subtitles.append(path)
         # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
         # the long file; the audio is small and made whole.
         clip = sources.video_clip(cache, video_name)
@@ -253,7 +288,7 @@ def measure(work, quick):
         _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name]
         for muxer in muxers:
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
-            mux(muxer, video, audio_files, out)
+            mux(muxer, video, audio_files, out, subtitles=subtitles)
             real = os.path.getsize(out)
             with open(out, 'rb') as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as d:
                 real_parts = file_parts.measure(muxer, d)
@@ -261,7 +296,7 @@ def measure(work, quick):
             # The moov moved to the front has the same size.
             faststart = None
             if muxer == 'mp4' and seconds <= sources.CLIP_SECONDS:
-                mux(muxer, video, audio_files, out, faststart=True)
+                mux(muxer, video, audio_files, out, faststart=True, subtitles=subtitles)
                 faststart = os.path.getsize(out)
                 os.remove(out)
             groups = groups_of(audios, streams, by_rate == [BY_RATE])
@@ -271,7 +306,8 @@ def measure(work, quick):
                 'seconds': seconds, 'fps': float(num) / float(den), 'frames': vprobe[0],
                 'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
-                'real_parts': real_parts,
+                'real_parts': real_parts, 'subtitles': subtitles,
+                'subtitle_names': list(subtitle_names),
             })
         for path in {*made, *audio_files}:
             if path.startswith(scratch):
@@ -292,7 +328,9 @@ def report(rows):
     print(f"{'muxer':9} {'video':15} {'audio':17} {'s':>5} {'file B':>11} {'real ovh':>9} "
           f"{'model':>9} {'err %':>7} {'miss B':>7} {'allow B':>7} {'dialog %':>8}")
     for r in rows:
-        r['payload'] = r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups'])
+        # The subtitles' payload as the file holds it.
+        r['payload'] = r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups']) + \
+            r['real_parts'].get('subtitles', 0)
         r['real_ovh'] = r['real_bytes'] - r['payload']
         # The parts' sum: a track given by its rate has the model's payload,
         # not the file's.
@@ -308,7 +346,8 @@ def report(rows):
             bad = True
         failed |= bad
         by_rate = ' rate' if any(g.get('kbps') for g in r['groups']) else ''
-        print(f"{r['muxer']:9} {r['video']:15} {r['audio']:17} {r['seconds']:5} "
+        audio = r['audio'] + ''.join('+' + s.split(':')[0] for s in r.get('subtitle_names', []))
+        print(f"{r['muxer']:9} {r['video']:15} {audio:17} {r['seconds']:5} "
               f"{r['real_bytes']:11} {r['real_ovh']:9} {r['model_ovh']:9.0f} "
               f"{100 * r['err']:7.2f} {r['miss']:7.0f} {r['allow']:7.0f} "
               f"{100 * r['dialog']:8.1f}{by_rate}{'  MISS' if bad else ''}")
@@ -341,8 +380,8 @@ def report(rows):
             if not mine:
                 cells += f"{'':>10}"
                 continue
-            mean = sum(abs(r['parts'][name] - r['real_parts'][name]) / r['real_ovh']
-                       for r in mine) / len(mine)
+            mean = sum(abs({**r['parts'], **r.get('model_payload', {})}[name] -
+                           r['real_parts'][name]) / r['real_ovh'] for r in mine) / len(mine)
             goal = PART_GOAL.get((m, name))
             over = goal is not None and mean > goal
             failed |= over

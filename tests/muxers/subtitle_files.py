@@ -96,3 +96,19 @@ def write_pgs(path, seconds, seed):
 
 WRITERS = {'srt': write_srt, 'ass': write_ass, 'pgs': write_pgs}
 EXTENSIONS = {'srt': 'srt', 'ass': 'ass', 'pgs': 'sup'}
+
+
+def write_seeds(folder):
+    """Short files of each format, a folder each, for the reader's fuzz target."""
+    import os
+    for kind, write in WRITERS.items():
+        os.makedirs(os.path.join(folder, kind), exist_ok=True)
+        for seed in (1, 2):
+            write(os.path.join(folder, kind, f'{seed}.{EXTENSIONS[kind]}'), 12, seed)
+
+
+if __name__ == '__main__':
+    import sys
+    if len(sys.argv) != 3 or sys.argv[1] != '--seeds':
+        sys.exit('usage: subtitle_files.py --seeds FOLDER')
+    write_seeds(sys.argv[2])
