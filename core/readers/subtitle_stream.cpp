@@ -89,6 +89,24 @@ static void ReadLine(Source *s, Line *line)
     }
 }
 
+static void SetRefusal(SubtitleStreamInfo *info, int refusal, unsigned long long at)
+{
+    if (info->refusal == SUBTITLE_TAKEN) {
+        info->refusal = refusal;
+        info->at = at;
+        info->format = -1;
+    }
+}
+
+// The next line; false, the refusal set, when it is too long to keep.
+static bool NextLine(Source *s, Line *line, SubtitleStreamInfo *info)
+{
+    ReadLine(s, line);
+    if (line->tooLong)
+        SetRefusal(info, SUBTITLE_TOO_LONG, line->at);
+    return !line->tooLong;
+}
+
 static bool Blank(const Line &line)
 {
     for (int i = 0; i < line.length; ++i)
@@ -99,19 +117,25 @@ static bool Blank(const Line &line)
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits at *p into *value; false when there are none.
+// A number's digits, at most this many: no time is longer.
+static const int TIME_DIGITS_MAX = 9;
+
+// Digits at *p into *value; false when there are none or too many.
 static bool ReadDigits(const char **p, double *value)
 {
     if (!IsDigit(**p))
         return false;
     *value = 0;
-    while (IsDigit(**p))
+    for (int digits = 0; IsDigit(**p); ++digits) {
+        if (digits == TIME_DIGITS_MAX)
+            return false;
         *value = *value * 10 + (*(*p)++ - '0');
+    }
     return true;
 }
 
-// H:MM:SS followed by a separator and a fraction of `digits` digits
-// (SRT: ,mmm; ASS: .cc), in ms.
+// H:MM:SS and a fraction after a comma (SRT) or a point (ASS), in ms: its
+// first three digits, as the demuxers read them.
 static bool ReadTime(const char **p, double *ms)
 {
     double h, m, s, fraction = 0;
@@ -120,13 +144,11 @@ static bool ReadTime(const char **p, double *ms)
         return false;
     if (**p == ',' || **p == '.') {
         ++*p;
-        const char *start = *p;
-        if (!ReadDigits(p, &fraction))
+        if (!IsDigit(**p))
             return false;
-        for (long digits = *p - start; digits < 3; ++digits)
-            fraction *= 10;
-        for (long digits = *p - start; digits > 3; --digits)
-            fraction = (double)(long long)(fraction / 10);
+        for (double scale = 100; IsDigit(**p); ++*p, scale /= 10)
+            if (scale >= 1)
+                fraction += (**p - '0') * scale;
     }
     *ms = ((h * 60 + m) * 60 + s) * 1000 + fraction;
     return true;
@@ -193,14 +215,6 @@ static void AddMovText(MovText *m, const char *text, int length)
     }
 }
 
-static void SetRefusal(SubtitleStreamInfo *info, int refusal, unsigned long long at)
-{
-    if (info->refusal == SUBTITLE_TAKEN) {
-        info->refusal = refusal;
-        info->at = at;
-        info->format = -1;
-    }
-}
 
 static void AddDamage(SubtitleStreamInfo *info, unsigned long long at)
 {
@@ -227,11 +241,8 @@ static void ReadSrt(Source *s, SubtitleStreamInfo *info, SubtitleSink sink, void
     bool inText = false;
     int lines = 0;
     for (;;) {
-        ReadLine(s, &line);
-        if (line.tooLong) {
-            SetRefusal(info, SUBTITLE_TOO_LONG, line.at);
+        if (!NextLine(s, &line, info))
             return;
-        }
         bool blank = line.ended || Blank(line);
         if (inText && blank) {
             event.movTextBytes = mov.bytes;
@@ -299,12 +310,7 @@ static void ReadAss(Source *s, SubtitleStreamInfo *info, SubtitleSink sink, void
     Line line;
     double readOrder = 0;
     for (;;) {
-        ReadLine(s, &line);
-        if (line.tooLong) {
-            SetRefusal(info, SUBTITLE_TOO_LONG, line.at);
-            return;
-        }
-        if (line.ended)
+        if (!NextLine(s, &line, info) || line.ended)
             return;
         if (strncmp(line.text, "Dialogue:", 9) != 0) {
             info->headerBytes += line.length + 1;

@@ -3,64 +3,37 @@
 // the reader ends, reads nothing outside the file, and what it gives adds
 // up: events no more than the file's bytes allow, each of bytes within the
 // file, and the layout's sums agreeing with the events.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "core/containers/subtitle_track.h"
 #include "core/readers/subtitle_stream.h"
+#include "tests/fuzz/fuzz_memory.h"
 
 namespace {
-struct Memory {
-    const uint8_t *data;
+struct Sink {
     size_t size;
     double eventBytes;
-};
-
-long ReadMemory(void *context, unsigned long long offset, unsigned char *buffer, long count)
-{
-    const Memory &m = *static_cast<const Memory *>(context);
-    if (offset > m.size)
-        std::abort(); // the reader asks only within the size it was given
-    size_t n = m.size - offset < size_t(count) ? m.size - offset : size_t(count);
-    std::memcpy(buffer, m.data + offset, n);
-    return long(n);
-}
-
-void Require(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-struct Sink {
-    Memory *memory;
     SubtitleTrack track;
 };
 
 void CheckEvent(void *context, const SubtitleEvent &e)
 {
     Sink &sink = *static_cast<Sink *>(context);
-    double size = double(sink.memory->size);
+    double size = double(sink.size);
     Require(e.startMs >= 0 && e.durationMs >= 0, "times are not negative");
     // A text event's bytes are its own lines; mkvmerge's CR LF at most doubles them.
     Require(e.matroskaBytes >= 0 && e.mkvmergeBytes >= 0 && e.movTextBytes >= 0 &&
                 e.styleRuns >= 0, "sizes are not negative");
     Require(e.mkvmergeBytes <= 2 * size + 32 && e.movTextBytes <= 2 * size, "bytes within the file");
-    sink.memory->eventBytes += e.matroskaBytes;
+    sink.eventBytes += e.matroskaBytes;
     AddSubtitleEvent(&sink.track, e);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Memory m = {data, size, 0};
-    int format = SubtitleFormatOf(ReadMemory, &m, size);
-    Sink sink = {&m, NewSubtitleTrack(format)};
-    SubtitleStreamInfo info = ReadSubtitleStream(ReadMemory, &m, size, CheckEvent, &sink);
+    FuzzMemory m = {data, size};
+    int format = SubtitleFormatOf(ReadFuzzMemory, &m, size);
+    Sink sink = {size, 0, NewSubtitleTrack(format)};
+    SubtitleStreamInfo info = ReadSubtitleStream(ReadFuzzMemory, &m, size, CheckEvent, &sink);
     FinishSubtitleTrack(&sink.track, info);
     if (info.format < 0) {
         Require(info.refusal != SUBTITLE_TAKEN && info.at <= size, "a refusal names its place");
@@ -68,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     Require(info.format == format && info.format < SUBTITLE_FORMATS, "the format of the first bytes");
     Require(info.events >= 1 && info.events <= double(size), "events within the file");
-    Require(m.eventBytes <= 2 * double(size) + 10 * info.events, "event bytes within the file");
+    Require(sink.eventBytes <= 2 * double(size) + 10 * info.events, "event bytes within the file");
     Require(info.headerBytes >= 0 && info.headerBytes <= double(size) + 1, "a header within the file");
     Require(sink.track.events == info.events, "every event laid out");
     if (info.format != SUBTITLE_PGS)
