@@ -57,9 +57,11 @@ def _subtitle_tracks(d, s, n):
         if tid != TRACKS:
             continue
         for eid, es, en, _ in _elements(d, ts, ts + tn):
+            if eid != TRACK_ENTRY:
+                continue  # ffmpeg's CRC-32 element holds no elements
             fields = {fid: _uint(d, fs, fn) for fid, fs, fn, _ in _elements(d, es, es + en)
                       if fid in (TRACK_NUMBER, TRACK_TYPE)}
-            if eid == TRACK_ENTRY and fields.get(TRACK_TYPE) == SUBTITLE_TRACK:
+            if fields.get(TRACK_TYPE) == SUBTITLE_TRACK:
                 tracks.add(fields.get(TRACK_NUMBER))
     return tracks
 XIPH, FIXED, EBML = 1, 2, 3
