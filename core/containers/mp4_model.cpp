@@ -57,6 +57,33 @@ static const double B_FRAME_DELAY_FRAMES = 2;
 // libopus its 312 samples of pre-skip. Raw AC3 and MP3 start at zero.
 static const double PRIMING_SAMPLES[] = {0, 0, 0, 1024, 0, 312, 0};
 static_assert(RowCount(PRIMING_SAMPLES) == CONTAINER_FORMAT_COUNT, "a row per format");
+// ffmpeg writes the empty sample between two events either just before the
+// second, in its chunk, or in a chunk of its own, by when the interleaving
+// hands it the packet. Alone with the video every one shares the event's
+// chunk (measured on one file); beside audio 10 % to 62 % do (five tracks
+// of 60 s and 600 s), 43 % in all.
+static const double GAPS_MERGED_WITH_AUDIO = 0.43;
+static const double GAPS_MERGED_FEWEST = 0.10;
+static const double GAPS_MERGED_MOST = 0.62;
+
+struct SubtitleChunks {
+    double chunks, stscEntries;
+};
+
+// A mov_text track's chunks with this share of its empty samples in the
+// next event's chunk. Where the pairs fall at random among single samples,
+// the stsc entries are the changes between chunks of one and of two.
+static SubtitleChunks MovTextChunks(const SubtitleTrack &t, double merged)
+{
+    if (merged >= 1)
+        return {t.movChunks, t.movStscEntries};
+    double pairs = merged * t.movGaps;
+    double chunks = t.movChunks + t.movGaps - pairs;
+    return {chunks, 1 + 2 * pairs * (1 - pairs / chunks)};
+}
+
+// A chunk cut in two among chunks of one length: two stsc entries more.
+static const double STSC_ENTRIES_PER_CUT = 2;
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
 
@@ -150,17 +177,19 @@ static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks 
 
 // A subtitle's chunk lies between two samples of the file: where both are
 // of one chunk of another stream, it cuts that chunk in two, of two new
-// lengths (an stsc entry more). The share of such places is that of the
+// lengths among chunks of one (two stsc entries more, 1.8 measured on 600 s
+// of AAC and two text tracks). The share of such places is that of the
 // samples that follow one of their own chunk. The last subtitle chunk, an
 // empty sample after every other, cuts none. A stream alone is cut into
 // pieces, each then cut at 1 MiB.
-static void SplitBySubtitles(const StreamPlan &p, const Mp4Stream *streams, Mp4Chunks *chunks)
+static void SplitBySubtitles(const StreamPlan &p, const Mp4Stream *streams, double merged,
+                             Mp4Chunks *chunks)
 {
     double cuts = 0, samples = 0;
     int active = 0;
     for (int i = 0; i < p.streams; ++i)
         if (p.stream[i].kind == STREAM_SUBTITLE && p.stream[i].subtitle->movChunks > 0)
-            cuts += p.stream[i].subtitle->movChunks - 1;
+            cuts += MovTextChunks(*p.stream[i].subtitle, merged).chunks - 1;
     if (cuts <= 0)
         return;
     for (int i = 0; i < 1 + p.streams; ++i)
@@ -179,7 +208,7 @@ static void SplitBySubtitles(const StreamPlan &p, const Mp4Stream *streams, Mp4C
         }
         double within = s.tracks * (s.samples - chunks[i].count) / samples;
         chunks[i].count += cuts * within / s.tracks;
-        chunks[i].stscEntries += cuts * within / s.tracks;
+        chunks[i].stscEntries += STSC_ENTRIES_PER_CUT * cuts * within / s.tracks;
     }
 }
 
@@ -206,7 +235,11 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     }
     Mp4Chunks chunkCounts[MP4_STREAMS];
     Interleave(streams, 1 + p.streams, p.T, chunkCounts);
-    SplitBySubtitles(p, streams, chunkCounts);
+    bool audio = false;
+    for (int g = 0; g < p.streams; ++g)
+        audio = audio || (p.stream[g].kind == STREAM_AUDIO && p.stream[g].tracks > 0);
+    double merged = audio ? GAPS_MERGED_WITH_AUDIO : 1;
+    SplitBySubtitles(p, streams, merged, chunkCounts);
     double chunkEntry = p.fileBytes > CO64_LIMIT_BYTES ? CO64_ENTRY_BYTES : STCO_ENTRY_BYTES;
 
     double headers = FILE_BYTES + TRACK_BYTES + VIDEO_MEDIA_HEADER_BYTES + VIDEO_STSD_BYTES;
@@ -218,16 +251,26 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     double offsets = p.bframes > 0 ? Ctts(CTTS_ENTRIES_PER_FRAME * p.N) : 0;
 
     bool ac3 = false;
+    double subtitleSpread = 0; // how far the subtitles' chunks may lie from their count
     for (int g = 0; g < p.streams; ++g) {
         const AudioPlan &a = p.stream[g];
         if (a.tracks <= 0)
             continue;
         if (a.kind == STREAM_SUBTITLE) {
             const SubtitleTrack &t = *a.subtitle;
+            SubtitleChunks c = MovTextChunks(t, merged);
             headers += SUBTITLE_TRACK_BYTES;
             timing += Stts(t.movSttsEntries);
             sizes += Stsz(t.movSamples);
-            chunks += Stco(t.movChunks, chunkEntry) + Stsc(t.movStscEntries);
+            chunks += Stco(c.chunks, chunkEntry) + Stsc(c.stscEntries);
+            // Each chunk more than the fewest also cuts one of another stream.
+            if (audio) {
+                SubtitleChunks fewest = MovTextChunks(t, GAPS_MERGED_MOST);
+                SubtitleChunks most = MovTextChunks(t, GAPS_MERGED_FEWEST);
+                subtitleSpread += (most.chunks - fewest.chunks) *
+                                      (2 * chunkEntry + STSC_ENTRIES_PER_CUT * STSC_ENTRY_BYTES) +
+                                  fabs(most.stscEntries - fewest.stscEntries) * STSC_ENTRY_BYTES;
+            }
             continue;
         }
         bool known = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT;
@@ -259,6 +302,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     if (p.bframes > 0)
         AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST * p.N) -
                                    Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST * p.N));
+    AddUncertainty(&parts, subtitleSpread);
     return parts;
 }
 

@@ -81,8 +81,10 @@ void AddSubtitleEvent(SubtitleTrack *t, const SubtitleEvent &e)
         AddSample(t, 0, MOV_TEXT_LENGTH_BYTES, true);
         gap = false;
     }
-    if (gap)
+    if (gap) {
         AddSample(t, t->endMs, MOV_TEXT_LENGTH_BYTES, true);
+        t->movGaps += 1;
+    }
     double styles = e.styleRuns > 0 ? STYL_BOX_BYTES + e.styleRuns * STYLE_RECORD_BYTES : 0;
     AddSample(t, e.startMs, MOV_TEXT_LENGTH_BYTES + e.movTextBytes + styles, !gap);
     t->endMs = e.startMs + e.durationMs;

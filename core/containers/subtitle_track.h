@@ -19,8 +19,10 @@ struct SubtitleTrack {
     // Text: each CueDuration's value, the event's duration in ms.
     double durationBytes;
     // mov_text: the samples (the events, and an empty sample wherever no
-    // event shows), their bytes, and the stts, chunk and stsc entries.
-    double movSamples, movBytes, movSttsEntries, movChunks, movStscEntries;
+    // event shows), their bytes, and the stts entries; the empty samples
+    // between two events, and the chunks and stsc entries when each of
+    // those shares the chunk of the event after it.
+    double movSamples, movBytes, movSttsEntries, movGaps, movChunks, movStscEntries;
     // Where the layout stands between two events.
     double endMs;        // the track's length so far
     double lastDtsMs;    // the last sample's start

@@ -48,6 +48,11 @@ static bool ReadSubtitles(const char *path, const char *muxer, StreamSettings *s
         ReadSubtitleStream(ReadAt, file, bytes, AddSubtitleEventTo, &stream->subtitle);
     fclose(file);
     FinishSubtitleTrack(&stream->subtitle, info);
+    if (getenv("ONDREL_SUBTITLE_TRACKS"))
+        fprintf(stderr, "%s: samples %.0f bytes %.0f stts %.0f chunks %.0f stsc %.0f\n", path,
+                stream->subtitle.movSamples, stream->subtitle.movBytes,
+                stream->subtitle.movSttsEntries, stream->subtitle.movChunks,
+                stream->subtitle.movStscEntries);
     bool movText = strcmp(muxer, "mp4") == 0;
     stream->format = info.format;
     stream->frames = movText ? stream->subtitle.movSamples : stream->subtitle.events;

@@ -90,9 +90,10 @@ GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B']
 PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
              ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
              ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005,
-             # The subtitles' payload: exact but for mkvmerge's zlib, which
-             # compresses the small display sets that clear a picture.
-             ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.002,
+             # The subtitles' payload: exact but for mkvmerge's zlib, counted
+             # as stored, which compresses PGS by what no input tells (0.56 %
+             # of the overhead here, where the pictures are random).
+             ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.012,
              ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001}
 
 
