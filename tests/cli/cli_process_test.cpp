@@ -1041,12 +1041,29 @@ TEST(Cli, AddedFiles)
         EXPECT_EQ(streams[3].at("packets"), 10);
         EXPECT_EQ(json.at("values").at("added_kb"), 117.1875 + row.subtitleBytes / 1024 + 7.5);
     }
-    // ffmpeg's Matroska: the SRT track's entry (52) and DURATION tag (54).
-    auto without = run({"--container", "mkv", "--add-file", PathFor(ac3)});
-    auto with = run({"--container", "mkv", "--add-file", PathFor(ac3), "--add-file", PathFor(srt)});
-    EXPECT_EQ(with.at("values").at("overhead_parts_kb").at("headers").get<double>() -
-                  without.at("values").at("overhead_parts_kb").at("headers").get<double>(),
-              106.0 / 1024);
+    // The SRT track's headers, as the muxers' files of it alone showed them:
+    // ffmpeg's Matroska its TrackEntry (52) and DURATION tag (54); mkvmerge's
+    // its TrackEntry (49), 37 bytes more of Void and its statistics tags (315
+    // and the digits of 40 bps, 3 frames and 50 bytes); ffmpeg's MP4 its trak
+    // (tkhd 92, edts 36, mdhd 32, hdlr 48, nmhd 12, dinf 36, stsd 100, and
+    // the box headers of trak, mdia, minf and stbl).
+    const struct {
+        std::vector<std::string> muxer;
+        double bytes;
+    } headers[] = {{{"--container", "mkv"}, 52 + 54},
+                   {{"--container", "mkv", "--muxer", "mkvmerge"}, 49 + 37 + 315 + 2 + 1 + 2},
+                   {{"--container", "mp4"}, 92 + 36 + 32 + 48 + 12 + 36 + 100 + 4 * 8}};
+    for (const auto &h : headers) {
+        auto args = h.muxer;
+        args.insert(args.end(), {"--add-file", PathFor(ac3)});
+        auto without = run(args);
+        args.insert(args.end(), {"--add-file", PathFor(srt)});
+        auto with = run(args);
+        EXPECT_EQ(with.at("values").at("overhead_parts_kb").at("headers").get<double>() -
+                      without.at("values").at("overhead_parts_kb").at("headers").get<double>(),
+                  h.bytes / 1024)
+            << ::testing::PrintToString(h.muxer);
+    }
     const struct {
         std::vector<std::string> args;
         std::string message;

@@ -1,6 +1,6 @@
 """The parts of a muxed file that the models name, measured in the file
 itself: AVI's chunk headers and pad bytes, Matroska's block headers (with
-their lace headers), MP4's stsz boxes, and the subtitles' payload (their
+their lace headers) and Cues, MP4's stsz boxes, and the subtitles' payload (their
 blocks' frames, their mov_text samples). Bytes by part name."""
 import struct
 
@@ -45,6 +45,7 @@ def _elements(d, i, end):
 
 SEGMENT, CLUSTER, BLOCK_GROUP, SIMPLE_BLOCK, BLOCK = 0x18538067, 0x1F43B675, 0xA0, 0xA3, 0xA1
 TRACKS, TRACK_ENTRY, TRACK_NUMBER, TRACK_TYPE, SUBTITLE_TRACK = 0x1654AE6B, 0xAE, 0xD7, 0x83, 0x11
+CUES = 0x1C53BB6B
 
 
 def _uint(d, s, n):
@@ -88,12 +89,14 @@ def _lace_header(d, p):
 def mkv_parts(d):
     """'blocks': every SimpleBlock's or Block's ID and size, its track number,
     timecode and flags, and its lace header."""
-    blocks = subtitles = 0
+    blocks = subtitles = cues = 0
     for eid, s, n, _ in _elements(d, 0, len(d)):
         if eid != SEGMENT:
             continue
         subtitle_tracks = _subtitle_tracks(d, s, n)
-        for cid, cs, cn, _ in _elements(d, s, s + n):
+        for cid, cs, cn, ch in _elements(d, s, s + n):
+            if cid == CUES:
+                cues += ch + cn
             if cid != CLUSTER:
                 continue
             for bid, bs, bn, bh in _elements(d, cs, cs + cn):
@@ -112,7 +115,7 @@ def mkv_parts(d):
                     blocks += around
                     if track in subtitle_tracks:
                         subtitles += header + size - around
-    parts = {'blocks': blocks}
+    parts = {'blocks': blocks, 'cues': cues}
     if subtitle_tracks:
         parts['subtitles'] = subtitles
     return parts
