@@ -27,6 +27,7 @@ enum ValueKind {
     VALUE_MODE,
     VALUE_CONTAINER,
     VALUE_MUXER,
+    VALUE_VIDEO,
     VALUE_ADDED_AUDIO,
     VALUE_ADDED_FILE
 };
@@ -91,10 +92,12 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {0, "container", 0, VALUE_CONTAINER, "NAME", "{containers}: the overhead that its muxer\n"
                                                  "writes instead of the dialog's (see below)"},
     {0, "muxer", 0, VALUE_MUXER, "NAME", "{muxers}  [ffmpeg]"},
+    {0, "vcodec", 0, VALUE_VIDEO, "NAME", "with --container: the video's format, as its\n"
+                                          "usual encoder writes it: {video formats}  [h264]"},
     {0, "keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
                                         "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
-                                         "0 to 16  [3]"},
+                                         "0 to 16; h264 and hevc only  [3]"},
     {0, "add-audio", 0, VALUE_ADDED_AUDIO, "FORMAT:KBPS[@HZ]",
      "with --container, repeatable: one more audio\n"
      "track beside the groups, FORMAT as --a-format,\n"
@@ -110,13 +113,6 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
 };
-
-// Prefixes that named one option before another option shared them: kept
-// as names of their own, since an exact name wins over the prefixes.
-static const struct {
-    const char *name;
-    int option;
-} KEPT_PREFIXES[] = {{"ad", OPT_ADD_AUDIO}, {"add", OPT_ADD_AUDIO}, {"add-", OPT_ADD_AUDIO}};
 
 // Options that set one thing from two sources; any two options of different
 // sets in one row conflict. -1 ends a set, -2 a row.
@@ -161,8 +157,11 @@ static const char CLOSING[] =
     "--container). ffmpeg copying E-AC3 or FLAC into avi writes an empty chunk\n"
     "per byte or sample: counted, with a warning. --add-file takes subtitles into\n"
     "mkv as each muxer stores them, and text into mp4 as ffmpeg's -c:s mov_text\n"
-    "writes it; avi takes none.\n"
-    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
+    "writes it; avi and webm take none of them.\n"
+    "ffmpeg's webm takes vp9 or av1 video and opus audio only. With hevc, x265's\n"
+    "codec header carries its settings text: about 2.4 KB.\n"
+    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer); --v is\n"
+    "--version.\n"
     "\n"
     "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
     "192 kbps (libx264 takes whole kbps; ffmpeg's AVI wants the frame rate):\n"
@@ -185,6 +184,14 @@ static const char VERSION[] =
     "ondrel-cli " ONDREL_VERSION_TEXT "\n"
     ONDREL_COPYRIGHT "\n"
     "Released under the " ONDREL_LICENCE ".\n";
+
+// Prefixes that meant one option before a later option's name began the
+// same way: each stays an option's name of its own, hidden from --help.
+static const struct {
+    const char *name;
+    int option;
+} KEPT_PREFIXES[] = {{"v", OPT_VERSION}, // --vcodec
+                     {"ad", OPT_ADD_AUDIO}, {"add", OPT_ADD_AUDIO}, {"add-", OPT_ADD_AUDIO}}; // --add-file
 
 // The column at which --help starts what an option sets.
 const int HELP_COLUMN = 24;
@@ -238,6 +245,8 @@ static void ExpandHelp(const char *help, char *text, int size)
             ListNames(FORMAT_NAMES, 0, FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "container formats", nameLength) == 0)
             ListNames(FORMAT_NAMES, FORMAT_COUNT, CONTAINER_FORMAT_COUNT, list, sizeof list);
+        else if (strncmp(open + 1, "video formats", nameLength) == 0)
+            ListNames(VIDEO_FORMAT_NAMES, 0, VIDEO_FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "containers", nameLength) == 0)
             ListNames(CONTAINER_NAMES, 0, CONTAINER_KINDS, list, sizeof list);
         else
@@ -383,6 +392,11 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->muxer = (MuxerKind)(muxer < 0 ? MUXER_FFMPEG : muxer);
         break;
     }
+    case VALUE_VIDEO:
+        request->video = FindName(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
+        if (request->video < 0)
+            refusal = NotOneOf(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, reason);
+        break;
     case VALUE_MODE: {
         int mode = FindName(MODE_NAMES, 2, value);
         if (mode < 0)
@@ -485,6 +499,11 @@ static bool LongOptionError(const char *argument, FILE *err)
     snprintf(name, sizeof name, "%.*s", (int)strcspn(argument, "="), argument);
     size_t length = strlen(name + 2);
     int matches = 0, match = -1;
+    for (const auto &kept : KEPT_PREFIXES)
+        if (strcmp(kept.name, name + 2) == 0) {
+            OptionError(err, kept.option, "takes no value", 0);
+            return false;
+        }
     for (int id = 0; id < OPT_COUNT; ++id) {
         if (strncmp(OptionName(id), name + 2, length) != 0)
             continue;
@@ -553,8 +572,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     request->container = -1;
     request->muxer = MUXER_FFMPEG;
 
-    const int kept = (int)(sizeof KEPT_PREFIXES / sizeof KEPT_PREFIXES[0]);
-    struct option table[OPT_COUNT + kept + 1];
+    const int KEPT = sizeof KEPT_PREFIXES / sizeof KEPT_PREFIXES[0];
+    struct option table[OPT_COUNT + KEPT + 1];
     char shortNames[2 * OPT_COUNT + 2] = ":";
     for (int id = 0; id < OPT_COUNT; ++id) {
         table[id].name = OptionName(id);
@@ -569,11 +588,12 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             shortNames[end + 1] = '\0';
         }
     }
-    for (int k = 0; k < kept; ++k) {
+    for (int k = 0; k < KEPT; ++k) {
         int id = KEPT_PREFIXES[k].option;
-        table[OPT_COUNT + k] = {KEPT_PREFIXES[k].name, table[id].has_arg, 0, LONG_OPTION_VALUE + id};
+        table[OPT_COUNT + k] = table[id];
+        table[OPT_COUNT + k].name = KEPT_PREFIXES[k].name;
     }
-    memset(&table[OPT_COUNT + kept], 0, sizeof table[OPT_COUNT + kept]);
+    memset(&table[OPT_COUNT + KEPT], 0, sizeof table[OPT_COUNT + KEPT]);
 
     opterr = 0;
     optind = 0; // starts the scan afresh, also for a second run in one process

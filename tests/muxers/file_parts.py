@@ -1,7 +1,7 @@
 """The parts of a muxed file that the models name, measured in the file
 itself: AVI's chunk headers and pad bytes, Matroska's block headers (with
-their lace headers) and Cues, MP4's stsz boxes, and the subtitles' payload (their
-blocks' frames, their mov_text samples). Bytes by part name."""
+their lace headers) and Cues, MP4's stsz and sdtp boxes, and the subtitles'
+payload (their blocks' frames, their mov_text samples). Bytes by part name."""
 import struct
 
 
@@ -122,7 +122,7 @@ def mkv_parts(d):
 
 
 def mp4_parts(d):
-    parts = {'stsz': 0}
+    parts = {'stsz': 0, 'sdtp': 0}
     handler = [None]
 
     def walk(i, end):
@@ -136,9 +136,9 @@ def mp4_parts(d):
                 walk(i + 8, i + size)
             elif kind == b'hdlr':
                 handler[0] = d[i + 16:i + 20]
-            elif kind == b'stsz':
-                parts['stsz'] += size
-                if handler[0] == b'sbtl':
+            elif kind in (b'stsz', b'sdtp'):
+                parts[kind.decode()] += size
+                if kind == b'stsz' and handler[0] == b'sbtl':
                     fixed, count = struct.unpack('>II', d[i + 12:i + 20])
                     parts['subtitles'] = parts.get('subtitles', 0) + (
                         fixed * count if fixed else
@@ -150,4 +150,5 @@ def mp4_parts(d):
 
 def measure(muxer, d):
     """d: the file's bytes (or a map of them)."""
-    return {'avi': avi_parts, 'mkv': mkv_parts, 'mkvmerge': mkv_parts, 'mp4': mp4_parts}[muxer](d)
+    return {'avi': avi_parts, 'mkv': mkv_parts, 'mkvmerge': mkv_parts, 'mp4': mp4_parts,
+            'webm': mkv_parts}[muxer](d)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Muxes generated streams with ffmpeg (avi, mkv, mp4) and mkvmerge, and
+"""Muxes generated streams with ffmpeg (avi, mkv, mp4, webm) and mkvmerge, and
 compares each file's real size with what the container models predict for the
 streams' real payload. Prints the errors of the models, of the dialog's
 per-frame model and of common rules of thumb, and the parts it measures in
@@ -22,7 +22,7 @@ import file_parts  # noqa: E402
 import sources  # noqa: E402
 import subtitle_files  # noqa: E402
 
-MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4']
+MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
@@ -71,6 +71,18 @@ CASES = [
     ('v23_b0_g250', ['ac3_48', 'mp3_44', 'opus_48', 'eac3_48'], 60, None),
     ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
     ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
+    # Each video format with its encoder, in every container that takes it:
+    # libx265's settings text in its header, and with B-frames MP4's sdtp.
+    ('hevc25_b3_g250', ['ac3_48'], 60, None),
+    ('hevc23_b0_g50', ['aac_48'], 60, None),
+    # A short file, its header a larger share (AVI's pad bytes of so few
+    # frames are a coin's toss: not this case's point).
+    ('hevc25_b3_g250', [], 10, ['mkv', 'mkvmerge', 'mp4']),
+    ('vp9_25_g250', ['opus_48'], 60, None),
+    ('vp9_25_g250', ['mp3_48'], 60, ['avi']),
+    ('vp9_25_g250', ['opus_48_192', 'opus_48'], 60, ['webm', 'mkv', 'mkvmerge']),
+    ('av1_30_g250', ['opus_48'], 60, None),
+    ('av1_30_g250', ['aac_44'], 60, None),
     # Subtitles: four tracks of text and pictures in Matroska, text as
     # mov_text in MP4.
     ('v25_b3_g250', ['ac3_48'], 60, ['mkv', 'mkvmerge'], ('srt:1', 'ass:2', 'pgs:3', 'srt:4')),
@@ -83,17 +95,23 @@ QUICK_MAX_SECONDS = 600
 # reach. MP4 with B-frames has its own: its ctts holds about 1.4 entries per
 # B frame, and how many frames x264 makes B frames no input says (a quarter
 # to a half in these clips).
-MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04}
-GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B']
+# WebM is ffmpeg's Matroska muxer: its goal.
+MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04,
+             'webm': 0.003}
+GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B', 'webm']
 # The goals for a part measured in the file, its mean |error| over the real
-# overhead: stsz is exact but for a frame more or less by rate.
+# overhead: stsz is exact but for a frame more or less by rate, and so is
+# libx265's sdtp.
 PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
              ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
              ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005,
+             ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005, ('webm', 'blocks'): 0.003,
              # The subtitles' payload: exact but for mkvmerge's zlib, counted
              # as stored, which compresses PGS by what no input tells (0.56 %
              # of the overhead here, where the pictures are random).
              ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.012,
+             # The cues with a cue point per subtitle block.
+             ('mkv', 'cues'): 0.0009, ('mkvmerge', 'cues'): 0.00015,
              ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001}
 
 
@@ -101,8 +119,12 @@ def fmt_of(audio):
     return sources.AUDIO_BY_NAME[audio][1]
 
 
-def takes(muxer, audios, subtitles=()):
+def takes(muxer, video, audios, subtitles=()):
     formats = {fmt_of(a) for a in audios} | {s.split(':')[0] for s in subtitles}
+    if muxer == 'webm':
+        # ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis (and
+        # WebVTT subtitles, which the cases have none of)
+        return sources.video_format(video) in ('vp9', 'av1') and formats <= {'opus'}
     if muxer == 'avi' and subtitles:
         return False  # AVI has no subtitle stream
     if muxer == 'mp4' and 'pgs' in formats:
@@ -197,7 +219,7 @@ def predict(tool, rows):
     lines = []
     for r in rows:
         g = r['groups'] + [{'tracks': 0, 'format': 'ac3', 'rate': 48000, 'bytes': 0, 'frames': 0}] * 2
-        fields = [r['muxer'], r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
+        fields = [r['muxer'], r.get('vcodec', 'h264'), r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
         for k in range(2):
             by_rate = g[k].get('kbps')
             fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
@@ -258,7 +280,7 @@ def measure(work, quick):
             continue
         by_rate = [e for e in extra if e == BY_RATE]
         subtitle_names = next((e for e in extra if isinstance(e, tuple)), ())
-        muxers = [m for m in (only or MUXERS) if takes(m, audios, subtitle_names)]
+        muxers = [m for m in (only or MUXERS) if takes(m, video_name, audios, subtitle_names)]
         subtitles = []
         for name in subtitle_names:
             kind, seed = name.split(':')
@@ -286,7 +308,7 @@ def measure(work, quick):
         for name, path in zip(audios, audio_files):
             p = probe_packets(path)['0']
             streams[name] = {'bytes': p[1], 'frames': p[0], 'path': path}
-        _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name]
+        _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name][:5]
         for muxer in muxers:
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
             mux(muxer, video, audio_files, out, subtitles=subtitles)
@@ -303,7 +325,7 @@ def measure(work, quick):
             groups = groups_of(audios, streams, by_rate == [BY_RATE])
             num, den = (fps.split('/') + ['1'])[:2]
             rows.append({
-                'muxer': muxer, 'video': video_name, 'audio': '+'.join(audios) or '-',
+                'muxer': muxer, 'vcodec': sources.video_format(video_name), 'video': video_name, 'audio': '+'.join(audios) or '-',
                 'seconds': seconds, 'fps': float(num) / float(den), 'frames': vprobe[0],
                 'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
