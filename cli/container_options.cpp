@@ -245,11 +245,14 @@ static void SubtitleRefusalText(const SubtitleStreamInfo &info, int error, char 
 
 // Whether this container, as its muxer writes it, takes subtitles of this
 // format; the reason when it does not. ffmpeg's MP4 muxer converts text to
-// mov_text and has no tag for PGS; AVI has no subtitle stream.
+// mov_text and has no tag for PGS; AVI has no subtitle stream; WebM takes
+// WebVTT alone, which the reader does not read.
 static const char *SubtitleRefusal(int container, int format)
 {
     if (container == CONTAINER_AVI)
         return "avi takes no subtitles; choose mkv or mp4";
+    if (container == CONTAINER_WEBM)
+        return "ffmpeg's webm takes WebVTT only; choose mkv";
     if (container == CONTAINER_MP4 && format == SUBTITLE_PGS)
         return "ffmpeg's mp4 takes no PGS, only text as mov_text; choose mkv";
     return 0;

@@ -1082,11 +1082,23 @@ TEST(Cli, AddedFiles)
                   h.bytes / 1024)
             << ::testing::PrintToString(h.muxer);
     }
+    // Beside audio, where ffmpeg writes the empty samples between events
+    // follows its interleaving: the bound says so, and only then.
+    for (bool subtitles : {false, true}) {
+        std::vector<std::string> args = {"--container", "mp4", "--bframes", "0", "--add-audio",
+                                         "aac:96k"};
+        if (subtitles)
+            args.insert(args.end(), {"--add-file", PathFor(srt)});
+        double bound = run(args).at("values").at("uncertainty_kb").get<double>();
+        EXPECT_EQ(bound > 0, subtitles) << bound;
+    }
     const struct {
         std::vector<std::string> args;
         std::string message;
     } errors[] = {
         {{"--add-file", PathFor(srt)}, "ondrel-cli: --add-file: needs --container\n"},
+        {{"--container", "webm", "--vcodec", "vp9", "--add-file", PathFor(srt)},
+         "ondrel-cli: --add-file: '" + PathFor(srt) + "': ffmpeg's webm takes WebVTT only; choose mkv\n"},
         {{"--container", "avi", "--add-file", PathFor(srt)},
          "ondrel-cli: --add-file: '" + PathFor(srt) + "': avi takes no subtitles; choose mkv or mp4\n"},
         {{"--container", "mp4", "--add-file", PathFor(sup)},
