@@ -60,3 +60,18 @@ add_test(NAME subtitle_seeds
 set_tests_properties(subtitle_seeds PROPERTIES FIXTURES_SETUP subtitle_seeds)
 add_reader_fuzz_runs(subtitle_stream_fuzz subtitle_corpus ${SUBTITLE_SEEDS} subtitle_seeds
   srt ass pgs)
+
+# The first-pass reader, from the logs of short first passes that ffmpeg
+# makes with libx264 (0 and 3 B-frames, open GOP) and libx265.
+set(FIRST_PASS_SEEDS ${CMAKE_BINARY_DIR}/first_pass_seeds)
+add_test(NAME first_pass_seeds
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fuzz/first_pass_seeds.py ${FIRST_PASS_SEEDS})
+set_tests_properties(first_pass_seeds PROPERTIES FIXTURES_SETUP first_pass_seeds)
+add_executable(first_pass_log_fuzz tests/fuzz/first_pass_log_fuzz.cpp)
+target_link_libraries(first_pass_log_fuzz PRIVATE core)
+target_link_options(first_pass_log_fuzz PRIVATE -fsanitize=fuzzer)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/first_pass_corpus)
+add_test(NAME first_pass_log_fuzz
+  COMMAND first_pass_log_fuzz -max_total_time=20 -max_len=16384
+          ${CMAKE_BINARY_DIR}/first_pass_corpus ${FIRST_PASS_SEEDS})
+set_tests_properties(first_pass_log_fuzz PROPERTIES FIXTURES_REQUIRED first_pass_seeds TIMEOUT 120)

@@ -1,11 +1,12 @@
-// What the readers' fuzz targets share: the input as a file that the reader
-// reads through its callback, and a property that must hold.
+// The input of a reader's fuzz target as a file that the reader reads
+// through its callback, and what the target requires of it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "tests/fuzz/require.h"
 
 struct FuzzMemory {
     const uint8_t *data;
@@ -22,12 +23,4 @@ inline long ReadFuzzMemory(void *context, unsigned long long offset, unsigned ch
     size_t n = m.size - offset < size_t(count) ? m.size - offset : size_t(count);
     std::memcpy(buffer, m.data + offset, n);
     return long(n);
-}
-
-inline void Require(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
 }
