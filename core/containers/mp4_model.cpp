@@ -103,8 +103,9 @@ static const double STSC_ENTRIES_PER_CUT = 2;
 static const double CHUNK_LIMIT_BYTES = 1048576;
 
 // A mov_text track: its trak's boxes as an audio track's but hdlr (48),
-// nmhd (12) for smhd, and stsd with its tx3g sample entry (100).
-static const double SUBTITLE_TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 48 + 8 + 36 + 8 + 12 + 100;
+// nmhd (12) for smhd, and stsd with its tx3g sample entry (95), without the
+// name of its font.
+static const double SUBTITLE_TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 48 + 8 + 36 + 8 + 12 + 95;
 
 // The streams the interleaving orders: the video, then the plan's.
 const int MP4_STREAMS = 1 + MAX_PLANNED_STREAMS;
@@ -294,7 +295,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
         if (a.kind == STREAM_SUBTITLE) {
             const SubtitleTrack &t = *a.subtitle;
             SubtitleChunks c = MovTextChunks(t, merged);
-            headers += SUBTITLE_TRACK_BYTES;
+            headers += SUBTITLE_TRACK_BYTES + t.movFontBytes;
             timing += Stts(t.movSttsEntries);
             sizes += Stsz(t.movSamples);
             chunks += Stco(c.chunks, chunkEntry) + Stsc(c.stscEntries);

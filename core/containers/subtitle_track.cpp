@@ -13,6 +13,8 @@ static const double ZLIB_STORED_BYTES = 2 + 4 + 5;
 static const double MOV_TEXT_LENGTH_BYTES = 2;
 static const double STYL_BOX_BYTES = 10;
 static const double STYLE_RECORD_BYTES = 12;
+// Without a Default style, ffmpeg's mov_text names the font "Serif".
+static const double MOV_TEXT_FONT_BYTES = 5;
 
 SubtitleTrack NewSubtitleTrack(int format)
 {
@@ -94,6 +96,7 @@ void FinishSubtitleTrack(SubtitleTrack *t, const SubtitleStreamInfo &info)
 {
     t->headerBytes[FORM_FFMPEG] = info.headerBytes;
     t->headerBytes[FORM_MKVMERGE] = info.mkvmergeHeaderBytes;
+    t->movFontBytes = info.defaultFontBytes > 0 ? info.defaultFontBytes : MOV_TEXT_FONT_BYTES;
     if (t->format == SUBTITLE_PGS || t->movSamples == 0)
         return;
     AddSample(t, t->endMs, MOV_TEXT_LENGTH_BYTES, true);

@@ -12,6 +12,7 @@ struct SubtitleTrack {
     int format; // SubtitleFormat
     double events;
     double headerBytes[MATROSKA_FORMS]; // ASS and SSA: the CodecPrivate
+    double movFontBytes; // the font name in mov_text's sample entry
     double payloadBytes[MATROSKA_FORMS]; // the events as each muxer stores them
     // Each event's block around its payload, IDs and sizes: text in a
     // BlockGroup with its Block and BlockDuration, PGS in a SimpleBlock.

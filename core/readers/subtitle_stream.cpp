@@ -315,6 +315,9 @@ static void ReadAss(Source *s, SubtitleStreamInfo *info, SubtitleSink sink, void
         if (strncmp(line.text, "Dialogue:", 9) != 0) {
             info->headerBytes += line.length + 1;
             info->mkvmergeHeaderBytes += line.length + 2;
+            const char *font = strncmp(line.text, "Style: Default,", 15) == 0 ? line.text + 15 : 0;
+            if (font)
+                info->defaultFontBytes = (double)strcspn(font, ",");
             continue;
         }
         // Layer (SSA: Marked=N), Start, End, then the fields Matroska keeps.

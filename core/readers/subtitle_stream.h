@@ -54,6 +54,9 @@ struct SubtitleStreamInfo {
     // an empty line more).
     double headerBytes;
     double mkvmergeHeaderBytes;
+    // The font of the style named Default (ASS and SSA), which mov_text's
+    // sample entry names; 0 without one.
+    double defaultFontBytes;
     int damageCount;       // SRT blocks without a time, PGS bytes that are no segment
     unsigned long long firstDamageAt;
 };

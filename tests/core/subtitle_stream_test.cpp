@@ -103,6 +103,12 @@ TEST(SubtitleStream, AssAndSsaAsTheMuxersStoreThem)
     // The header as ffmpeg keeps it, and mkvmerge: CR LF, an empty line more.
     EXPECT_EQ(ass.info.headerBytes, std::strlen(ASS_HEADER));
     EXPECT_EQ(ass.info.mkvmergeHeaderBytes, std::strlen(ASS_HEADER) + 5 + 2);
+    // No Default style: mov_text names the font Serif, as ffmpeg's does.
+    EXPECT_EQ(ass.track.movFontBytes, 5);
+    Read styled = ReadAll(std::string("[Script Info]\nScriptType: v4.00+\n[V4+ Styles]\n") +
+                          "Style: Default,DejaVu Sans,20,&H00FFFFFF\n[Events]\n" +
+                          "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x\n");
+    EXPECT_EQ(styled.track.movFontBytes, 11); // its tx3g of 106 bytes in ffmpeg's file
 
     Read ssa = ReadAll("[Script Info]\nScriptType: v4.00\n\n[Events]\n"
                        "Dialogue: Marked=0,0:00:01.00,0:00:02.50,Default,,0000,0000,0000,,Hello SSA\n");
