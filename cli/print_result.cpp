@@ -108,11 +108,14 @@ static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
         bool group = i < 2;
         const StreamSettings &added = in.containerSettings.addedStream[group ? 0 : i - 2];
         double kb = group ? r.audio[i].size : AddedStreamKb(added, r.T, r.N, in.fps);
-        bool subtitle = a.kind == STREAM_SUBTITLE;
+        bool subtitle = a.kind == STREAM_SUBTITLE && !a.copiedCodec; // of --add-file
         double kbps = group ? r.audio[i].rate : subtitle ? kb * KBPS_PER_KB_A_SECOND / r.T : added.kbps;
         if (a.tracks > 0)
             PrintStream(&list, KIND_NAMES[a.kind],
-                        subtitle ? SUBTITLE_FORMAT_NAMES[a.format] : FORMAT_NAMES[a.format], a.tracks, kb, kbps,
+                        a.copiedCodec ? a.copiedCodec
+                        : subtitle    ? SUBTITLE_FORMAT_NAMES[a.format]
+                                      : FORMAT_NAMES[a.format],
+                        a.tracks, kb, kbps,
                         container ? a.frames : -1);
     }
     fputc(']', json->out);

@@ -115,6 +115,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
         stream.kbps = ReadNumber(added.kbps);
         stream.sampleRate = ReadNumber(added.sampleRate);
     }
+    ApplyKeptStreams(request, &settings);
     for (int i = 0; i < request.fileCount && settings.added < MAX_STREAMS; ++i)
         settings.addedStream[settings.added++] = AddedFileStream(request, request.file[i]);
     for (int g = 0; g < 2; ++g) {

@@ -6,7 +6,6 @@
 #include "core/containers/frame_parity.h"
 #include "core/readers/first_pass_log.h"
 
-static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
 // x264 with B-frames (and its B-pyramid, as by default) starts decoding two
 // frames before the first picture.
@@ -40,6 +39,10 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     a.frameBytes = a.frames > 0 ? a.bytes / a.frames : 0;
     a.packets = stream.packets;
     a.subtitle = &stream.subtitle;
+    a.copiedCodec = stream.copiedCodec;
+    a.codecHeaderBytes = stream.codecHeaderBytes;
+    a.tags = stream.tags;
+    a.tagBytes = stream.tagBytes;
     return a;
 }
 

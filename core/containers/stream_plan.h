@@ -18,6 +18,9 @@ struct AudioPlan {
     double frameSeconds;
     StreamPackets packets; // per track, when counted
     const SubtitleTrack *subtitle; // a subtitle stream's layout, in the inputs
+    const char *copiedCodec; // as in StreamSettings
+    double codecHeaderBytes;
+    double tags, tagBytes;
 };
 
 // The groups' entries come first, then the streams the settings add.

@@ -67,7 +67,7 @@ static void AddSample(SubtitleTrack *t, double dtsMs, double bytes, bool newChun
 void AddSubtitleEvent(SubtitleTrack *t, const SubtitleEvent &e)
 {
     t->events += 1;
-    bool text = t->format != SUBTITLE_PGS;
+    bool text = t->format != SUBTITLES_PGS;
     for (int form = 0; form < MATROSKA_FORMS; ++form) {
         double stored = form == FORM_FFMPEG ? e.matroskaBytes : e.mkvmergeBytes;
         if (!text && form == FORM_MKVMERGE)
@@ -97,7 +97,7 @@ void FinishSubtitleTrack(SubtitleTrack *t, const SubtitleStreamInfo &info)
     t->headerBytes[FORM_FFMPEG] = info.headerBytes;
     t->headerBytes[FORM_MKVMERGE] = info.mkvmergeHeaderBytes;
     t->movFontBytes = info.defaultFontBytes > 0 ? info.defaultFontBytes : MOV_TEXT_FONT_BYTES;
-    if (t->format == SUBTITLE_PGS || t->movSamples == 0)
+    if (t->format == SUBTITLES_PGS || t->movSamples == 0)
         return;
     AddSample(t, t->endMs, MOV_TEXT_LENGTH_BYTES, true);
     // Its duration is 0: an stts entry of its own unless the one before is 0.

@@ -45,6 +45,10 @@ static const MatroskaMuxer WEBM = {
     .laces = false,
     .statistics = false,
     .repeatsParameterSets = false,
+    .copiedBytes = FFMPEG_COPIED_BYTES,
+    .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
+    .copiesTags = true,
+    .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES,
     .subtitleTrackBytes = SUBTITLE_TRACK_BYTES,
     .subtitleForm = FORM_FFMPEG};
 

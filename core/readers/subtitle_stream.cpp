@@ -345,7 +345,7 @@ static void ReadAss(Source *s, SubtitleStreamInfo *info, SubtitleSink sink, void
         event.startMs = start;
         event.durationMs = end > start ? end - start : 0;
         event.matroskaBytes = Digits(readOrder) + 1 + Digits(layerValue) + 1 + restBytes;
-        event.mkvmergeBytes = info->format == SUBTITLE_SSA
+        event.mkvmergeBytes = info->format == SUBTITLES_SSA
                                   ? Digits(readOrder) + 2 + restBytes
                                   : event.matroskaBytes;
         MovText mov = {};
@@ -432,19 +432,19 @@ static int FormatOf(Source *s)
         ReadLine(s, &line);
     while (!line.ended && Blank(line) && Offset(s) < 4096);
     if (line.at == 0 && line.length >= 2 && line.text[0] == 'P' && line.text[1] == 'G')
-        return SUBTITLE_PGS;
+        return SUBTITLES_PGS;
     if (strncmp(line.text, "[Script Info]", 13) == 0) {
         for (int i = 0; i < 64 && !line.ended; ++i) {
             ReadLine(s, &line);
             if (strncmp(line.text, "ScriptType:", 11) == 0)
-                return strstr(line.text, "v4.00+") || strstr(line.text, "V4.00+") ? SUBTITLE_ASS
-                                                                                  : SUBTITLE_SSA;
+                return strstr(line.text, "v4.00+") || strstr(line.text, "V4.00+") ? SUBTITLES_ASS
+                                                                                  : SUBTITLES_SSA;
             if (strncmp(line.text, "[V4+ Styles]", 12) == 0)
-                return SUBTITLE_ASS;
+                return SUBTITLES_ASS;
             if (strncmp(line.text, "[V4 Styles]", 11) == 0)
-                return SUBTITLE_SSA;
+                return SUBTITLES_SSA;
         }
-        return SUBTITLE_ASS;
+        return SUBTITLES_ASS;
     }
     double start, end;
     bool numbered = line.length > 0;
@@ -452,7 +452,7 @@ static int FormatOf(Source *s)
         numbered = numbered && (IsDigit(*p) || *p == ' ');
     if (numbered)
         ReadLine(s, &line);
-    return ReadSrtTiming(line.text, &start, &end) ? SUBTITLE_SRT : -1;
+    return ReadSrtTiming(line.text, &start, &end) ? SUBTITLES_SRT : -1;
 }
 
 int SubtitleFormatOf(ReadBytes read, void *context, unsigned long long fileBytes)
@@ -479,14 +479,14 @@ SubtitleStreamInfo ReadSubtitleStream(ReadBytes read, void *context, unsigned lo
         return info;
     }
     StartSource(&s, read, context, fileBytes);
-    if (info.format == SUBTITLE_PGS)
+    if (info.format == SUBTITLES_PGS)
         ReadPgs(&s, &info, sink, sinkContext);
-    else if (info.format == SUBTITLE_SRT)
+    else if (info.format == SUBTITLES_SRT)
         ReadSrt(&s, &info, sink, sinkContext);
     else
         ReadAss(&s, &info, sink, sinkContext);
     // mkvmerge ends the header with an empty line.
-    if (info.format == SUBTITLE_ASS || info.format == SUBTITLE_SSA)
+    if (info.format == SUBTITLES_ASS || info.format == SUBTITLES_SSA)
         info.mkvmergeHeaderBytes += 2;
     if (s.failed)
         SetRefusal(&info, SUBTITLE_READ_FAILED, s.failedAt);

@@ -7,7 +7,7 @@
 
 #include "core/readers/audio_stream.h"
 
-enum SubtitleFormat { SUBTITLE_SRT, SUBTITLE_ASS, SUBTITLE_SSA, SUBTITLE_PGS, SUBTITLE_FORMATS };
+enum SubtitleFormat { SUBTITLES_SRT, SUBTITLES_ASS, SUBTITLES_SSA, SUBTITLES_PGS, SUBTITLE_FORMATS };
 
 // The names the command line shows, by SubtitleFormat.
 extern const char *const SUBTITLE_FORMAT_NAMES[];

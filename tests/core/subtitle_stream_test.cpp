@@ -56,7 +56,7 @@ TEST(SubtitleStream, SrtAsTheMuxersStoreIt)
             for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
                 text.insert(at, "\r");
         Read r = ReadAll("\xEF\xBB\xBF" + text);
-        ASSERT_EQ(r.info.format, SUBTITLE_SRT);
+        ASSERT_EQ(r.info.format, SUBTITLES_SRT);
         ASSERT_EQ(r.events.size(), 3u);
         // ffmpeg's blocks: 23, 18 and 8 bytes; mkvmerge's 24 (CR LF), 18, 8.
         const double ffmpeg[] = {23, 18, 8}, mkvmerge[] = {24, 18, 8}, start[] = {1000, 4000, 6000},
@@ -90,7 +90,7 @@ TEST(SubtitleStream, AssAndSsaAsTheMuxersStoreThem)
     Read ass = ReadAll(std::string(ASS_HEADER) +
                        "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello there\\Nsecond\n"
                        "Dialogue: 1,0:00:04.00,0:00:06.00,Default,,0,0,0,,{\\i1}Italic{\\i0} text\n");
-    ASSERT_EQ(ass.info.format, SUBTITLE_ASS);
+    ASSERT_EQ(ass.info.format, SUBTITLES_ASS);
     ASSERT_EQ(ass.events.size(), 2u);
     // "0,0,Default,,0,0,0,,Hello there\Nsecond", "1,1,Default,,0,0,0,,{\i1}Italic{\i0} text"
     EXPECT_EQ(ass.events[0].matroskaBytes, 39);
@@ -112,7 +112,7 @@ TEST(SubtitleStream, AssAndSsaAsTheMuxersStoreThem)
 
     Read ssa = ReadAll("[Script Info]\nScriptType: v4.00\n\n[Events]\n"
                        "Dialogue: Marked=0,0:00:01.00,0:00:02.50,Default,,0000,0000,0000,,Hello SSA\n");
-    ASSERT_EQ(ssa.info.format, SUBTITLE_SSA);
+    ASSERT_EQ(ssa.info.format, SUBTITLES_SSA);
     // ffmpeg: "0,0,Default,,0000,0000,0000,,Hello SSA"; mkvmerge leaves the Layer empty.
     EXPECT_EQ(ssa.events[0].matroskaBytes, 38);
     EXPECT_EQ(ssa.events[0].mkvmergeBytes, 37);
@@ -139,7 +139,7 @@ TEST(SubtitleStream, PgsDisplaySets)
                       Segment(1000, 0x15, 614) + Segment(1000, 0x80, 0) + Segment(2500, 0x16, 11) +
                       Segment(2500, 0x17, 10) + Segment(2500, 0x80, 0) + "junk";
     Read r = ReadAll(sup);
-    ASSERT_EQ(r.info.format, SUBTITLE_PGS);
+    ASSERT_EQ(r.info.format, SUBTITLES_PGS);
     ASSERT_EQ(r.events.size(), 2u);
     // Each segment as Matroska holds it: its type, size and data.
     EXPECT_EQ(r.events[0].matroskaBytes, 22 + 13 + 15 + 617 + 3);

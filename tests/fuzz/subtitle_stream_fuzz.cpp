@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Require(sink.eventBytes <= 2 * double(size) + 10 * info.events, "event bytes within the file");
     Require(info.headerBytes >= 0 && info.headerBytes <= double(size) + 1, "a header within the file");
     Require(sink.track.events == info.events, "every event laid out");
-    if (info.format != SUBTITLE_PGS)
+    if (info.format != SUBTITLES_PGS)
         Require(sink.track.movSamples >= info.events && sink.track.movSamples <= 2 * info.events + 2 &&
                     sink.track.movChunks <= sink.track.movSamples &&
                     sink.track.movSttsEntries <= sink.track.movSamples,
