@@ -1,0 +1,28 @@
+# ondrel-fit, beside ondrel-cli where the source is read through FFmpeg's
+# libraries (it needs the source's streams), its manual page, and its tests:
+# the rate steps and the recipe as functions, real encodes as processes.
+get_property(FIT_SOURCE_READING GLOBAL PROPERTY ONDREL_SOURCE_READING)
+if(NOT FIT_SOURCE_READING OR ONDREL_FUZZ)
+  return()
+endif()
+
+add_library(fit_core STATIC fit/fit_options.cpp fit/plan.cpp fit/rate_steps.cpp
+  fit/ffmpeg_child.cpp fit/stop_signals.cpp fit/temporaries.cpp fit/run_fit.cpp)
+target_link_libraries(fit_core PUBLIC cli_core)
+target_compile_options(fit_core PRIVATE -fno-exceptions -fno-rtti)
+
+add_executable(ondrel-fit fit/main.cpp)
+target_link_libraries(ondrel-fit PRIVATE fit_core)
+target_compile_options(ondrel-fit PRIVATE -fno-exceptions -fno-rtti)
+target_link_options(ondrel-fit PRIVATE -Wl,--as-needed)
+
+configure_file(fit/ondrel-fit.1.in ondrel-fit.1 @ONLY)
+install(TARGETS ondrel-fit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/ondrel-fit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(NOT ONDREL_BUILD_TESTS)
+  return()
+endif()
+add_executable(fit_tests tests/fit/rate_steps_test.cpp tests/fit/encode_recipe_test.cpp)
+target_link_libraries(fit_tests PRIVATE fit_core GTest::gtest_main)
+add_test(NAME fit_tests COMMAND fit_tests)

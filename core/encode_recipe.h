@@ -1,0 +1,78 @@
+// The ffmpeg command lines of a two-pass encode that lands on a planned rate:
+// the new audio track, the first pass (statistics only) and the second pass
+// (the file; each corrective pass is another second pass from the same
+// statistics). Plain values in, arguments out: no file is touched, so the
+// web page shows the same lines as ondrel-fit runs.
+#pragma once
+
+enum VideoEncoder { ENCODER_X264, ENCODER_X265, VIDEO_ENCODERS };
+
+// The names --vcodec takes, by encoder, and the encoders' names in ffmpeg.
+extern const char *const VIDEO_CODEC_NAMES[];
+extern const char *const VIDEO_ENCODER_NAMES[];
+
+// The audio formats that go into a bare stream of their own, by the
+// container registry's format name ("aac"): ffmpeg's encoder and codec
+// names, the muxer of the bare stream and its file's extension.
+struct BareAudioFormat {
+    const char *format;
+    const char *codec;   // as ffmpeg (and --streams) names it
+    const char *encoder;
+    const char *muxer;
+    const char *extension;
+};
+
+// By format name or by codec name; 0 for none.
+const BareAudioFormat *BareAudioByFormat(const char *format);
+const BareAudioFormat *BareAudioByCodec(const char *codec);
+
+// Where pass 2 takes its audio from.
+enum RecipeAudio {
+    RECIPE_NO_AUDIO,
+    RECIPE_KEEP_AUDIO,  // the source's audio stream, copied as it is
+    RECIPE_AUDIO_FILE,  // a bare stream encoded before, copied as it is
+};
+
+struct EncodeRecipe {
+    const char *source;
+    const char *output;   // the file pass 2 writes
+    const char *muxer;    // ffmpeg's name of the output format: avi, matroska, mp4
+    VideoEncoder encoder;
+    const char *preset;
+    const char *filters;  // -vf as typed, or 0
+    int bframes, keyint;
+    // AVI stores a frame rate of its own: ffmpeg is given the source's.
+    // 0/0 leaves ffmpeg's.
+    long long fpsNum, fpsDen;
+    // x264: the -passlogfile prefix; x265: its statistics file. Pass 1 writes
+    // it, every later pass reads it.
+    const char *stats;
+    RecipeAudio audio;
+    int audioStream;      // RECIPE_KEEP_AUDIO: the source's Nth audio stream (0:a:N)
+    const char *audioFile; // RECIPE_AUDIO_FILE
+    int kbps;             // the video's rate: libx264 and libx265 take whole kbps
+};
+
+// One command line: ffmpeg's arguments after its name, pointing into text.
+const int COMMAND_ARGUMENTS_MAX = 64;
+const int COMMAND_TEXT_SIZE = 8192;
+struct CommandLine {
+    int count;
+    const char *argument[COMMAND_ARGUMENTS_MAX];
+    char text[COMMAND_TEXT_SIZE];
+    int used;
+};
+
+// Pass 1 (statistics, no file) or 2 (the file). False when the line does not
+// fit a CommandLine.
+bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line);
+
+// The source's Nth audio stream into a bare stream at output: encoded into
+// format at kbps (and sampleRate, when not 0), or else copied as it is.
+bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &format,
+                  bool encode, const char *kbps, const char *sampleRate, const char *output,
+                  CommandLine *line);
+
+// "ffmpeg" and the arguments as a POSIX shell reads them, each quoted where
+// it needs to be; the text is cut short when it does not fit.
+void QuoteCommand(const CommandLine &line, char *text, int size);

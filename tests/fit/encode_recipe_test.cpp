@@ -1,0 +1,111 @@
+// The ffmpeg command lines against lines written out by hand, and their
+// quoting as a shell reads it back.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/encode_recipe.h"
+
+namespace {
+
+std::string Quoted(const CommandLine &line)
+{
+    char text[COMMAND_TEXT_SIZE + 1024];
+    QuoteCommand(line, text, sizeof text);
+    return text;
+}
+
+EncodeRecipe Recipe()
+{
+    EncodeRecipe recipe = {};
+    recipe.source = "in.mkv";
+    recipe.output = "out.avi";
+    recipe.muxer = "avi";
+    recipe.encoder = ENCODER_X264;
+    recipe.preset = "medium";
+    recipe.bframes = 3;
+    recipe.keyint = 250;
+    recipe.fpsNum = 24000;
+    recipe.fpsDen = 1001;
+    recipe.stats = "/tmp/s/x264";
+    recipe.audio = RECIPE_KEEP_AUDIO;
+    recipe.audioStream = 1;
+    recipe.kbps = 1234;
+    return recipe;
+}
+
+TEST(EncodeRecipe, PassesOfLibx264)
+{
+    EncodeRecipe recipe = Recipe();
+    CommandLine line;
+    ASSERT_TRUE(PassCommand(recipe, 1, &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -c:v libx264 -preset medium -b:v 1234k "
+                            "-bf 3 -g 250 -pass 1 -passlogfile /tmp/s/x264 -f null -");
+    ASSERT_TRUE(PassCommand(recipe, 2, &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -map 0:a:1 -c:v libx264 -preset medium "
+                            "-b:v 1234k -bf 3 -g 250 -pass 2 -passlogfile /tmp/s/x264 -c:a copy "
+                            "-r:v 24000/1001 -f avi out.avi");
+}
+
+TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
+{
+    EncodeRecipe recipe = Recipe();
+    recipe.encoder = ENCODER_X265;
+    recipe.stats = "/tmp/s/x265.log";
+    recipe.muxer = "matroska";
+    recipe.output = "out.mkv";
+    recipe.fpsDen = 0;
+    recipe.filters = "scale=480:-2";
+    recipe.audio = RECIPE_AUDIO_FILE;
+    recipe.audioFile = "/tmp/s/audio.aac";
+    CommandLine line;
+    ASSERT_TRUE(PassCommand(recipe, 2, &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -i /tmp/s/audio.aac -map 0:v:0 -map 1:a:0 "
+                            "-vf scale=480:-2 -c:v libx265 -preset medium -b:v 1234k "
+                            "-x265-params pass=2:stats=/tmp/s/x265.log:bframes=3:keyint=250 "
+                            "-c:a copy -f matroska out.mkv");
+}
+
+TEST(EncodeRecipe, AudioEncodedOrCopied)
+{
+    CommandLine line;
+    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioByFormat("aac"), true, "128", "44100",
+                             "a.aac", &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:0 -c:a aac -b:a 128k -ar 44100 -f adts a.aac");
+    ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioByCodec("ac3"), false, "", "", "a.ac3", &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:2 -c:a copy -f ac3 a.ac3");
+    EXPECT_EQ(BareAudioByCodec("dts"), nullptr);
+}
+
+// What the shell makes of the quoted line is the arguments themselves.
+TEST(EncodeRecipe, QuotingReadsBackAsTheArguments)
+{
+    EncodeRecipe recipe = Recipe();
+    recipe.source = "it's a \"film\" $HOME `x`.mkv";
+    recipe.filters = "crop=iw:ih-2, scale=480:-2";
+    CommandLine line;
+    ASSERT_TRUE(PassCommand(recipe, 1, &line));
+    std::string script = "printf '%s\\n' " + Quoted(line).substr(strlen("ffmpeg "));
+    FILE *shell = popen(script.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    char text[256];
+    for (int i = 0; i < line.count; ++i) {
+        ASSERT_NE(fgets(text, sizeof text, shell), nullptr);
+        EXPECT_EQ(std::string(text), std::string(line.argument[i]) + "\n");
+    }
+    pclose(shell);
+}
+
+TEST(EncodeRecipe, ALineTooLongIsRefused)
+{
+    EncodeRecipe recipe = Recipe();
+    std::string path(COMMAND_TEXT_SIZE, 'a');
+    recipe.source = path.c_str();
+    CommandLine line;
+    EXPECT_FALSE(PassCommand(recipe, 1, &line));
+}
+
+} // namespace
