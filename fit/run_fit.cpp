@@ -149,7 +149,8 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
         return FIT_FILE_TROUBLE;
     }
     NoteTemporaryFolder(work->folder);
-    const char *logs = work->folder;
+    // A dry run's lines name statistics where the user runs them.
+    const char *logs = request.dryRun ? "." : work->folder;
     if (request.keepLogs) {
         if (mkdir(request.keepLogs, 0777) != 0 && errno != EEXIST) {
             PathError("--keep-logs", request.keepLogs, strerror(errno));

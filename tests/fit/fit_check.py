@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""ondrel-fit end to end: real encodes of clips made here, each landing within
+[target - tolerance, target]; an interrupted run, a failing ffmpeg and an
+OUTPUT that exists.
+
+usage: fit_check.py ONDREL_FIT WORK_DIR CASE"""
+import glob
+import os
+import signal
+import subprocess
+import sys
+import time
+
+FPS = 25
+SOUND = 'sine=f=330:r=48000'
+
+
+def ffmpeg(*args):
+    subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-y', *args], check=True)
+
+
+def make_clip(path, seconds):
+    """480x270 at 25 fps: moving test pictures, then a cut to a zooming
+    fractal, with noise, and an AC3 track: as a source holds them."""
+    if os.path.exists(path):
+        return
+    half = seconds / 2
+    ffmpeg('-f', 'lavfi', '-i', f'testsrc2=s=480x270:r={FPS}:d={half}',
+           '-f', 'lavfi', '-i', f'mandelbrot=s=480x270:r={FPS},trim=duration={half}',
+           '-f', 'lavfi', '-i', f'{SOUND}:d={seconds},aformat=channel_layouts=stereo',
+           '-filter_complex', '[0:v][1:v]concat=n=2:v=1:a=0,noise=alls=12:allf=t[v]',
+           '-map', '[v]', '-map', '2:a', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '16',
+           '-c:a', 'ac3', '-b:a', '192k', path + '.mkv')
+    os.rename(path + '.mkv', path)
+
+
+def probe(path):
+    out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=codec_name',
+                          '-of', 'default=nw=1:nk=1', path], check=True, capture_output=True,
+                         text=True).stdout
+    return [line.strip() for line in out.split() if line.strip()]
+
+
+def passes_of(table):
+    """The table's rows: (pass, kbps, bytes)."""
+    rows = []
+    for line in table.splitlines():
+        cells = line.split()
+        if len(cells) >= 3 and cells[0].isdigit():
+            rows.append((int(cells[0]), int(cells[1]), int(cells[2])))
+    return rows
+
+
+# (case, clip seconds, OUTPUT's extension, target option, its bytes, options,
+#  the codecs of the file, whether the plain two-pass must land over)
+ENCODES = {
+    'avi_h264_ac3': (30, 'avi', ['--size-kb', '2500'], 2500 * 1024, ['--preset', 'veryfast'],
+                     ['h264', 'ac3'], False),
+    'mkv_h264_aac': (30, 'mkv', ['--size-kb', '2500'], 2500 * 1024,
+                     ['--preset', 'veryfast', '--add-audio', 'aac:128k'], ['h264', 'aac'], False),
+    'mp4_h264_ac3': (30, 'mp4', ['--size-kb', '2500'], 2500 * 1024, ['--preset', 'veryfast'],
+                     ['h264', 'ac3'], False),
+    'mkv_hevc_ac3': (16, 'mkv', ['--size-kb', '1200'], 1200 * 1024,
+                     ['--vcodec', 'hevc', '--preset', 'veryfast'], ['hevc', 'ac3'], False),
+    'mp4_hevc_aac': (16, 'mp4', ['--size', '1MB'], 1000000,
+                     ['--vcodec', 'hevc', '--preset', 'veryfast', '--add-audio', 'aac:96k'],
+                     ['hevc', 'aac'], False),
+    'over_after_two_pass': (20, 'mkv', ['--size', '2MB'], 2000000, [], ['h264', 'ac3'], True),
+}
+
+
+def run_fit(tool, args, tmp, **kw):
+    env = dict(os.environ, TMPDIR=tmp)
+    return subprocess.Popen([tool, *args], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, **kw)
+
+
+def leftovers(work, tmp):
+    return glob.glob(os.path.join(work, '*.part')) + os.listdir(tmp)
+
+
+def check_encode(tool, work, tmp, case):
+    seconds, ext, target_args, target, options, codecs, over_first = ENCODES[case]
+    clip = os.path.join(work, f'clip{seconds}.mkv')
+    make_clip(clip, seconds)
+    out = os.path.join(work, f'out.{ext}')
+    if os.path.exists(out):
+        os.remove(out)
+    fit = run_fit(tool, [clip, out, *target_args, *options], tmp)
+    table, said = fit.communicate()
+    print(table, said, sep='', end='')
+    if fit.returncode != 0:
+        return f'exit status {fit.returncode}'
+    tolerance = max(0.002 * target, 125 * seconds)
+    size = os.path.getsize(out)
+    print(f'{case}: {size} B, {size - target:+d} B against {target} B '
+          f'(allowed -{tolerance:.0f})')
+    rows = passes_of(table)
+    if not target - tolerance <= size <= target:
+        return f'{size} B is not within [{target - tolerance:.0f}, {target}]'
+    if not rows or rows[-1][2] < size or size not in [r[2] for r in rows]:
+        return f'the table {rows} does not hold the file kept'
+    if over_first and rows[0][2] <= target:
+        return f'the plain two-pass landed at {rows[0][2]} B, not over {target} B'
+    if probe(out) != codecs:
+        return f'the file holds {probe(out)}, not {codecs}'
+    if leftovers(work, tmp):
+        return f'left behind: {leftovers(work, tmp)}'
+    return None
+
+
+def check_interrupt(tool, work, tmp):
+    """SIGINT while pass 2 writes: no OUTPUT, no temporaries."""
+    clip = os.path.join(work, 'clip30.mkv')
+    make_clip(clip, 30)
+    out = os.path.join(work, 'stopped.mkv')
+    fit = run_fit(tool, [clip, out, '--size-kb', '2500', '--preset', 'slower'], tmp)
+    part = out + '.pass2.part'
+    deadline = time.monotonic() + 120
+    while not (os.path.exists(part) and os.path.getsize(part) > 0):
+        if fit.poll() is not None:
+            return f'ended with {fit.returncode} before pass 2 wrote: {fit.communicate()[1]}'
+        if time.monotonic() > deadline:
+            fit.kill()
+            return 'pass 2 wrote nothing in 120 s'
+        time.sleep(0.05)
+    fit.send_signal(signal.SIGINT)
+    fit.communicate(timeout=60)
+    if fit.returncode != -signal.SIGINT:
+        return f'exit status {fit.returncode}, not the SIGINT it was sent'
+    if os.path.exists(out) or leftovers(work, tmp):
+        return f'left behind: {[out] if os.path.exists(out) else []} {leftovers(work, tmp)}'
+    return None
+
+
+def check_failing_ffmpeg(tool, work, tmp):
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'failed.mp4')
+    fit = run_fit(tool, [clip, out, '--size-kb', '500', '--vf', 'nosuchfilter'], tmp)
+    _, said = fit.communicate()
+    if fit.returncode != 4 or "No such filter: 'nosuchfilter'" not in said:
+        return f'exit status {fit.returncode}: {said}'
+    if os.path.exists(out) or leftovers(work, tmp):
+        return f'left behind: {leftovers(work, tmp)}'
+    return None
+
+
+def check_existing_output(tool, work, tmp):
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'exists.mkv')
+    with open(out, 'wb') as f:
+        f.write(b'mine')
+    fit = run_fit(tool, [clip, out, '--size-kb', '500'], tmp)
+    _, said = fit.communicate()
+    with open(out, 'rb') as f:
+        kept = f.read()
+    if fit.returncode != 2 or '-y' not in said or kept != b'mine':
+        return f'exit status {fit.returncode}, OUTPUT {kept!r}: {said}'
+    return None
+
+
+CHECKS = {'interrupted': check_interrupt, 'failing_ffmpeg': check_failing_ffmpeg,
+          'existing_output': check_existing_output}
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tool, work, case = sys.argv[1:]
+    work = os.path.join(work, case)
+    tmp = os.path.join(work, 'tmp')
+    os.makedirs(tmp, exist_ok=True)
+    if case in ENCODES:
+        failure = check_encode(tool, work, tmp, case)
+    else:
+        failure = CHECKS[case](tool, work, tmp)
+    if failure:
+        print(f'FAIL {case}: {failure}')
+        return 1
+    print(f'ok {case}')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
