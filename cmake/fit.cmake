@@ -33,3 +33,6 @@ foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac
   add_test(NAME fit_${case} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fit/fit_check.py
     $<TARGET_FILE:ondrel-fit> ${CMAKE_BINARY_DIR}/fit ${case})
 endforeach()
+# The manual page's options and start-up values are those --help prints.
+add_test(NAME fit_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manual_test.py
+  $<TARGET_FILE:ondrel-fit> ${CMAKE_SOURCE_DIR}/fit/ondrel-fit.1.in 17)

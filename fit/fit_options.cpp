@@ -58,13 +58,13 @@ static const FitOptionSpec FIT_OPTIONS[FO_COUNT] = {
 static const char INTRODUCTION[] =
     "Usage: ondrel-fit SOURCE OUTPUT [OPTION]...\n"
     "Encodes SOURCE's video two-pass with the ffmpeg on PATH (5.1 or later) at\n"
-    "the rate that fills the target size, then measures the file and corrects\n"
-    "the rate in up to three more passes from the first pass's statistics,\n"
-    "until OUTPUT lies at or under the target by at most max(0.2 %, what one\n"
-    "kbps makes over the length). The container is OUTPUT's extension: .avi,\n"
-    "mkv or .mp4. The source's first audio stream is copied when the container\n"
-    "takes it (ac3, aac, eac3, mp3, opus, flac); the length, the frame rate and\n"
-    "the streams come from the source.\n"
+    "the rate that fills the target size, measures the file, and corrects the\n"
+    "rate in up to three more passes from the first pass's statistics, until\n"
+    "OUTPUT lies at or under the target by at most max(0.2 %, what one kbps\n"
+    "makes over the length). The container is OUTPUT's extension: .avi, .mkv\n"
+    "or .mp4. The length, the frame rate and the streams come from the source;\n"
+    "its first audio stream is copied when the container takes it (ac3, aac,\n"
+    "eac3, mp3, opus or flac).\n"
     "\n";
 
 static const char CLOSING[] =
@@ -92,7 +92,7 @@ static void PrintHelp(FILE *out)
     fputs(INTRODUCTION, out);
     for (int id = 0; id < FO_COUNT; ++id) {
         const FitOptionSpec &option = FIT_OPTIONS[id];
-        char left[48], shortName[8] = "    ";
+        char left[48], shortName[8] = "";
         if (option.shortName)
             snprintf(shortName, sizeof shortName, "-%c%s", option.shortName,
                      option.name ? ", " : "");
