@@ -239,7 +239,7 @@ static void PrintTable(const MeasuredPass passes[], int count, const Plan &plan,
         printf("%4d %6d %13.0f %+8.3f %%%s\n", i + 2, passes[i].kbps, passes[i].bytes,
                100 * miss / plan.target, i == kept ? "  kept" : "");
     }
-    printf("target %.0f bytes; a file fits from %.0f bytes under it\n", plan.target, tolerance);
+    printf("target %.0f bytes; a file fits up to %.0f bytes under it\n", plan.target, tolerance);
 }
 
 // The passes from pass 2 on; the largest file at or under the target is

@@ -6,6 +6,7 @@ OUTPUT that exists.
 usage: fit_check.py ONDREL_FIT WORK_DIR CASE"""
 import glob
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -69,10 +70,10 @@ ENCODES = {
 }
 
 
-def run_fit(tool, args, tmp, **kw):
-    env = dict(os.environ, TMPDIR=tmp)
+def run_fit(tool, args, tmp, env=None):
+    env = dict(os.environ, **(env or {}), TMPDIR=tmp)
     return subprocess.Popen([tool, *args], env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, **kw)
+                            stderr=subprocess.PIPE, text=True)
 
 
 def leftovers(work, tmp):
@@ -161,7 +162,56 @@ def check_existing_output(tool, work, tmp):
     return None
 
 
-CHECKS = {'interrupted': check_interrupt, 'failing_ffmpeg': check_failing_ffmpeg,
+def fake_ffmpeg(work, **env):
+    """PATH and the environment for tests/fit/fixed_size_ffmpeg.sh as ffmpeg."""
+    bin_dir = os.path.join(work, 'bin')
+    os.makedirs(bin_dir, exist_ok=True)
+    fake = os.path.join(bin_dir, 'ffmpeg')
+    if not os.path.exists(fake):
+        os.symlink(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                'fixed_size_ffmpeg.sh'), fake)
+    return dict(env, REAL_FFMPEG=shutil.which('ffmpeg'),
+                PATH=bin_dir + os.pathsep + os.environ['PATH'])
+
+
+def check_no_fit(tool, work, tmp):
+    """Every pass's file 1 % over, whatever its rate: exit 1, the nearest file
+    kept aside, after the three corrective passes."""
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'small.mkv')
+    nearest = os.path.join(work, 'small.over.mkv')
+    for path in (out, nearest):
+        if os.path.exists(path):
+            os.remove(path)
+    target = 500 * 1024
+    fit = run_fit(tool, [clip, out, '--size-kb', '500', '--preset', 'ultrafast'], tmp,
+                  env=fake_ffmpeg(work, FIT_FILE_BYTES=str(target * 101 // 100)))
+    table, said = fit.communicate()
+    print(table, said, sep='', end='')
+    if fit.returncode != 1 or 'bytes (1.000 %) over the target' not in said:
+        return f'exit status {fit.returncode}: {said}'
+    if os.path.exists(out) or not os.path.exists(nearest) or leftovers(work, tmp):
+        return f'OUTPUT {os.path.exists(out)}, the nearest {os.path.exists(nearest)}, ' \
+               f'left behind: {leftovers(work, tmp)}'
+    if len(passes_of(table)) != 4:
+        return f'not four passes: {passes_of(table)}'
+    return None
+
+
+def check_old_ffmpeg(tool, work, tmp):
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'old.mkv')
+    fit = run_fit(tool, [clip, out, '--size-kb', '500'], tmp,
+                  env=fake_ffmpeg(work, FIT_VERSION='4.4.2-0ubuntu0.22.04.1'))
+    _, said = fit.communicate()
+    if fit.returncode != 4 or '5.1 or later' not in said or '4.4.2' not in said:
+        return f'exit status {fit.returncode}: {said}'
+    return None
+
+
+CHECKS = {'no_fit': check_no_fit, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt, 'failing_ffmpeg': check_failing_ffmpeg,
           'existing_output': check_existing_output}
 
 
