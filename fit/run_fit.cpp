@@ -195,7 +195,9 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
     }
     char name[32];
     snprintf(name, sizeof name, "audio.%s", bare->extension);
-    if (!JoinPath(work->audio, work->folder, name))
+    // A dry run's new track, like its statistics, is named where the user runs it.
+    bool named = request.dryRun && request.addAudio;
+    if (!JoinPath(work->audio, named ? "." : work->folder, name))
         return FIT_FILE_TROUBLE;
     NoteTemporaryFile(work->audio);
     if (request.addAudio) {
@@ -356,10 +358,11 @@ static int Fit(const FitRequest &request)
         PathError("SOURCE", request.source, "holds no video stream");
         return FIT_FILE_TROUBLE;
     }
-    // The plan's own checks of the options, before any work.
+    // The plan's own checks of the options, before a new track's encode: a
+    // kept track is only read out before the plan.
     Plan plan;
     PlanAudio estimate = {0, request.addAudio};
-    if ((status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS)
+    if (request.addAudio && (status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS)
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
         return status;
@@ -369,7 +372,7 @@ static int Fit(const FitRequest &request)
 
     static FfmpegRun run;
     run.showProgress = !request.quiet && isatty(2);
-    run.seconds = plan.seconds;
+    run.seconds = source.seconds;
     EncodeRecipe recipe = {};
     recipe.source = request.source;
     recipe.muxer = MUXER_OF_CONTAINER[request.container];
