@@ -222,7 +222,11 @@ def main():
     tool, work, case = sys.argv[1:]
     work = os.path.join(work, case)
     tmp = os.path.join(work, 'tmp')
-    os.makedirs(tmp, exist_ok=True)
+    # What a failed run before left; the clips stay.
+    shutil.rmtree(tmp, ignore_errors=True)
+    os.makedirs(tmp)
+    for part in glob.glob(os.path.join(work, '*.part')):
+        os.remove(part)
     if case in ENCODES:
         failure = check_encode(tool, work, tmp, case)
     else:
