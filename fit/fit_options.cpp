@@ -99,35 +99,14 @@ static void PrintHelp(FILE *out)
         snprintf(left, sizeof left, "  %s%s%s%s%s", shortName, option.name ? "--" : "",
                  option.name ? option.name : "", option.value ? " " : "",
                  option.value ? option.value : "");
-        if ((int)strlen(left) + 2 > HELP_COLUMN)
-            fprintf(out, "%s\n%*s", left, HELP_COLUMN, "");
-        else
-            fprintf(out, "%-*s", HELP_COLUMN, left);
-        for (const char *line = option.help; *line;) {
-            int length = (int)strcspn(line, "\n");
-            fprintf(out, "%.*s\n", length, line);
-            line += length;
-            if (*line) {
-                ++line;
-                fprintf(out, "%*s", HELP_COLUMN, "");
-            }
-        }
+        PrintHelpEntry(left, option.help, HELP_COLUMN, out);
     }
     fputs(CLOSING, out);
 }
 
-// "ondrel-fit: NAME: REASON", then ": 'VALUE'" when there is one.
 static void FitError(FILE *err, const char *name, const char *reason, const char *value)
 {
-    fputs("ondrel-fit: ", err);
-    PrintEscaped(name, err);
-    fprintf(err, ": %s", reason);
-    if (value) {
-        fputs(": '", err);
-        PrintEscaped(value, err);
-        fputc('\'', err);
-    }
-    fputc('\n', err);
+    ProgramLine(err, "ondrel-fit", "", name, reason, value);
 }
 
 static void TryFitHelp(FILE *err) { fputs("Try 'ondrel-fit --help' for more information.\n", err); }

@@ -76,18 +76,23 @@ def run_fit(tool, args, tmp, env=None):
                             stderr=subprocess.PIPE, text=True)
 
 
+def start(tool, work, tmp, seconds, name, args, env=None):
+    """ondrel-fit on a clip of these seconds into work/name, made afresh."""
+    clip = os.path.join(work, f'clip{seconds}.mkv')
+    make_clip(clip, seconds)
+    out = os.path.join(work, name)
+    if os.path.exists(out):
+        os.remove(out)
+    return run_fit(tool, [clip, out, *args], tmp, env), out
+
+
 def leftovers(work, tmp):
     return glob.glob(os.path.join(work, '*.part')) + os.listdir(tmp)
 
 
 def check_encode(tool, work, tmp, case):
     seconds, ext, target_args, target, options, codecs, over_first = ENCODES[case]
-    clip = os.path.join(work, f'clip{seconds}.mkv')
-    make_clip(clip, seconds)
-    out = os.path.join(work, f'out.{ext}')
-    if os.path.exists(out):
-        os.remove(out)
-    fit = run_fit(tool, [clip, out, *target_args, *options], tmp)
+    fit, out = start(tool, work, tmp, seconds, f'out.{ext}', [*target_args, *options])
     table, said = fit.communicate()
     print(table, said, sep='', end='')
     if fit.returncode != 0:
@@ -112,10 +117,7 @@ def check_encode(tool, work, tmp, case):
 
 def check_interrupt(tool, work, tmp):
     """SIGINT while pass 2 writes: no OUTPUT, no temporaries."""
-    clip = os.path.join(work, 'clip30.mkv')
-    make_clip(clip, 30)
-    out = os.path.join(work, 'stopped.mkv')
-    fit = run_fit(tool, [clip, out, '--size-kb', '2500', '--preset', 'slower'], tmp)
+    fit, out = start(tool, work, tmp, 30, 'stopped.mkv', ['--size-kb', '2500', '--preset', 'slower'])
     part = out + '.pass2.part'
     deadline = time.monotonic() + 120
     while not (os.path.exists(part) and os.path.getsize(part) > 0):
@@ -135,10 +137,7 @@ def check_interrupt(tool, work, tmp):
 
 
 def check_failing_ffmpeg(tool, work, tmp):
-    clip = os.path.join(work, 'clip4.mkv')
-    make_clip(clip, 4)
-    out = os.path.join(work, 'failed.mp4')
-    fit = run_fit(tool, [clip, out, '--size-kb', '500', '--vf', 'nosuchfilter'], tmp)
+    fit, out = start(tool, work, tmp, 4, 'failed.mp4', ['--size-kb', '500', '--vf', 'nosuchfilter'])
     _, said = fit.communicate()
     if fit.returncode != 4 or "No such filter: 'nosuchfilter'" not in said:
         return f'exit status {fit.returncode}: {said}'
@@ -148,11 +147,11 @@ def check_failing_ffmpeg(tool, work, tmp):
 
 
 def check_existing_output(tool, work, tmp):
-    clip = os.path.join(work, 'clip4.mkv')
-    make_clip(clip, 4)
     out = os.path.join(work, 'exists.mkv')
     with open(out, 'wb') as f:
         f.write(b'mine')
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
     fit = run_fit(tool, [clip, out, '--size-kb', '500'], tmp)
     _, said = fit.communicate()
     with open(out, 'rb') as f:
@@ -177,16 +176,12 @@ def fake_ffmpeg(work, **env):
 def check_no_fit(tool, work, tmp):
     """Every pass's file 1 % over, whatever its rate: exit 1, the nearest file
     kept aside, after the three corrective passes."""
-    clip = os.path.join(work, 'clip4.mkv')
-    make_clip(clip, 4)
-    out = os.path.join(work, 'small.mkv')
     nearest = os.path.join(work, 'small.over.mkv')
-    for path in (out, nearest):
-        if os.path.exists(path):
-            os.remove(path)
+    if os.path.exists(nearest):
+        os.remove(nearest)
     target = 500 * 1024
-    fit = run_fit(tool, [clip, out, '--size-kb', '500', '--preset', 'ultrafast'], tmp,
-                  env=fake_ffmpeg(work, FIT_FILE_BYTES=str(target * 101 // 100)))
+    fit, out = start(tool, work, tmp, 4, 'small.mkv', ['--size-kb', '500', '--preset', 'ultrafast'],
+                     fake_ffmpeg(work, FIT_FILE_BYTES=str(target * 101 // 100)))
     table, said = fit.communicate()
     print(table, said, sep='', end='')
     if fit.returncode != 1 or 'bytes (1.000 %) over the target' not in said:
@@ -200,11 +195,8 @@ def check_no_fit(tool, work, tmp):
 
 
 def check_old_ffmpeg(tool, work, tmp):
-    clip = os.path.join(work, 'clip4.mkv')
-    make_clip(clip, 4)
-    out = os.path.join(work, 'old.mkv')
-    fit = run_fit(tool, [clip, out, '--size-kb', '500'], tmp,
-                  env=fake_ffmpeg(work, FIT_VERSION='4.4.2-0ubuntu0.22.04.1'))
+    fit, _ = start(tool, work, tmp, 4, 'old.mkv', ['--size-kb', '500'],
+                   fake_ffmpeg(work, FIT_VERSION='4.4.2-0ubuntu0.22.04.1'))
     _, said = fit.communicate()
     if fit.returncode != 4 or '5.1 or later' not in said or '4.4.2' not in said:
         return f'exit status {fit.returncode}: {said}'
