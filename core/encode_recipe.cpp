@@ -68,6 +68,13 @@ static void Start(CommandLine *line)
     line->used = 0;
 }
 
+// ffmpeg reads an output named like an option as one: its file protocol
+// names it as a file.
+static void AddOutput(CommandLine *line, const char *path)
+{
+    Add(line, "%s%s", path[0] == '-' && path[1] ? "file:" : "", path);
+}
+
 // The video encoder with its rate, structure and pass.
 static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
@@ -111,7 +118,7 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
-    Add(line, "%s", recipe.output);
+    AddOutput(line, recipe.output);
     return Complete(*line);
 }
 
@@ -131,7 +138,7 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
         Add(line, "-c:a"), Add(line, "copy");
     }
     Add(line, "-f"), Add(line, "%s", format.muxer);
-    Add(line, "%s", output);
+    AddOutput(line, output);
     return Complete(*line);
 }
 

@@ -78,6 +78,9 @@ TEST(EncodeRecipe, AudioEncodedOrCopied)
     ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioByCodec("ac3"), false, "", "", "a.ac3", &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:2 -c:a copy -f ac3 a.ac3");
     EXPECT_EQ(BareAudioByCodec("dts"), nullptr);
+    // A file named like an option is named as a file.
+    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioByCodec("ac3"), false, "", "", "-a.ac3", &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:0 -c:a copy -f ac3 file:-a.ac3");
 }
 
 // What the shell makes of the quoted line is the arguments themselves.
