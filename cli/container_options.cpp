@@ -20,7 +20,7 @@ const int MAX_BFRAMES = 16;
 // Without --container: nothing of a container's may be given.
 static bool CheckWithout(const Request &request, FILE *err)
 {
-    static const int NEEDS[] = {OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
+    static const int NEEDS[] = {OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
                                 OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO};
     for (int option : NEEDS)
         if (request.given[option]) {
@@ -177,6 +177,10 @@ static bool CheckGroup(Request *request, int g, FILE *err)
     const char *refusal =
         FindContainer((ContainerKind)request->container, request->muxer)->formats[format].refusal;
     int fileOption = OptionForGroup(g, OPT_A_FILE);
+    // A group of no tracks in its start-up format writes nothing refused.
+    if (GroupTracks(*request, g) <= 0 && !request->given[OptionForGroup(g, OPT_A_FORMAT)] &&
+        !request->given[fileOption])
+        refusal = 0;
     if (refusal && request->given[fileOption]) {
         // The format is the file's: the file is what the container refuses.
         char option[32];
@@ -254,6 +258,12 @@ bool CheckContainerOptions(Request *request, FILE *err)
         snprintf(reason, sizeof reason, "%s writes %s only", MUXER_NAMES[request->muxer],
                  WrittenContainers(request->muxer, written, sizeof written));
         OptionError(err, OPT_MUXER, reason, MUXER_NAMES[request->muxer]);
+        return false;
+    }
+    const ContainerRecord *record = FindContainer((ContainerKind)request->container, request->muxer);
+    const char *videoRefusal = record->videoRefusals[request->video];
+    if (videoRefusal) {
+        OptionError(err, OPT_VCODEC, videoRefusal, VIDEO_FORMAT_NAMES[request->video]);
         return false;
     }
     if (!request->given[OPT_KEYINT])

@@ -27,6 +27,7 @@ enum ValueKind {
     VALUE_MODE,
     VALUE_CONTAINER,
     VALUE_MUXER,
+    VALUE_VIDEO,
     VALUE_ADDED_AUDIO
 };
 
@@ -90,10 +91,12 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
     {0, "container", 0, VALUE_CONTAINER, "NAME", "{containers}: the overhead that its muxer\n"
                                                  "writes instead of the dialog's (see below)"},
     {0, "muxer", 0, VALUE_MUXER, "NAME", "{muxers}  [ffmpeg]"},
+    {0, "vcodec", 0, VALUE_VIDEO, "NAME", "with --container: the video's format, as its\n"
+                                          "usual encoder writes it: {video formats}  [h264]"},
     {0, "keyint", 0, VALUE_DIGITS, "N", "with --container: mean frames between\n"
                                         "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
-                                         "0 to 16  [3]"},
+                                         "0 to 16; h264 and hevc only  [3]"},
     {0, "add-audio", 0, VALUE_ADDED_AUDIO, "FORMAT:KBPS[@HZ]",
      "with --container, repeatable: one more audio\n"
      "track beside the groups, FORMAT as --a-format,\n"
@@ -147,7 +150,10 @@ static const char CLOSING[] =
     "values.uncertainty_kb (0 where the model has no such term, null without\n"
     "--container). ffmpeg copying E-AC3 or FLAC into avi writes an empty chunk\n"
     "per byte or sample: counted, with a warning.\n"
-    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer).\n"
+    "ffmpeg's webm takes vp9 or av1 video and opus audio only. With hevc, x265's\n"
+    "codec header carries its settings text: about 2.4 KB.\n"
+    "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer); --v is\n"
+    "--version.\n"
     "\n"
     "Example: a two-pass encode that fills one CD as an AVI, with one AC3 track at\n"
     "192 kbps (libx264 takes whole kbps; ffmpeg's AVI wants the frame rate):\n"
@@ -170,6 +176,13 @@ static const char VERSION[] =
     "ondrel-cli " ONDREL_VERSION_TEXT "\n"
     ONDREL_COPYRIGHT "\n"
     "Released under the " ONDREL_LICENCE ".\n";
+
+// Prefixes that meant one option before a later option's name began the
+// same way: each stays an option's name of its own, hidden from --help.
+static const struct {
+    const char *name;
+    int option;
+} KEPT_PREFIXES[] = {{"v", OPT_VERSION}}; // --vcodec
 
 // The column at which --help starts what an option sets.
 const int HELP_COLUMN = 24;
@@ -223,6 +236,8 @@ static void ExpandHelp(const char *help, char *text, int size)
             ListNames(FORMAT_NAMES, 0, FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "container formats", nameLength) == 0)
             ListNames(FORMAT_NAMES, FORMAT_COUNT, CONTAINER_FORMAT_COUNT, list, sizeof list);
+        else if (strncmp(open + 1, "video formats", nameLength) == 0)
+            ListNames(VIDEO_FORMAT_NAMES, 0, VIDEO_FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "containers", nameLength) == 0)
             ListNames(CONTAINER_NAMES, 0, CONTAINER_KINDS, list, sizeof list);
         else
@@ -355,6 +370,11 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->muxer = (MuxerKind)(muxer < 0 ? MUXER_FFMPEG : muxer);
         break;
     }
+    case VALUE_VIDEO:
+        request->video = FindName(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
+        if (request->video < 0)
+            refusal = NotOneOf(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, reason);
+        break;
     case VALUE_MODE: {
         int mode = FindName(MODE_NAMES, 2, value);
         if (mode < 0)
@@ -441,6 +461,11 @@ static bool LongOptionError(const char *argument, FILE *err)
     snprintf(name, sizeof name, "%.*s", (int)strcspn(argument, "="), argument);
     size_t length = strlen(name + 2);
     int matches = 0, match = -1;
+    for (const auto &kept : KEPT_PREFIXES)
+        if (strcmp(kept.name, name + 2) == 0) {
+            OptionError(err, kept.option, "takes no value", 0);
+            return false;
+        }
     for (int id = 0; id < OPT_COUNT; ++id) {
         if (strncmp(OptionName(id), name + 2, length) != 0)
             continue;
@@ -509,7 +534,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     request->container = -1;
     request->muxer = MUXER_FFMPEG;
 
-    struct option table[OPT_COUNT + 1];
+    const int KEPT = sizeof KEPT_PREFIXES / sizeof KEPT_PREFIXES[0];
+    struct option table[OPT_COUNT + KEPT + 1];
     char shortNames[2 * OPT_COUNT + 2] = ":";
     for (int id = 0; id < OPT_COUNT; ++id) {
         table[id].name = OptionName(id);
@@ -524,7 +550,12 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             shortNames[end + 1] = '\0';
         }
     }
-    memset(&table[OPT_COUNT], 0, sizeof table[OPT_COUNT]);
+    for (int k = 0; k < KEPT; ++k) {
+        int id = KEPT_PREFIXES[k].option;
+        table[OPT_COUNT + k] = table[id];
+        table[OPT_COUNT + k].name = KEPT_PREFIXES[k].name;
+    }
+    memset(&table[OPT_COUNT + KEPT], 0, sizeof table[OPT_COUNT + KEPT]);
 
     opterr = 0;
     optind = 0; // starts the scan afresh, also for a second run in one process

@@ -95,7 +95,8 @@ static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
     TargetParts target = SplitTarget(in, r);
     fprintf(json->out, "%s\"streams\":[", json->separator);
     JsonObject list = {json->out, ""};
-    PrintStream(&list, "video", "h264", 1, target.video, r.V, r.N);
+    PrintStream(&list, "video", VIDEO_FORMAT_NAMES[in.containerSettings.video], 1, target.video,
+                r.V, r.N);
     bool container = in.container != 0;
     StreamPlan plan = PlanStreams(in, r.V, r.S);
     for (int i = 0; i < plan.streams; ++i) {

@@ -20,7 +20,7 @@ enum OptionId {
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
-    OPT_CONTAINER, OPT_MUXER, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO,
+    OPT_CONTAINER, OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -66,6 +66,7 @@ struct Request {
     CodecMode mode;
     int container;                    // a ContainerKind, or -1 without --container
     MuxerKind muxer;
+    int video;                        // --vcodec: a VideoFormat
     AudioStreamInfo stream[2];        // with --container, what each --a-file holds
     int width, height;                // --resolution, else the source's; 0 for none
     const char *sourcePath;           // --source

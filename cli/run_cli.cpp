@@ -97,6 +97,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
         FindContainer((ContainerKind)request.container, request.muxer)->model.overhead;
     in->frameOverhead = false;
     ContainerSettings &settings = in->containerSettings;
+    settings.video = request.video;
     settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
     settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
     settings.added = request.addedCount;

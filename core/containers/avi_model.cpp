@@ -6,6 +6,7 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
+#include "core/containers/video_frame_sizes.h"
 
 // The file's fixed part: RIFF header (12), hdrl list (12), avih (64), odml
 // list with dmlh (268), INFO list with ISFT (34), the 1016-byte JUNK left for
@@ -14,9 +15,16 @@ static const double FILE_HEADER_BYTES = 12 + 12 + 64 + 268 + 34 + 1024 + 12 + 8;
 // Each stream's strl list (12), strh (64), strf header (8) and the indx
 // chunk reserved for the OpenDML super index (4128).
 static const double STREAM_HEADER_BYTES = 12 + 64 + 8 + 4128;
-// The video's strf: BITMAPINFOHEADER (40) and x264's parameter sets (46),
-// and its vprp chunk (76).
-static const double VIDEO_HEADER_BYTES = 40 + 46 + 76;
+// The video's strf: BITMAPINFOHEADER (40) and the codec header its encoder
+// wrote, as the source holds it; and its vprp chunk (76).
+static const double VIDEO_HEADER_BYTES = 40 + 76;
+// The codec header by video format: x264's parameter sets (46); libx265's
+// hvcC (2412), its parameter sets and an SEI with x265's settings text
+// (2.4 KB, within 10 bytes on libx265 3.5's encodes from ultrafast to slow,
+// by rate and by CRF); libvpx-vp9 writes none; libsvtav1's av1C and
+// sequence header (18).
+static const double VIDEO_CODEC_HEADER_BYTES[] = {46, 2412, 0, 18};
+static_assert(RowCount(VIDEO_CODEC_HEADER_BYTES) == VIDEO_FORMAT_COUNT, "a row per video format");
 // An audio strf by format: MPEGLAYER3WAVEFORMAT (30), WAVEFORMATEX (18) for
 // AC3, with AAC's decoder configuration (24), WAVEFORMATEXTENSIBLE for E-AC3
 // (40), with FLAC's STREAMINFO (52). Opus has no AVI tag.
@@ -81,8 +89,12 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double delay = p.bframes > 0 && p.fps > 0 ? B_FRAME_DELAY_FRAMES / p.fps : 0;
-    double headers = FILE_HEADER_BYTES + Strl(VIDEO_HEADER_BYTES);
-    double chunks = p.N, padding = p.N * VIDEO_ODD_SHARE, payload = p.videoBytes;
+    double codecHeader =
+        p.video >= 0 && p.video < VIDEO_FORMAT_COUNT ? VIDEO_CODEC_HEADER_BYTES[p.video] : NAN;
+    double headers = FILE_HEADER_BYTES + Strl(VIDEO_HEADER_BYTES + codecHeader);
+    // The packets that show a hidden picture are 3 bytes: padded.
+    double shown = VideoShownFramePackets(p);
+    double chunks = p.N, padding = (p.N - shown) * VIDEO_ODD_SHARE + shown, payload = p.videoBytes;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
@@ -121,4 +133,4 @@ static const FormatStorage STORAGE[] = {
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
 const ContainerRecord AVI_FFMPEG = {CONTAINER_AVI, MUXER_FFMPEG, {SumOfParts<AviParts>, AviParts},
-                                    STORAGE};
+                                    STORAGE, EVERY_VIDEO_FORMAT};

@@ -7,7 +7,7 @@
 
 #include "core/containers/overhead_parts.h"
 
-enum ContainerKind { CONTAINER_AVI, CONTAINER_MKV, CONTAINER_MP4, CONTAINER_KINDS };
+enum ContainerKind { CONTAINER_AVI, CONTAINER_MKV, CONTAINER_MP4, CONTAINER_WEBM, CONTAINER_KINDS };
 enum MuxerKind { MUXER_FFMPEG, MUXER_MKVMERGE, MUXER_KINDS };
 
 // The names the command line takes, by kind and by format index. Declared
@@ -15,6 +15,9 @@ enum MuxerKind { MUXER_FFMPEG, MUXER_MKVMERGE, MUXER_KINDS };
 extern const char *const CONTAINER_NAMES[];
 extern const char *const MUXER_NAMES[];
 extern const char *const FORMAT_NAMES[];
+extern const char *const VIDEO_FORMAT_NAMES[];
+// The video refusals of a muxer that takes every video format: none.
+extern const char *const EVERY_VIDEO_FORMAT[];
 
 // The number of rows of a table, for the checks against the counts.
 template <typename Row, int N> constexpr int RowCount(const Row (&)[N]) { return N; }
@@ -39,6 +42,9 @@ struct ContainerRecord {
     MuxerKind muxer;
     ContainerModel model;
     const FormatStorage *formats; // a row per format, by format index
+    // A row per video format (VIDEO_*): why the muxer takes no video of the
+    // format, or 0 when it does.
+    const char *const *videoRefusals;
 };
 
 // The record of this container as this muxer writes it; 0 when the muxer
@@ -50,3 +56,4 @@ extern const ContainerRecord AVI_FFMPEG;
 extern const ContainerRecord MKV_FFMPEG;
 extern const ContainerRecord MKV_MKVMERGE;
 extern const ContainerRecord MP4_FFMPEG;
+extern const ContainerRecord WEBM_FFMPEG;

@@ -11,6 +11,10 @@ const int FORMAT_OPUS = 5;
 const int FORMAT_FLAC = 6;
 const int CONTAINER_FORMAT_COUNT = 7;
 
+// The video's formats, each as its usual encoder writes it: libx264,
+// libx265, libvpx-vp9, libsvtav1.
+enum VideoFormat { VIDEO_H264, VIDEO_HEVC, VIDEO_VP9, VIDEO_AV1, VIDEO_FORMAT_COUNT };
+
 enum StreamKind { STREAM_AUDIO, STREAM_SUBTITLE, STREAM_ATTACHMENT };
 
 // A file holds the video and at most this many streams besides it, each
@@ -47,8 +51,9 @@ struct StreamSettings {
 };
 
 struct ContainerSettings {
+    int video;              // VIDEO_*
     double keyint;          // mean distance between keyframes, in frames
-    int bframes;            // the encoder's B-frames (0: none)
+    int bframes;            // the encoder's B-frames (0: none); VP9 and AV1 have none
     StreamSettings audio[2]; // of groups A and B
     int added;               // streams after the groups', each one track
     StreamSettings addedStream[MAX_STREAMS];

@@ -7,6 +7,7 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/ebml_widths.h"
 #include "core/containers/frame_parity.h"
+#include "core/containers/matroska_model.h"
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
 #include "core/containers/video_frame_sizes.h"
@@ -18,7 +19,6 @@ static const double TWO_BYTE_SIZE_MAX = 16382; // the largest EBML size in 2 byt
 static const double SMALL_RELATIVE_BYTES = 1;  // a keyframe first in its cluster
 static const double CLUSTER_ID_BYTES = 4;
 static const double CLUSTER_TIMESTAMP_BYTES = 2; // its ID and size, before the value
-static const double CRC32_BYTES = 6;             // ffmpeg's CRC-32 element in each cluster and the cues
 static const double CUES_ID_BYTES = 4;
 // A cue point: CuePoint ID and size (2), CueTime ID and size (2),
 // CueTrackPositions ID and size (2), CueTrack (3), CueClusterPosition ID
@@ -31,27 +31,20 @@ static const double LACE_FRAMES = 8;
 static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
 static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
 
-struct MatroskaMuxer {
-    // EBML header (40), Segment (12), SeekHead, Void, Info, and the video
-    // track's entry and tags with those copied from an MP4 source.
-    double fixedBytes;
-    // An audio track's entry with its CodecPrivate, and its tags, by format
-    // index: MP3 (CBR, VBR), AC3, AAC, E-AC3, Opus, FLAC.
-    const double *audioTrackBytes;
-    const FormatStorage *storage; // by format index
-    double clusterLimitBytes; // a cluster's largest size
-    double crcBytes;          // per cluster and in the cues
-    double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
-    bool laces;
-    bool statistics;          // per-track tags with the counts of frames and bytes
-};
-
-// ffmpeg: SeekHead (70), Void (91), Info (80); the video's TrackEntry (145)
-// and tags (293, the MP4's brands and the track's handler, encoder and
-// duration). Audio: TrackEntry and tags (a DURATION tag, more from .m4a,
-// .mp3 and .ogg sources); Opus adds two BlockGroups (18) for its trimming.
-static const double FFMPEG_AUDIO_TRACK_BYTES[] = {69 + 79, 69 + 79,       65 + 54, 70 + 117,
-                                                  66 + 54, 101 + 91 + 18, 111 + 54};
+// ffmpeg: SeekHead (70), Void (91), Info (80). The video's TrackEntry and
+// tags (the MP4 source's brands and the track's handler, encoder and
+// duration), with the CRC-32 elements of Tracks and Tags, by video format:
+// x264's 145 and 293 (its avcC in the CodecPrivate); libx265's hvcC with
+// x265's settings text (2,368 more, within 10 bytes for any preset or rate
+// measured with libx265 3.5); VP9 without a CodecPrivate, AV1 with its
+// av1C (less than x264's).
+const double FFMPEG_VIDEO_TRACK_BYTES[] = {145 + 293, 145 + 293 + 2368, 145 + 293 - 64,
+                                           145 + 293 - 41};
+static_assert(RowCount(FFMPEG_VIDEO_TRACK_BYTES) == VIDEO_FORMAT_COUNT, "a row per video format");
+// Audio: TrackEntry and tags (a DURATION tag, more from .m4a, .mp3 and .ogg
+// sources); Opus adds two BlockGroups (18) for its trimming.
+const double FFMPEG_AUDIO_TRACK_BYTES[] = {69 + 79, 69 + 79,       65 + 54, 70 + 117,
+                                           66 + 54, 101 + 91 + 18, 111 + 54};
 static_assert(RowCount(FFMPEG_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // Every format as its frames, without ADTS headers or a leading packet.
 static const FormatStorage FFMPEG_STORAGE[] = {
@@ -61,25 +54,33 @@ static const FormatStorage FFMPEG_STORAGE[] = {
 };
 static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 static const MatroskaMuxer FFMPEG = {
-    .fixedBytes = 40 + 12 + 70 + 91 + 80 + 145 + 293,
+    .fixedBytes = 40 + 12 + 70 + 91 + 80,
+    .videoTrackBytes = FFMPEG_VIDEO_TRACK_BYTES,
     .audioTrackBytes = FFMPEG_AUDIO_TRACK_BYTES,
     .storage = FFMPEG_STORAGE,
     .clusterLimitBytes = 5242880,
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
-    .statistics = false};
+    .statistics = false,
+    .repeatsParameterSets = false};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
-// audio track); the video's TrackEntry (140) and its tags (321 and the
-// digits of its statistics). Audio: TrackEntry and statistics tags (315 and
-// the digits); Opus adds its encoder tag and a BlockGroup for the end
+// audio track); the video's tags (321 and the digits of its statistics).
+// The video's TrackEntry (140 with x264's avcC) by video format, with the
+// Void after Tracks as its size changes it: libx265's hvcC 2,368 more (as
+// ffmpeg's), VP9 with a CodecPrivate of mkvmerge's 11 more, AV1's
+// av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags
+// (315 and the digits); Opus adds its encoder tag and a BlockGroup for the end
 // trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
 // as ffmpeg's encoder writes them.
 static const double MKVMERGE_AUDIO_TRACK_BYTES[] = {
     44 + 63 + 315, 44 + 63 + 315,           44 + 59 + 315,  44 + 67 + 315,
     44 + 60 + 315, 44 + 87 + 315 + 64 + 13, 44 + 8357 + 315};
 static_assert(RowCount(MKVMERGE_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
+static const double MKVMERGE_VIDEO_TRACK_BYTES[] = {140, 140 + 2368, 140 + 11, 140 - 39};
+static_assert(RowCount(MKVMERGE_VIDEO_TRACK_BYTES) == VIDEO_FORMAT_COUNT,
+              "a row per video format");
 // An MP3 source's Xing or Info frame stays as an audio frame.
 static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, true},  {0, false, false, true},  {0, false, false, false},
@@ -88,14 +89,16 @@ static const FormatStorage MKVMERGE_STORAGE[] = {
 };
 static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 static const MatroskaMuxer MKVMERGE = {
-    .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 140 + 321,
+    .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 321,
+    .videoTrackBytes = MKVMERGE_VIDEO_TRACK_BYTES,
     .audioTrackBytes = MKVMERGE_AUDIO_TRACK_BYTES,
     .storage = MKVMERGE_STORAGE,
     .clusterLimitBytes = 1500000,
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
-    .statistics = true};
+    .statistics = true,
+    .repeatsParameterSets = true};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -163,10 +166,26 @@ static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double
 }
 
 // A video frame's SimpleBlock: its size field takes 2 bytes up to 16,382
-// (the frame and its 4 header bytes), 3 above.
+// (the frame and its 4 header bytes), 3 above, and 1 for a packet that shows
+// a hidden picture.
 static double VideoSimpleBlocks(const StreamPlan &p)
 {
-    return p.N * (BLOCK_FIXED_BYTES + 2) + VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES);
+    return p.N * (BLOCK_FIXED_BYTES + 2) +
+           VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) - VideoShownFramePackets(p);
+}
+
+// mkvmerge writes HEVC's parameter sets into the frames as well: the codec
+// header's NAL units (with x265's settings text) before the first frame,
+// the VPS, SPS and PPS before every later keyframe, as measured on libx265
+// 3.5's veryfast encodes at 320x180 (2,377 and 2,384 bytes; 83 and 84).
+static const double HEVC_FIRST_FRAME_NALS_BYTES = 2380;
+static const double HEVC_PARAMETER_SETS_BYTES = 83.5;
+
+static double ParameterSets(const MatroskaMuxer &m, const StreamPlan &p)
+{
+    if (!m.repeatsParameterSets || p.video != VIDEO_HEVC || p.keyframes <= 0)
+        return 0;
+    return HEVC_FIRST_FRAME_NALS_BYTES + (p.keyframes - 1) * HEVC_PARAMETER_SETS_BYTES;
 }
 
 // A Cluster's own elements around its blocks of contentBytes.
@@ -185,8 +204,8 @@ static double Cues(const MatroskaMuxer &m, const StreamPlan &p)
     return CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
 }
 
-static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
-                                   double fileKb)
+OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
+                            double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     double streamBytes = p.videoBytes;
@@ -196,6 +215,7 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
     }
     double clusters = Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
+    headers += p.video >= 0 && p.video < VIDEO_FORMAT_COUNT ? m.videoTrackBytes[p.video] : NAN;
     if (m.statistics)
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
     blocks += VideoSimpleBlocks(p);
@@ -212,7 +232,8 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
-    double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
+    double parameterSets = ParameterSets(m, p);
+    double clusterBytes = Cluster(m, p, (payload + parameterSets + blocks) / clusters);
     double cues = Cues(m, p);
 
     OverheadParts parts = NoParts();
@@ -220,18 +241,13 @@ static OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, dou
     AddPart(&parts, "blocks", blocks);
     AddPart(&parts, "clusters", clusters * clusterBytes);
     AddPart(&parts, "cues", cues);
+    AddPart(&parts, "parameter_sets", parameterSets);
     return parts;
 }
 
-// The parts as this muxer writes them.
-template <const MatroskaMuxer &Muxer>
-OverheadParts PartsOf(const Inputs &in, double videoKbps, double fileKb)
-{
-    return MatroskaParts(Muxer, in, videoKbps, fileKb);
-}
-
 const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
-                                    {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE};
+                                    {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE,
+                                    EVERY_VIDEO_FORMAT};
 const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
                                       {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
-                                      MKVMERGE_STORAGE};
+                                      MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT};

@@ -7,20 +7,28 @@
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
 
-// ftyp (32; 36 with an AC3 or E-AC3 track, which adds a brand), free (8),
-// mdat header (8), moov header (8), mvhd (108), udta with the encoder (98).
-static const double FILE_BYTES = 32 + 8 + 8 + 8 + 108 + 98;
-static const double AC3_BRAND_BYTES = 4;
+// ftyp (28, and 4 for each brand a stream adds), free (8), mdat header (8),
+// moov header (8), mvhd (108), udta with the encoder (98).
+static const double FILE_BYTES = 28 + 8 + 8 + 8 + 108 + 98;
+static const double AC3_BRAND_BYTES = 4; // with an AC3 or E-AC3 track
+// By video format: H.264 adds the avc1 brand, AV1 av01.
+static const double VIDEO_BRAND_BYTES[] = {4, 0, 0, 4};
+static_assert(RowCount(VIDEO_BRAND_BYTES) == VIDEO_FORMAT_COUNT, "a row per video format");
 // A trak's boxes before its tables: trak (8), tkhd (92), edts with one
 // elst entry (36), mdia (8), mdhd (32), hdlr (45), minf (8), dinf (36),
 // stbl (8).
 static const double TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 45 + 8 + 36 + 8;
 static const double VIDEO_MEDIA_HEADER_BYTES = 20; // vmhd
 static const double SOUND_MEDIA_HEADER_BYTES = 16; // smhd
-// stsd with its sample entry: avc1 with x264's avcC; by audio format
+// stsd with its sample entry, pasp and btrt: by video format avc1 with
+// x264's avcC; hev1 with libx265's hvcC, which holds an SEI with x265's
+// settings text (2.4 KB, within 10 bytes on libx265 3.5's encodes from
+// ultrafast to slow, by rate and by CRF), and fiel; vp09 with vpcC and
+// fiel; av01 with av1C and fiel. By audio format
 // mp4a with MP3's esds, ac-3 with dac3, mp4a with AAC's esds, ec-3 with
 // dec3, Opus with dOps. FLAC in MP4 is experimental in ffmpeg 5.1.
-static const double VIDEO_STSD_BYTES = 190;
+static const double VIDEO_STSD_BYTES[] = {190, 2566, 167, 172};
+static_assert(RowCount(VIDEO_STSD_BYTES) == VIDEO_FORMAT_COUNT, "a row per video format");
 static const double AUDIO_STSD_BYTES[] = {116, 116, 83, 126, 85, 91, NAN};
 static_assert(RowCount(AUDIO_STSD_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
 // AAC and Opus: a roll group (sgpd, and sbgp with one entry, two for Opus)
@@ -36,15 +44,23 @@ static const double STCO_ENTRY_BYTES = 4;
 static const double CO64_ENTRY_BYTES = 8;     // once offsets pass 4 GiB
 static const double STSS_ENTRY_BYTES = 4;
 static const double CTTS_ENTRY_BYTES = 8;
-// With B-frames, a ctts entry starts wherever x264's composition offset
-// changes: about 1.4 times per B frame. How many frames x264 makes B frames
-// follows its -g and the content, not the bit rate: 0.27 to 0.99 entries per
-// frame on veryfast encodes, 0.33 to 0.71 with -g 50 to 250; 0.56 between.
-static const double CTTS_ENTRIES_PER_FRAME = 0.56;
-// The fewest and the most measured on independent libx264 files: without
-// more knowledge of the encode, the ctts table may be anywhere between.
-static const double CTTS_ENTRIES_PER_FRAME_FEWEST = 0.27;
-static const double CTTS_ENTRIES_PER_FRAME_MOST = 0.99;
+static const double SDTP_ENTRY_BYTES = 1;     // a sample's dependency flags
+// With B-frames, a ctts entry starts wherever the composition offset
+// changes, by video format. x264: about 1.4 times per B frame. How many
+// frames x264 makes B frames follows its -g and the content, not the bit
+// rate: 0.27 to 0.99 entries per frame on veryfast encodes, 0.33 to 0.71
+// with -g 50 to 250; 0.56 between. libx265's B-pyramid changes the offset
+// at almost every frame: 0.994 and 1.0 entries per frame on veryfast
+// encodes with -bf 3. VP9 and AV1 have no B-frames.
+static const double CTTS_ENTRIES_PER_FRAME[] = {0.56, 0.994, 0, 0};
+static_assert(RowCount(CTTS_ENTRIES_PER_FRAME) == VIDEO_FORMAT_COUNT, "a row per video format");
+// The fewest and the most measured on independent files: without more
+// knowledge of the encode, the ctts table may be anywhere between.
+static const double CTTS_ENTRIES_PER_FRAME_FEWEST[] = {0.27, 0.99, 0, 0};
+static const double CTTS_ENTRIES_PER_FRAME_MOST[] = {0.99, 1, 0, 0};
+static_assert(RowCount(CTTS_ENTRIES_PER_FRAME_FEWEST) == VIDEO_FORMAT_COUNT &&
+                  RowCount(CTTS_ENTRIES_PER_FRAME_MOST) == VIDEO_FORMAT_COUNT,
+              "a row per video format");
 // Raw AC3 or E-AC3 at 44.1 kHz: its 1536-sample frames do not fall on
 // ffmpeg's timestamps, and the durations alternate: stts entries per frame.
 static const double RAW_44K_STTS_PER_FRAME = 0.68;
@@ -151,6 +167,18 @@ static double Stsc(double entries) { return TABLE_HEADER_BYTES + entries * STSC_
 static double Stco(double chunks, double entryBytes) { return TABLE_HEADER_BYTES + chunks * entryBytes; }
 static double Stss(double keyframes) { return TABLE_HEADER_BYTES + keyframes * STSS_ENTRY_BYTES; }
 static double Ctts(double entries) { return TABLE_HEADER_BYTES + entries * CTTS_ENTRY_BYTES; }
+// sdtp: size, type, version and flags, then an entry per sample, no count.
+static double Sdtp(double samples) { return TABLE_HEADER_BYTES - 4 + samples * SDTP_ENTRY_BYTES; }
+
+// ffmpeg writes an sdtp once a packet is marked disposable: libx265 marks
+// its B-frames that no frame refers to, and a stream copy from MP4 keeps the
+// marks. libsvtav1 marks its non-reference frames too, but only in the
+// encoder's own packets: a stream copy of AV1 has no sdtp, an encode
+// straight into MP4 has one.
+static double SdtpSamples(const StreamPlan &p)
+{
+    return p.video == VIDEO_HEVC && p.bframes > 0 ? p.N : 0;
+}
 
 static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
@@ -168,13 +196,17 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     Interleave(streams, 1 + p.streams, p.T, chunkCounts);
     double chunkEntry = p.fileBytes > CO64_LIMIT_BYTES ? CO64_ENTRY_BYTES : STCO_ENTRY_BYTES;
 
-    double headers = FILE_BYTES + TRACK_BYTES + VIDEO_MEDIA_HEADER_BYTES + VIDEO_STSD_BYTES;
+    bool knownVideo = p.video >= 0 && p.video < VIDEO_FORMAT_COUNT;
+    double headers = FILE_BYTES + TRACK_BYTES + VIDEO_MEDIA_HEADER_BYTES +
+                     (knownVideo ? VIDEO_STSD_BYTES[p.video] + VIDEO_BRAND_BYTES[p.video] : NAN);
     const Mp4Chunks &videoChunks = chunkCounts[0];
     double timing = Stts(1);
     double sizes = Stsz(p.N);
     double chunks = Stco(videoChunks.count, chunkEntry) + Stsc(videoChunks.stscEntries);
     double keyframes = p.keyframes < p.N ? Stss(p.keyframes) : 0;
-    double offsets = p.bframes > 0 ? Ctts(CTTS_ENTRIES_PER_FRAME * p.N) : 0;
+    double offsets = p.bframes > 0 && knownVideo ? Ctts(CTTS_ENTRIES_PER_FRAME[p.video] * p.N) : 0;
+    double sdtpSamples = SdtpSamples(p);
+    double dependencies = sdtpSamples > 0 ? Sdtp(sdtpSamples) : 0;
 
     bool ac3 = false;
     for (int g = 0; g < p.streams; ++g) {
@@ -206,10 +238,13 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     AddPart(&parts, "chunks", chunks);
     AddPart(&parts, "stss", keyframes);
     AddPart(&parts, "ctts", offsets);
+    AddPart(&parts, "sdtp", dependencies);
     // How far the ctts table may lie from its estimate: none without B-frames.
-    if (p.bframes > 0)
-        AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST * p.N) -
-                                   Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST * p.N));
+    if (p.bframes > 0 && knownVideo)
+        AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST[p.video] * p.N) -
+                                   Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST[p.video] * p.N));
+    if (p.video == VIDEO_AV1)
+        AddUncertainty(&parts, Sdtp(p.N));
     return parts;
 }
 
@@ -228,4 +263,4 @@ static const FormatStorage STORAGE[] = {
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
 const ContainerRecord MP4_FFMPEG = {CONTAINER_MP4, MUXER_FFMPEG, {SumOfParts<Mp4Parts>, Mp4Parts},
-                                    STORAGE};
+                                    STORAGE, EVERY_VIDEO_FORMAT};

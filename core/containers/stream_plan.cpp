@@ -8,6 +8,11 @@
 static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
 
+// H.264 and HEVC send B-frames ahead of their display order; VP9 and AV1
+// keep the frames they predict from in hidden frames instead, each packet in
+// order (no composition offsets, no decoding delay).
+static bool ReordersFrames(int video) { return video == VIDEO_H264 || video == VIDEO_HEVC; }
+
 // One entry of the list: tracks alike of this format and payload each.
 static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, double tracks,
                             int format, double bytes)
@@ -45,7 +50,8 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
     p.frameBytes = p.N > 0 ? p.videoBytes / p.N : 0;
     double keyint = in.containerSettings.keyint;
     p.keyframes = keyint >= 1 ? fmax(1.0, round(p.N / keyint)) : p.N;
-    p.bframes = in.containerSettings.bframes;
+    p.video = in.containerSettings.video;
+    p.bframes = ReordersFrames(p.video) ? in.containerSettings.bframes : 0;
     p.fileBytes = fileKb * BYTES_PER_KB;
     const ContainerSettings &settings = in.containerSettings;
     p.streams = 0;

@@ -29,7 +29,8 @@ struct StreamPlan {
     double videoBytes; // video payload
     double frameBytes; // mean bytes per video frame
     double keyframes;
-    int bframes;
+    int video;         // VIDEO_*
+    int bframes;       // 0 for a format that decodes its frames in order
     double fileBytes;
     int streams;
     AudioPlan stream[MAX_PLANNED_STREAMS];

@@ -9,6 +9,16 @@
 // of the muxer check worse, so all frames share one mean.
 static const int FRAME_SIZE_SPREAD = 8;
 
+// libsvtav1's share of packets that show a hidden picture: about one in two
+// in its 16-frame mini-GOPs, 0.498 of the packets measured on 60 s at
+// 320x180 and 700 kbps, 0.483 on 4 s at 1280x720 and 4 Mbps (preset 12).
+static const double AV1_SHOWN_FRAME_SHARE = 0.49;
+
+double VideoShownFramePackets(const StreamPlan &p)
+{
+    return p.video == VIDEO_AV1 ? p.N * AV1_SHOWN_FRAME_SHARE : 0;
+}
+
 static double ShareAbove(double mean, double bytes)
 {
     if (mean <= 0)
@@ -16,7 +26,10 @@ static double ShareAbove(double mean, double bytes)
     return 1 / (1 + IntegerPower(bytes / mean, FRAME_SIZE_SPREAD));
 }
 
+// The pictures share the payload that the packets showing hidden ones leave.
 double VideoFramesAbove(const StreamPlan &p, double bytes)
 {
-    return p.N * ShareAbove(p.frameBytes, bytes);
+    double pictures = p.N - VideoShownFramePackets(p);
+    double payload = p.videoBytes - (p.N - pictures) * SHOWN_FRAME_BYTES;
+    return pictures > 0 ? pictures * ShareAbove(payload / pictures, bytes) : 0;
 }

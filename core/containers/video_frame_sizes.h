@@ -1,7 +1,13 @@
-// How x264's video frame sizes spread about their mean.
+// How the encoders' video frame sizes spread about their mean.
 #pragma once
 
 #include "core/containers/stream_plan.h"
+
+// The packets of a few bytes that carry no picture of their own: libsvtav1
+// codes pictures ahead of their turn, hidden, and later shows each with a
+// packet of SHOWN_FRAME_BYTES. None for the other formats.
+const double SHOWN_FRAME_BYTES = 3; // a temporal delimiter and a frame header
+double VideoShownFramePackets(const StreamPlan &plan);
 
 // The expected number of video frames larger than this many bytes.
 double VideoFramesAbove(const StreamPlan &plan, double bytes);

@@ -725,7 +725,25 @@ TEST(Cli, ContainerUsageErrors)
         {{"--a-sample-rate", "44100"}, "ondrel-cli: --a-sample-rate: needs --container\n"},
         {{"--b-sample-rate", "44100"}, "ondrel-cli: --b-sample-rate: needs --container\n"},
         {{"--b-format", "opus"}, "ondrel-cli: --b-format: needs --container: 'opus'\n"},
-        {{"--container", "ogm"}, "ondrel-cli: --container: not avi, mkv or mp4: 'ogm'\n"},
+        {{"--container", "ogm"}, "ondrel-cli: --container: not avi, mkv, mp4 or webm: 'ogm'\n"},
+        {{"--vcodec", "hevc"}, "ondrel-cli: --vcodec: needs --container\n"},
+        {{"--container", "mp4", "--vcodec", "mpeg2"},
+         "ondrel-cli: --vcodec: not h264, hevc, vp9 or av1: 'mpeg2'\n"},
+        // ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis; the
+        // start-up video is H.264, group A's track AC3.
+        {{"--container", "webm", "--duration", "1:00"},
+         "ondrel-cli: --vcodec: ffmpeg writes no H.264 into webm: 'h264'\n"},
+        {{"--container", "webm", "--vcodec", "HEVC"},
+         "ondrel-cli: --vcodec: ffmpeg writes no HEVC into webm: 'hevc'\n"},
+        {{"--container", "webm", "--vcodec", "vp9"},
+         "ondrel-cli: --a-format: ffmpeg writes no AC3 into webm: 'ac3'\n"},
+        {{"--container", "webm", "--vcodec", "av1", "--add-audio", "aac:96k"},
+         "ondrel-cli: --add-audio: ffmpeg writes no AAC into webm: 'aac:96k'\n"},
+        {{"--container", "webm", "--vcodec", "vp9", "--a-format", "opus", "--b-tracks", "1",
+          "--b-format", "mp3-vbr"},
+         "ondrel-cli: --b-format: ffmpeg writes no MP3 into webm: 'mp3-vbr'\n"},
+        {{"--container", "webm", "--muxer", "mkvmerge", "--vcodec", "vp9"},
+         "ondrel-cli: --muxer: mkvmerge writes mkv only: 'mkvmerge'\n"},
         {{"--container", "mkv", "--muxer", "vlc"},
          "ondrel-cli: --muxer: not ffmpeg or mkvmerge: 'vlc'\n"},
         {{"--container", "mp4", "--muxer", "mkvmerge"},
@@ -1141,6 +1159,21 @@ TEST(Cli, ContainerRuns)
         RunCli({"--json", "--container", "MKV", "--muxer", "mkvmerge", "--frames", "100", "--size",
                 "1 CD"}).out);
     EXPECT_EQ(json.at("muxer"), "mkvmerge");
+    EXPECT_EQ(json.at("streams").at(0).at("format"), "h264");
+    // The video's format in its stream; WebM with its formats alone.
+    for (const char *video : {"hevc", "vp9", "av1"}) {
+        json = nlohmann::json::parse(RunCli({"--json", "--container", "mkv", "--vcodec", video,
+                                             "--frames", "100", "--size", "1 CD"}).out);
+        EXPECT_EQ(json.at("streams").at(0).at("kind"), "video");
+        EXPECT_EQ(json.at("streams").at(0).at("format"), video);
+    }
+    CliRun webm = RunCli({"--json", "--container", "webm", "--vcodec", "VP9", "--a-format", "opus",
+                          "--frames", "150000", "--size", "1 CD"});
+    ASSERT_EQ(webm.status, 0) << webm.err;
+    json = nlohmann::json::parse(webm.out);
+    EXPECT_EQ(json.at("container"), "webm");
+    EXPECT_EQ(json.at("streams").at(0).at("format"), "vp9");
+    EXPECT_EQ(json.at("streams").at(1).at("format"), "opus");
 }
 
 // Whether this ondrel-cli reads source files: a build without FFmpeg's
@@ -1586,6 +1619,17 @@ const char *const CONTAINER_LINES[] = {
     "--container mkv --frames 84342 --fps 29.97 --keyint 250 --bframes 3 --size 8GB --a-tracks 1 "
     "--a-format eac3 --a-sample-rate 44100 --a-kb 27983 --b-tracks 2 --b-format ac3 "
     "--b-sample-rate 32000 --b-kb 62143",
+    // The video formats, and WebM.
+    "--container mp4 --vcodec hevc --frames 164311 --fps 24000/1001 --keyint 97 --bframes 4 "
+    "--size 4.7GiB --a-tracks 2 --a-format aac --a-sample-rate 48000 --a-kbps 160",
+    "--container mkv --muxer mkvmerge --vcodec hevc --duration 1:58:07 --fps 23.976 --keyint 211 "
+    "--size '2 CD' --a-tracks 1 --a-format ac3 --a-kbps 448",
+    "--container avi --vcodec av1 --duration 0:44:10 --fps 25 --keyint 250 --size 350MB "
+    "--a-tracks 1 --a-format mp3-cbr --a-sample-rate 44100 --a-kbps 128",
+    "--container webm --vcodec av1 --frames 97413 --fps 30000/1001 --keyint 300 --size 700MB "
+    "--a-tracks 1 --a-format opus --a-kbps 96 --add-audio opus:64k",
+    "--container webm --vcodec vp9 --duration 2:11:40 --fps 24 --keyint 240 --size 1.4GB "
+    "--a-tracks 2 --a-format opus --a-kbps 128",
 };
 
 // The line's words; a word in single quotes may hold spaces.
@@ -1686,6 +1730,13 @@ TEST(Cli, UncertaintyOfTheModels)
         {{"--container", "avi", "--frames", "135000", "--size", "D5/3"}, 0},
         {{"--container", "mkv", "--frames", "135000", "--size", "D5/3"}, 0},
         {{"--container", "mkv", "--muxer", "mkvmerge", "--frames", "135000", "--size", "D5/3"}, 0},
+        // libx265's B-pyramid: 0.99 to 1 entry per frame; no B-frames in VP9.
+        {{"--container", "mp4", "--vcodec", "hevc", "--frames", "135000", "--size", "D5/3"},
+         0.01 * 8 / 1024},
+        {{"--container", "mp4", "--vcodec", "vp9", "--frames", "135000", "--size", "D5/3"}, 0},
+        {{"--container", "webm", "--vcodec", "av1", "--a-tracks", "0", "--frames", "135000",
+          "--size", "D5/3"},
+         0},
     };
     for (const auto &r : rows) {
         std::vector<std::string> args = r.args;
@@ -1700,6 +1751,11 @@ TEST(Cli, UncertaintyOfTheModels)
     auto start = nlohmann::json::parse(
         RunCli({"--json", "--container", "mp4", "--frames", "135000", "--size", "D5/3"}).out);
     EXPECT_NEAR(start.at("values").at("uncertainty_kb").get<double>(), 759.375, 1e-9);
+    // AV1 copied into MP4 has no sdtp, encoded into it one of 12 bytes and a
+    // byte a frame.
+    auto av1 = nlohmann::json::parse(RunCli({"--json", "--container", "mp4", "--vcodec", "av1",
+                                             "--frames", "135000", "--size", "D5/3"}).out);
+    EXPECT_NEAR(av1.at("values").at("uncertainty_kb").get<double>(), (12 + 135000) / 1024.0, 1e-9);
 }
 
 // Copied E-AC3 or FLAC in ffmpeg's AVI: a warning names the cause and what to
@@ -1799,6 +1855,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--mo", "mode", "xvid"},
         {"--c", "container", "avi"},
         {"--mux", "muxer", "ffmpeg"},
+        {"--vc", "vcodec", "h264"},
         {"--k", "keyint", "250"},
         {"--bf", "bframes", "3"},
         {"--ad", "add-audio", "aac:96k"},

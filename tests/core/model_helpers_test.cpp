@@ -15,6 +15,7 @@
 #include "core/containers/overhead_parts.h"
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
+#include "core/containers/video_frame_sizes.h"
 
 namespace {
 
@@ -179,6 +180,116 @@ TEST(ModelHelpers, AStreamOfItsOwnLength)
     EXPECT_EQ(commentary.frames, 2813);
     EXPECT_EQ(commentary.bytes, 720000);
     EXPECT_EQ(AddedStreamKb(in.containerSettings.addedStream[0], 120, 3000, 25), 703.125);
+}
+
+// A film of 1500 frames at 25 fps and 4 KB a frame, no audio, in this video
+// format with this many B-frames.
+Inputs VideoOnly(int video, int bframes)
+{
+    Inputs in = {};
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 100000;
+    in.byFrames = true;
+    in.frames = 1500;
+    in.fps = 25;
+    in.audio[0].format = in.audio[1].format = FORMAT_AC3;
+    in.containerSettings.video = video;
+    in.containerSettings.keyint = 60;
+    in.containerSettings.bframes = bframes;
+    return in;
+}
+
+double PartBytes(const ContainerRecord &record, const Inputs &in, const char *name,
+                 double kbps = 4096 * 25 * 8 / 1000.0)
+{
+    OverheadParts parts = record.model.parts(in, kbps, 100000);
+    for (int i = 0; i < parts.count; ++i)
+        if (std::strcmp(parts.part[i].name, name) == 0)
+            return parts.part[i].kb * 1024;
+    ADD_FAILURE() << "no part " << name;
+    return NAN;
+}
+
+// ffmpeg's MP4 writes an sdtp of 12 bytes and one a sample once a packet is
+// disposable, as libx265's B-frames nobody refers to are (a real file of
+// 1500 frames: 1512 bytes); x264's packets are never marked so, a copy of
+// AV1 has lost the marks (the bound holds them), VP9 has no B-frames.
+TEST(ModelHelpers, Mp4SdtpOfLibx265)
+{
+    const struct {
+        int video, bframes;
+        double sdtp;
+    } cases[] = {{VIDEO_HEVC, 3, 1512}, {VIDEO_HEVC, 0, 0}, {VIDEO_H264, 3, 0},
+                 {VIDEO_VP9, 3, 0},     {VIDEO_AV1, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << VIDEO_FORMAT_NAMES[c.video] << " " << c.bframes);
+        EXPECT_EQ(PartBytes(MP4_FFMPEG, VideoOnly(c.video, c.bframes), "sdtp"), c.sdtp);
+    }
+    OverheadParts av1 = MP4_FFMPEG.model.parts(VideoOnly(VIDEO_AV1, 0), 800, 100000);
+    EXPECT_EQ(av1.uncertaintyKb * 1024, 1512);
+    // VP9 and AV1 have no B-frames: no ctts, whatever --bframes says.
+    EXPECT_EQ(PartBytes(MP4_FFMPEG, VideoOnly(VIDEO_VP9, 3), "ctts"), 0);
+}
+
+// libx265's codec header with its settings text, as each container stores
+// it: in real files 2,376 bytes more than x264's in MP4's stsd (and no avc1
+// brand), 2,368 more in Matroska's TrackEntry, 2,366 more in AVI's strf.
+TEST(ModelHelpers, HeadersOfLibx265)
+{
+    const struct {
+        const ContainerRecord &record;
+        double more;
+    } cases[] = {{MP4_FFMPEG, 2376 - 4}, {MKV_FFMPEG, 2368}, {MKV_MKVMERGE, 2368},
+                 {AVI_FFMPEG, 2366}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(CONTAINER_NAMES[c.record.container]);
+        EXPECT_EQ(PartBytes(c.record, VideoOnly(VIDEO_HEVC, 0), "headers") -
+                      PartBytes(c.record, VideoOnly(VIDEO_H264, 0), "headers"),
+                  c.more);
+    }
+    // mkvmerge also writes the header's NAL units into the first frame and
+    // the parameter sets into each later one of the 25 keyframes.
+    EXPECT_EQ(PartBytes(MKV_MKVMERGE, VideoOnly(VIDEO_HEVC, 0), "parameter_sets"), 2380 + 24 * 83.5);
+    EXPECT_EQ(PartBytes(MKV_FFMPEG, VideoOnly(VIDEO_HEVC, 0), "parameter_sets"), 0);
+}
+
+// libsvtav1 shows about every second picture by a packet of 3 bytes: those
+// take a 1-byte Matroska size and an AVI pad byte, and the pictures share
+// the rest of the payload (so twice the mean: half of them above it as the
+// log-logistic spread has it at its median).
+TEST(ModelHelpers, Av1PacketsThatShowAHiddenPicture)
+{
+    StreamPlan plan = PlanStreams(VideoOnly(VIDEO_AV1, 0), 800, 100000);
+    EXPECT_DOUBLE_EQ(VideoShownFramePackets(plan), 1500 * 0.49);
+    double pictures = 1500 * 0.51;
+    double mean = (plan.videoBytes - 1500 * 0.49 * SHOWN_FRAME_BYTES) / pictures;
+    EXPECT_DOUBLE_EQ(VideoFramesAbove(plan, mean), pictures / 2);
+    StreamPlan h264 = PlanStreams(VideoOnly(VIDEO_H264, 0), 800, 100000);
+    EXPECT_EQ(VideoShownFramePackets(h264), 0);
+    EXPECT_DOUBLE_EQ(VideoFramesAbove(h264, h264.frameBytes), 750);
+    // At 1 KB a frame no picture needs a 3-byte size.
+    EXPECT_NEAR(PartBytes(MKV_FFMPEG, VideoOnly(VIDEO_VP9, 0), "blocks", 204.8) -
+                    PartBytes(MKV_FFMPEG, VideoOnly(VIDEO_AV1, 0), "blocks", 204.8),
+                1500 * 0.49, 0.01);
+    EXPECT_DOUBLE_EQ(PartBytes(AVI_FFMPEG, VideoOnly(VIDEO_AV1, 0), "padding") -
+                         PartBytes(AVI_FFMPEG, VideoOnly(VIDEO_VP9, 0), "padding"),
+                     1500 * 0.49 / 2);
+}
+
+// ffmpeg's WebM takes VP9 or AV1 with Opus; every other record every video
+// format.
+TEST(ModelHelpers, WhatEachContainerTakes)
+{
+    EXPECT_EQ(FindContainer(CONTAINER_WEBM, MUXER_MKVMERGE), nullptr);
+    const ContainerRecord *webm = FindContainer(CONTAINER_WEBM, MUXER_FFMPEG);
+    ASSERT_NE(webm, nullptr);
+    for (int v = 0; v < VIDEO_FORMAT_COUNT; ++v)
+        EXPECT_EQ(webm->videoRefusals[v] == nullptr, v == VIDEO_VP9 || v == VIDEO_AV1) << v;
+    for (int f = 0; f < CONTAINER_FORMAT_COUNT; ++f)
+        EXPECT_EQ(webm->formats[f].refusal == nullptr, f == FORMAT_OPUS) << f;
+    for (const ContainerRecord *r : {&AVI_FFMPEG, &MKV_FFMPEG, &MKV_MKVMERGE, &MP4_FFMPEG})
+        for (int v = 0; v < VIDEO_FORMAT_COUNT; ++v)
+            EXPECT_EQ(r->videoRefusals[v], nullptr) << CONTAINER_NAMES[r->container] << v;
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Reads muxed files' streams, one a line, and prints the file size the
 // container model predicts for their real payload, and its parts:
-//   MUXER FPS FRAMES KEYINT BFRAMES VIDEO_BYTES
+//   MUXER VCODEC FPS FRAMES KEYINT BFRAMES VIDEO_BYTES
 //   then for groups A and B: TRACKS FORMAT SAMPLE_RATE BYTES_PER_TRACK FRAMES
 //   then ADDED and as many tracks added beside the groups, as --add-audio
 //   adds them: FORMAT SAMPLE_RATE BYTES FRAMES
 // BYTES_PER_TRACK (BYTES) written as KBPS and k (384k) gives the track by its
 // rate instead, as --a-kbps and --add-audio do, its frames unknown (FRAMES 0).
-// MUXER is avi, mkv, mkvmerge or mp4; FORMAT as --a-format names it.
+// MUXER is avi, mkv, mkvmerge, mp4 or webm; VCODEC as --vcodec names it,
+// FORMAT as --a-format.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,14 @@ static int FormatIndex(const char *name)
 {
     for (int i = 0; i < CONTAINER_FORMAT_COUNT; ++i)
         if (strcmp(name, FORMAT_NAMES[i]) == 0)
+            return i;
+    return -1;
+}
+
+static int VideoFormatIndex(const char *name)
+{
+    for (int i = 0; i < VIDEO_FORMAT_COUNT; ++i)
+        if (strcmp(name, VIDEO_FORMAT_NAMES[i]) == 0)
             return i;
     return -1;
 }
@@ -34,13 +43,13 @@ static const ContainerModel *ModelNamed(const char *name)
 
 int main()
 {
-    char muxer[32], format[2][32], bytes[2][32];
+    char muxer[32], video[32], format[2][32], bytes[2][32];
     double fps, frames, keyint, videoBytes, rate[2], audioFrames[2];
     int bframes, tracks[2];
-    while (scanf("%31s %lf %lf %lf %d %lf %d %31s %lf %31s %lf %d %31s %lf %31s %lf", muxer, &fps,
-                 &frames, &keyint, &bframes, &videoBytes, &tracks[0], format[0], &rate[0],
-                 bytes[0], &audioFrames[0], &tracks[1], format[1], &rate[1], bytes[1],
-                 &audioFrames[1]) == 16) {
+    while (scanf("%31s %31s %lf %lf %lf %d %lf %d %31s %lf %31s %lf %d %31s %lf %31s %lf", muxer,
+                 video, &fps, &frames, &keyint, &bframes, &videoBytes, &tracks[0], format[0],
+                 &rate[0], bytes[0], &audioFrames[0], &tracks[1], format[1], &rate[1], bytes[1],
+                 &audioFrames[1]) == 17) {
         const ContainerModel *model = ModelNamed(muxer);
         if (!model) {
             fprintf(stderr, "container_predict: no model '%s'\n", muxer);
@@ -52,6 +61,7 @@ int main()
         in.frames = frames;
         in.fps = fps;
         in.container = model->overhead;
+        in.containerSettings.video = VideoFormatIndex(video);
         in.containerSettings.keyint = keyint;
         in.containerSettings.bframes = bframes;
         for (int g = 0; g < 2; ++g) {

@@ -1,6 +1,6 @@
 """The parts of a muxed file that the models name, measured in the file
 itself: AVI's chunk headers and pad bytes, Matroska's block headers (with
-their lace headers), MP4's stsz boxes. Bytes by part name."""
+their lace headers), MP4's stsz and sdtp boxes. Bytes by part name."""
 import struct
 
 
@@ -87,7 +87,7 @@ def mkv_parts(d):
 
 
 def mp4_parts(d):
-    parts = {'stsz': 0}
+    parts = {'stsz': 0, 'sdtp': 0}
 
     def walk(i, end):
         while i + 8 <= end:
@@ -98,8 +98,8 @@ def mp4_parts(d):
                 return
             if kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl'):
                 walk(i + 8, i + size)
-            elif kind == b'stsz':
-                parts['stsz'] += size
+            elif kind in (b'stsz', b'sdtp'):
+                parts[kind.decode()] += size
             i += size
     walk(0, len(d))
     return parts
@@ -107,4 +107,5 @@ def mp4_parts(d):
 
 def measure(muxer, d):
     """d: the file's bytes (or a map of them)."""
-    return {'avi': avi_parts, 'mkv': mkv_parts, 'mkvmerge': mkv_parts, 'mp4': mp4_parts}[muxer](d)
+    return {'avi': avi_parts, 'mkv': mkv_parts, 'mkvmerge': mkv_parts, 'mp4': mp4_parts,
+            'webm': mkv_parts}[muxer](d)

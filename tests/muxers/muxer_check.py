@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Muxes generated streams with ffmpeg (avi, mkv, mp4) and mkvmerge, and
+"""Muxes generated streams with ffmpeg (avi, mkv, mp4, webm) and mkvmerge, and
 compares each file's real size with what the container models predict for the
 streams' real payload. Prints the errors of the models, of the dialog's
 per-frame model and of common rules of thumb, and the parts it measures in
@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_parts  # noqa: E402
 import sources  # noqa: E402
 
-MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4']
+MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
@@ -69,27 +69,46 @@ CASES = [
     ('v23_b0_g250', ['ac3_48', 'mp3_44', 'opus_48', 'eac3_48'], 60, None),
     ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
     ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
+    # Each video format with its encoder, in every container that takes it:
+    # libx265's settings text in its header, and with B-frames MP4's sdtp.
+    ('hevc25_b3_g250', ['ac3_48'], 60, None),
+    ('hevc23_b0_g50', ['aac_48'], 60, None),
+    # A short file, its header a larger share (AVI's pad bytes of so few
+    # frames are a coin's toss: not this case's point).
+    ('hevc25_b3_g250', [], 10, ['mkv', 'mkvmerge', 'mp4']),
+    ('vp9_25_g250', ['opus_48'], 60, None),
+    ('vp9_25_g250', ['mp3_48'], 60, ['avi']),
+    ('vp9_25_g250', ['opus_48_192', 'opus_48'], 60, ['webm', 'mkv', 'mkvmerge']),
+    ('av1_30_g250', ['opus_48'], 60, None),
+    ('av1_30_g250', ['aac_44'], 60, None),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
 # reach. MP4 with B-frames has its own: its ctts holds about 1.4 entries per
 # B frame, and how many frames x264 makes B frames no input says (a quarter
 # to a half in these clips).
-MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04}
-GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B']
+# WebM is ffmpeg's Matroska muxer: its goal.
+MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04,
+             'webm': 0.003}
+GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B', 'webm']
 # The goals for a part measured in the file, its mean |error| over the real
-# overhead: stsz is exact but for a frame more or less by rate.
+# overhead: stsz is exact but for a frame more or less by rate, and so is
+# libx265's sdtp.
 PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
              ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
-             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005}
+             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005,
+             ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005, ('webm', 'blocks'): 0.003}
 
 
 def fmt_of(audio):
     return sources.AUDIO_BY_NAME[audio][1]
 
 
-def takes(muxer, audios):
+def takes(muxer, video, audios):
     formats = {fmt_of(a) for a in audios}
+    if muxer == 'webm':
+        # ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis
+        return sources.video_format(video) in ('vp9', 'av1') and formats <= {'opus'}
     if muxer == 'avi' and 'opus' in formats:
         return False  # ffmpeg's AVI muxer has no tag for Opus
     if muxer == 'mp4' and 'flac' in formats:
@@ -176,7 +195,7 @@ def predict(tool, rows):
     lines = []
     for r in rows:
         g = r['groups'] + [{'tracks': 0, 'format': 'ac3', 'rate': 48000, 'bytes': 0, 'frames': 0}] * 2
-        fields = [r['muxer'], r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
+        fields = [r['muxer'], r.get('vcodec', 'h264'), r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
         for k in range(2):
             by_rate = g[k].get('kbps')
             fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
@@ -229,7 +248,7 @@ def measure(work, quick):
     for video_name, audios, seconds, only, *by_rate in CASES:
         if quick and seconds > QUICK_MAX_SECONDS:
             continue
-        muxers = [m for m in (only or MUXERS) if takes(m, audios)]
+        muxers = [m for m in (only or MUXERS) if takes(m, video_name, audios)]
         # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
         # the long file; the audio is small and made whole.
         clip = sources.video_clip(cache, video_name)
@@ -250,7 +269,7 @@ def measure(work, quick):
         for name, path in zip(audios, audio_files):
             p = probe_packets(path)['0']
             streams[name] = {'bytes': p[1], 'frames': p[0], 'path': path}
-        _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name]
+        _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name][:5]
         for muxer in muxers:
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
             mux(muxer, video, audio_files, out)
@@ -267,7 +286,7 @@ def measure(work, quick):
             groups = groups_of(audios, streams, by_rate == [BY_RATE])
             num, den = (fps.split('/') + ['1'])[:2]
             rows.append({
-                'muxer': muxer, 'video': video_name, 'audio': '+'.join(audios) or '-',
+                'muxer': muxer, 'vcodec': sources.video_format(video_name), 'video': video_name, 'audio': '+'.join(audios) or '-',
                 'seconds': seconds, 'fps': float(num) / float(den), 'frames': vprobe[0],
                 'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,

@@ -14,8 +14,10 @@ def ffmpeg(*args):
     run(['ffmpeg', '-nostdin', '-v', 'error', '-y', *args])
 
 
-# (name, fps, B-frames, keyframe interval, kbps): 480x270 pictures with noise
-# at real rates, libx264 veryfast as people encode.
+# (name, fps, B-frames, keyframe interval, kbps, and optionally the video
+# format): 480x270 pictures with noise at real rates, libx264 veryfast as
+# people encode; the other formats at 320x180 with motion and scene cuts,
+# each with its usual encoder at a fast setting.
 VIDEO = [
     ('v25_b3_g250', '25', 3, 250, 1000),
     ('v25_b0_g50', '25', 0, 50, 2500),
@@ -24,7 +26,25 @@ VIDEO = [
     ('v59_b3_g250', '60000/1001', 3, 250, 3000),
     ('v59_b0_g50', '60000/1001', 0, 50, 1200),
     ('v25_b3_g250_hi', '25', 3, 250, 6000),
+    ('hevc25_b3_g250', '25', 3, 250, 800, 'hevc'),
+    ('hevc23_b0_g50', '24000/1001', 0, 50, 600, 'hevc'),
+    ('vp9_25_g250', '25', 0, 250, 800, 'vp9'),
+    ('av1_30_g250', '30', 0, 250, 700, 'av1'),
 ]
+# Each video format's encoder as people run it, fast.
+ENCODERS = {
+    'h264': lambda keyint, bframes: ['-c:v', 'libx264', '-preset', 'veryfast', '-g', str(keyint),
+                                     '-bf', str(bframes)],
+    'hevc': lambda keyint, bframes: ['-c:v', 'libx265', '-preset', 'veryfast', '-g', str(keyint),
+                                     '-bf', str(bframes), '-x265-params', 'log-level=error'],
+    'vp9': lambda keyint, _: ['-c:v', 'libvpx-vp9', '-deadline', 'realtime', '-cpu-used', '8',
+                              '-g', str(keyint)],
+    'av1': lambda keyint, _: ['-c:v', 'libsvtav1', '-preset', '12', '-g', str(keyint),
+                              '-svtav1-params', 'verbosity=0'],
+}
+# Motion and a scene cut every 2.3 s: two moving pictures in turn.
+SCENES = ("testsrc2=s=320x180:r={fps}[a];mandelbrot=s=320x180:r={fps},hue=H=t[b];"
+          "[a][b]blend=all_expr='if(lt(mod(T\\,4.7)\\,2.3)\\,A\\,B)',noise=alls=8:allf=t[out0]")
 
 # (name, format, sample rate, file, encoder options): the containers people
 # take audio from: AC3, E-AC3 and MP3 raw, AAC in .m4a, Opus in Ogg, FLAC.
@@ -48,13 +68,19 @@ AUDIO_BY_NAME = {a[0]: a for a in AUDIO}
 VIDEO_BY_NAME = {v[0]: v for v in VIDEO}
 
 
+def video_format(name):
+    return (VIDEO_BY_NAME[name][5:] or ('h264',))[0]
+
+
 def video_clip(cache, name):
-    _, fps, bframes, keyint, kbps = VIDEO_BY_NAME[name]
+    _, fps, bframes, keyint, kbps = VIDEO_BY_NAME[name][:5]
+    codec = video_format(name)
     path = os.path.join(cache, name + '.mp4')
     if not os.path.exists(path):
-        ffmpeg('-f', 'lavfi', '-i', f'testsrc2=s=480x270:r={fps},noise=alls=20:allf=t',
-               '-t', str(CLIP_SECONDS), '-c:v', 'libx264', '-preset', 'veryfast',
-               '-b:v', f'{kbps}k', '-g', str(keyint), '-bf', str(bframes), '-threads', '4',
+        picture = (f'testsrc2=s=480x270:r={fps},noise=alls=20:allf=t' if codec == 'h264'
+                   else SCENES.format(fps=fps))
+        ffmpeg('-f', 'lavfi', '-i', picture, '-t', str(CLIP_SECONDS),
+               *ENCODERS[codec](keyint, bframes), '-b:v', f'{kbps}k', '-threads', '4',
                path + '.part.mp4')
         os.rename(path + '.part.mp4', path)
     return path

@@ -1,0 +1,42 @@
+// What tells one Matroska muxer from another, and the model they share: ffmpeg's
+// Matroska and WebM and mkvmerge write the same structures with different
+// sizes, limits and choices.
+#pragma once
+
+#include "core/containers/container_registry.h"
+
+static const double CRC32_BYTES = 6; // ffmpeg's CRC-32 element: in each cluster, the cues, ...
+
+struct MatroskaMuxer {
+    // EBML header, Segment, SeekHead, Void and Info, and the video track's
+    // tags where they do not follow its format.
+    double fixedBytes;
+    // The video track's entry with its CodecPrivate, and its tags, by video
+    // format (VIDEO_*).
+    const double *videoTrackBytes;
+    // An audio track's entry with its CodecPrivate, and its tags, by format
+    // index: MP3 (CBR, VBR), AC3, AAC, E-AC3, Opus, FLAC.
+    const double *audioTrackBytes;
+    const FormatStorage *storage; // by format index
+    double clusterLimitBytes; // a cluster's largest size
+    double crcBytes;          // per cluster and in the cues
+    double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
+    bool laces;
+    bool statistics;          // per-track tags with the counts of frames and bytes
+    bool repeatsParameterSets; // HEVC's in the frames, beside the CodecPrivate
+};
+
+// ffmpeg's rows of the video's and the audio tracks' entries and tags, with
+// the CRC-32 elements of Tracks and Tags.
+extern const double FFMPEG_VIDEO_TRACK_BYTES[];
+extern const double FFMPEG_AUDIO_TRACK_BYTES[];
+
+OverheadParts MatroskaParts(const MatroskaMuxer &muxer, const Inputs &inputs, double videoKbps,
+                            double fileKb);
+
+// The parts as this muxer writes them.
+template <const MatroskaMuxer &Muxer>
+OverheadParts PartsOf(const Inputs &in, double videoKbps, double fileKb)
+{
+    return MatroskaParts(Muxer, in, videoKbps, fileKb);
+}
