@@ -6,12 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 
-const char *const VIDEO_CODEC_NAMES[] = {"h264", "hevc"};
-const char *const VIDEO_ENCODER_NAMES[] = {"libx264", "libx265"};
-static_assert(sizeof VIDEO_CODEC_NAMES / sizeof VIDEO_CODEC_NAMES[0] == VIDEO_ENCODERS,
-              "a --vcodec name per encoder");
-static_assert(sizeof VIDEO_ENCODER_NAMES / sizeof VIDEO_ENCODER_NAMES[0] == VIDEO_ENCODERS,
-              "an ffmpeg encoder per encoder");
+const char *const VIDEO_ENCODER_NAMES[] = {"libx264", "libx265", 0, 0};
+static_assert(sizeof VIDEO_ENCODER_NAMES / sizeof VIDEO_ENCODER_NAMES[0] == VIDEO_FORMAT_COUNT,
+              "a row per video format");
 
 // The bare streams that the audio frame reader counts.
 static const BareAudioFormat BARE_AUDIO[] = {
@@ -80,10 +77,10 @@ static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     if (recipe.filters)
         Add(line, "-vf"), Add(line, "%s", recipe.filters);
-    Add(line, "-c:v"), Add(line, "%s", VIDEO_ENCODER_NAMES[recipe.encoder]);
+    Add(line, "-c:v"), Add(line, "%s", VIDEO_ENCODER_NAMES[recipe.video]);
     Add(line, "-preset"), Add(line, "%s", recipe.preset);
     Add(line, "-b:v"), Add(line, "%dk", recipe.kbps);
-    if (recipe.encoder == ENCODER_X264) {
+    if (recipe.video == VIDEO_H264) {
         Add(line, "-bf"), Add(line, "%d", recipe.bframes);
         Add(line, "-g"), Add(line, "%d", recipe.keyint);
         Add(line, "-pass"), Add(line, "%d", pass);

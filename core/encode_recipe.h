@@ -5,10 +5,10 @@
 // web page shows the same lines as ondrel-fit runs.
 #pragma once
 
-enum VideoEncoder { ENCODER_X264, ENCODER_X265, VIDEO_ENCODERS };
+#include "core/containers/container_settings.h"
 
-// The names --vcodec takes, by encoder, and the encoders' names in ffmpeg.
-extern const char *const VIDEO_CODEC_NAMES[];
+// The encoder in ffmpeg of each video format (VIDEO_*) whose passes the
+// recipe knows: libx264's and libx265's; 0 for the others.
 extern const char *const VIDEO_ENCODER_NAMES[];
 
 // The audio formats that go into a bare stream of their own, by the
@@ -37,7 +37,7 @@ struct EncodeRecipe {
     const char *source;
     const char *output;   // the file pass 2 writes
     const char *muxer;    // ffmpeg's name of the output format: avi, matroska, mp4
-    VideoEncoder encoder;
+    VideoFormat video;    // VIDEO_H264 or VIDEO_HEVC
     const char *preset;
     const char *filters;  // -vf as typed, or 0
     int bframes, keyint;

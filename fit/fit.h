@@ -19,7 +19,7 @@ const int TARGET_OPTIONS_MAX = 8;
 struct FitRequest {
     const char *source, *output;
     int container;            // a ContainerKind, from OUTPUT's extension
-    VideoEncoder encoder;
+    VideoFormat video;        // --vcodec: VIDEO_H264 or VIDEO_HEVC
     const char *preset;
     const char *filters;      // --vf, or 0
     const char *bframes, *keyint;

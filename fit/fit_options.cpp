@@ -111,14 +111,16 @@ static void FitError(FILE *err, const char *name, const char *reason, const char
 
 static void TryFitHelp(FILE *err) { fputs("Try 'ondrel-fit --help' for more information.\n", err); }
 
-// The container of OUTPUT's extension, or -1.
+// The container of OUTPUT's extension, of those that take the formats of
+// libx264 and libx265; or -1.
 static int ContainerOfName(const char *path)
 {
     const char *dot = strrchr(path, '.');
     if (!dot || strchr(dot, '/'))
         return -1;
     for (int kind = 0; kind < CONTAINER_KINDS; ++kind)
-        if (strcasecmp(dot + 1, CONTAINER_NAMES[kind]) == 0)
+        if (strcasecmp(dot + 1, CONTAINER_NAMES[kind]) == 0 &&
+            !FindContainer((ContainerKind)kind, MUXER_FFMPEG)->videoRefusals[VIDEO_H264])
             return kind;
     return -1;
 }
@@ -160,11 +162,12 @@ static const char *ReadAudioFrom(const char *value, int *stream)
     return 0;
 }
 
-static const char *ReadVideoCodec(const char *value, VideoEncoder *encoder)
+// The formats of ondrel-cli's --vcodec that have an encoder in the recipe.
+static const char *ReadVideoCodec(const char *value, VideoFormat *video)
 {
-    for (int e = 0; e < VIDEO_ENCODERS; ++e)
-        if (strcasecmp(value, VIDEO_CODEC_NAMES[e]) == 0) {
-            *encoder = (VideoEncoder)e;
+    for (int format = 0; format < VIDEO_FORMAT_COUNT; ++format)
+        if (VIDEO_ENCODER_NAMES[format] && strcasecmp(value, VIDEO_FORMAT_NAMES[format]) == 0) {
+            *video = (VideoFormat)format;
             return 0;
         }
     return "not h264 or hevc";
@@ -176,7 +179,7 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
     char text[FIELD_TEXT_SIZE];
     switch (id) {
     case FO_VCODEC:
-        return ReadVideoCodec(value, &request->encoder);
+        return ReadVideoCodec(value, &request->video);
     case FO_PRESET:
         request->preset = value;
         return *value ? 0 : "empty";
@@ -234,7 +237,7 @@ static bool CheckPaths(int argc, char **argv, FitRequest *request, FILE *err)
 FitParse ParseFitOptions(int argc, char **argv, FitRequest *request, FILE *out, FILE *err)
 {
     memset(request, 0, sizeof *request);
-    request->encoder = ENCODER_X264;
+    request->video = VIDEO_H264;
     request->preset = "medium";
     request->bframes = "3";
     request->keyint = "250";

@@ -52,6 +52,8 @@ int PlanRate(const FitRequest &request, const PlanAudio &audio, Plan *plan, FILE
         argv[argc++] = names[i / 2];
         argv[argc++] = request.target[i + 1];
     }
+    argv[argc++] = "--vcodec";
+    argv[argc++] = VIDEO_FORMAT_NAMES[request.video];
     argv[argc++] = "--bframes";
     argv[argc++] = request.bframes;
     argv[argc++] = "--keyint";

@@ -25,7 +25,7 @@ const int OLDEST_FFMPEG = 501;
 const int CORRECTIVE_PASSES_MAX = 3;
 const int FFMPEG_TAIL_LINES = 10;
 
-static const char *const MUXER_OF_CONTAINER[] = {"avi", "matroska", "mp4"};
+static const char *const MUXER_OF_CONTAINER[] = {"avi", "matroska", "mp4", "webm"};
 static_assert(sizeof MUXER_OF_CONTAINER / sizeof MUXER_OF_CONTAINER[0] == CONTAINER_KINDS,
               "an ffmpeg muxer per container");
 
@@ -159,7 +159,7 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
         logs = request.keepLogs;
     }
     work->audio[0] = '\0';
-    return JoinPath(work->stats, logs, request.encoder == ENCODER_X264 ? "x264" : "x265.log")
+    return JoinPath(work->stats, logs, request.video == VIDEO_H264 ? "x264" : "x265.log")
                ? FIT_FITS
                : FIT_FILE_TROUBLE;
 }
@@ -376,7 +376,7 @@ static int Fit(const FitRequest &request)
     EncodeRecipe recipe = {};
     recipe.source = request.source;
     recipe.muxer = MUXER_OF_CONTAINER[request.container];
-    recipe.encoder = request.encoder;
+    recipe.video = request.video;
     recipe.preset = request.preset;
     recipe.filters = request.filters;
     recipe.bframes = atoi(request.bframes);

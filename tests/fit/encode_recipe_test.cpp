@@ -24,7 +24,7 @@ EncodeRecipe Recipe()
     recipe.source = "in.mkv";
     recipe.output = "out.avi";
     recipe.muxer = "avi";
-    recipe.encoder = ENCODER_X264;
+    recipe.video = VIDEO_H264;
     recipe.preset = "medium";
     recipe.bframes = 3;
     recipe.keyint = 250;
@@ -53,7 +53,7 @@ TEST(EncodeRecipe, PassesOfLibx264)
 TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
 {
     EncodeRecipe recipe = Recipe();
-    recipe.encoder = ENCODER_X265;
+    recipe.video = VIDEO_HEVC;
     recipe.stats = "/tmp/s/x265.log";
     recipe.muxer = "matroska";
     recipe.output = "out.mkv";
