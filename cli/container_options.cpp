@@ -12,6 +12,7 @@
 #include "core/audio_formats.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
+#include "core/readers/first_pass_log.h"
 #include "core/start_state.h"
 #include "source/probe.h"
 
@@ -21,7 +22,7 @@ const int MAX_BFRAMES = 16;
 static bool CheckWithout(const Request &request, FILE *err)
 {
     static const int NEEDS[] = {OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
-                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO};
+                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_FIRST_PASS};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);
@@ -325,6 +326,19 @@ static void WriteLength(double seconds, char *text, int size)
              fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
 }
 
+// When the option's stream lasts longer or shorter than the video by more
+// than max(1 s, 1 %).
+static void WarnOfLength(int option, double seconds, double video, FILE *err)
+{
+    if (fabs(seconds - video) <= fmax(1, 0.01 * video))
+        return;
+    char text[32], videoText[32];
+    WriteLength(seconds, text, sizeof text);
+    WriteLength(video, videoText, sizeof videoText);
+    fprintf(err, "ondrel-cli: warning: --%s lasts %s, the video %s\n", OptionName(option), text,
+            videoText);
+}
+
 void WarnOfLengths(const Request &request, const Results &results, FILE *err)
 {
     double video = results.T;
@@ -333,15 +347,11 @@ void WarnOfLengths(const Request &request, const Results &results, FILE *err)
     for (int g = 0; g < 2; ++g) {
         const AudioStreamInfo &stream = request.stream[g];
         int fileOption = OptionForGroup(g, OPT_A_FILE);
-        if (!request.given[fileOption] || stream.sampleRate <= 0)
-            continue;
-        double audio = stream.frames * stream.frameSamples / stream.sampleRate;
-        if (fabs(audio - video) <= fmax(1, 0.01 * video))
-            continue;
-        char audioText[32], videoText[32];
-        WriteLength(audio, audioText, sizeof audioText);
-        WriteLength(video, videoText, sizeof videoText);
-        fprintf(err, "ondrel-cli: warning: --%s lasts %s, the video %s\n", OptionName(fileOption),
-                audioText, videoText);
+        if (request.given[fileOption] && stream.sampleRate > 0)
+            WarnOfLength(fileOption, stream.frames * stream.frameSamples / stream.sampleRate,
+                         video, err);
     }
+    // The log's frames at the video's frame rate.
+    if (request.firstPass && results.N > 0 && !IsNonFinite(results.N))
+        WarnOfLength(OPT_FIRST_PASS, request.firstPass->frames * video / results.N, video, err);
 }

@@ -28,7 +28,8 @@ enum ValueKind {
     VALUE_CONTAINER,
     VALUE_MUXER,
     VALUE_VIDEO,
-    VALUE_ADDED_AUDIO
+    VALUE_ADDED_AUDIO,
+    VALUE_LOG
 };
 
 struct OptionSpec {
@@ -97,6 +98,11 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
                                         "keyframes, scene cuts included  [250]"},
     {0, "bframes", 0, VALUE_DIGITS, "N", "with --container: the encoder's B-frames,\n"
                                          "0 to 16; h264 and hevc only  [3]"},
+    {0, "first-pass", 0, VALUE_LOG, "LOG", "with --container: the first pass's statistics\n"
+                                           "of libx264 (ffmpeg's -passlogfile) or libx265\n"
+                                           "(-x265-params pass=1:stats=LOG): the frame\n"
+                                           "count, keyframes and frame order, for --frames,\n"
+                                           "--keyint and --bframes (see below)"},
     {0, "add-audio", 0, VALUE_ADDED_AUDIO, "FORMAT:KBPS[@HZ]",
      "with --container, repeatable: one more audio\n"
      "track beside the groups, FORMAT as --a-format,\n"
@@ -117,6 +123,7 @@ static const int CONFLICTS[] = {
     OPT_A_KBPS, -1, OPT_A_KB, -1, OPT_A_FILE, -2,
     OPT_B_KBPS, -1, OPT_B_KB, -1, OPT_B_FILE, -2,
     OPT_FRAME_OVERHEAD, -1, OPT_NO_FRAME_OVERHEAD, -2,
+    OPT_FIRST_PASS, -1, OPT_KEYINT, OPT_BFRAMES, -2,
 };
 
 static const char INTRODUCTION[] =
@@ -152,6 +159,12 @@ static const char CLOSING[] =
     "per byte or sample: counted, with a warning.\n"
     "ffmpeg's webm takes vp9 or av1 video and opus audio only. With hevc, x265's\n"
     "codec header carries its settings text: about 2.4 KB.\n"
+    "--first-pass takes the log of the first pass of a two-pass encode, made\n"
+    "before the rate is known: every frame's type, order and relative size. The\n"
+    "models then count mp4's ctts and stss, Matroska's clusters, cues and block\n"
+    "sizes as the muxer writes them (uncertainty_kb 0). Its frame count is the\n"
+    "length unless one is given; --frames must match it, and a duration that\n"
+    "differs by more than max(1 s, 1 %) gives a warning.\n"
     "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer); --v is\n"
     "--version.\n"
     "\n"
@@ -388,6 +401,15 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
+    case VALUE_LOG: {
+        const char *why = RegularFileSize(value, &request->firstPassBytes);
+        request->firstPassPath = value;
+        if (why) {
+            FileError(err, "--first-pass", value, why);
+            return false;
+        }
+        break;
+    }
     case VALUE_PATH:
     case VALUE_SOURCE: {
         unsigned long long bytes = 0;
@@ -637,6 +659,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         PrintStreams(*request, out);
         return PARSE_DONE;
     }
+    if (request->given[OPT_FIRST_PASS] && !ReadFirstPassOption(request, err))
+        return PARSE_USAGE_ERROR;
     CompleteDuration(request);
     StartGroupAEmpty(request);
     return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;

@@ -9,6 +9,7 @@
 #include "core/routing.h"
 
 struct SourceInfo;
+struct FirstPass;
 
 // The options, in the order --help lists them.
 enum OptionId {
@@ -20,7 +21,7 @@ enum OptionId {
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
-    OPT_CONTAINER, OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_ADD_AUDIO,
+    OPT_CONTAINER, OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_FIRST_PASS, OPT_ADD_AUDIO,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -73,6 +74,9 @@ struct Request {
     const SourceInfo *source;         // what it holds, or null
     int addedCount;                   // --add-audio, in the order given
     AddedAudio added[MAX_STREAMS];
+    const char *firstPassPath;        // --first-pass
+    unsigned long long firstPassBytes;
+    const FirstPass *firstPass;       // what its log holds, or null
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };
@@ -90,6 +94,11 @@ bool ReadSource(Request *request, FILE *err);
 // --streams: the source's streams as a table, one row each, or with --json
 // as one object.
 void PrintStreams(const Request &request, FILE *out);
+
+// With --container: --first-pass's log, whose frame count fills --frames
+// when no length is given and must match a length in frames. False after a
+// usage error.
+bool ReadFirstPassOption(Request *request, FILE *err);
 
 // Then: the options a container needs (the length, and the target size
 // unless --bitrate asks for it) or refuses, and the streams of its audio

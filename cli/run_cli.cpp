@@ -100,6 +100,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
     settings.video = request.video;
     settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
     settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
+    settings.firstPass = request.firstPass;
     settings.added = request.addedCount;
     for (int i = 0; i < request.addedCount; ++i) {
         const AddedAudio &added = request.added[i];

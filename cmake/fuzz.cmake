@@ -45,3 +45,18 @@ foreach(format ac3 eac3 aac mp3-cbr flac opus)
   set_tests_properties(audio_stream_fuzz_${format} PROPERTIES FIXTURES_REQUIRED audio_seeds
     TIMEOUT 120)
 endforeach()
+
+# The first-pass reader, from the logs of short first passes that ffmpeg
+# makes with libx264 (0 and 3 B-frames, open GOP) and libx265.
+set(FIRST_PASS_SEEDS ${CMAKE_BINARY_DIR}/first_pass_seeds)
+add_test(NAME first_pass_seeds
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fuzz/first_pass_seeds.py ${FIRST_PASS_SEEDS})
+set_tests_properties(first_pass_seeds PROPERTIES FIXTURES_SETUP first_pass_seeds)
+add_executable(first_pass_log_fuzz tests/fuzz/first_pass_log_fuzz.cpp)
+target_link_libraries(first_pass_log_fuzz PRIVATE core)
+target_link_options(first_pass_log_fuzz PRIVATE -fsanitize=fuzzer)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/first_pass_corpus)
+add_test(NAME first_pass_log_fuzz
+  COMMAND first_pass_log_fuzz -max_total_time=20 -max_len=16384
+          ${CMAKE_BINARY_DIR}/first_pass_corpus ${FIRST_PASS_SEEDS})
+set_tests_properties(first_pass_log_fuzz PROPERTIES FIXTURES_REQUIRED first_pass_seeds TIMEOUT 120)

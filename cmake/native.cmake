@@ -44,7 +44,7 @@ add_executable(core_tests
   tests/core/properties_test.cpp
   tests/core/field_text_test.cpp
   tests/core/field_table_test.cpp
-  tests/core/model_helpers_test.cpp
+  tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
@@ -87,6 +87,11 @@ add_executable(container_predict tests/muxers/container_predict.cpp)
 target_link_libraries(container_predict PRIVATE core)
 add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer_check.py
   $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
+
+# The models with the encoder's first pass, against two-pass encodes that
+# ffmpeg and mkvmerge mux.
+add_test(NAME first_pass_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/first_pass_check.py
+  $<TARGET_FILE:ondrel-cli> ${CMAKE_BINARY_DIR}/first_pass)
 
 # The frame reader against ffmpeg's stream copies of damaged files.
 add_executable(stream_probe tests/muxers/stream_probe.cpp)

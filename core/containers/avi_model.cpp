@@ -36,9 +36,6 @@ static const double IX_ENTRY_BYTES = 8;      // offset and size in a standard in
 static const double IX_HEADER_BYTES = 32;    // an ix## chunk's header, per stream and RIFF
 static const double AVIX_HEADER_BYTES = 24;  // RIFF AVIX and its movi list
 static const double RIFF_LIMIT_BYTES = 1073741824.0; // a RIFF is closed once past 1 GiB
-// x264 with B-frames starts decoding two frames early: ffmpeg shifts every
-// stream by that, and the audio stream fills the gap with empty chunks.
-static const double B_FRAME_DELAY_FRAMES = 2;
 static const double VIDEO_ODD_SHARE = 0.5; // video frames of odd size, padded
 
 // ffmpeg's raw demuxers time each frame in whole ticks of 90 kHz.
@@ -88,7 +85,9 @@ static double Avix(double riffs) { return (riffs - 1) * AVIX_HEADER_BYTES; }
 static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
-    double delay = p.bframes > 0 && p.fps > 0 ? B_FRAME_DELAY_FRAMES / p.fps : 0;
+    // With B-frames the video starts decoding early: ffmpeg shifts every
+    // stream by that, and the audio stream fills the gap with empty chunks.
+    double delay = p.fps > 0 ? p.delayFrames / p.fps : 0;
     double codecHeader =
         p.video >= 0 && p.video < VIDEO_FORMAT_COUNT ? VIDEO_CODEC_HEADER_BYTES[p.video] : NAN;
     double headers = FILE_HEADER_BYTES + Strl(VIDEO_HEADER_BYTES + codecHeader);

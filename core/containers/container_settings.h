@@ -3,6 +3,8 @@
 // audio groups' streams and those the container settings add. Plain data.
 #pragma once
 
+struct FirstPass;
+
 // Audio formats a container model knows, beyond the dialog's three
 // (FORMAT_MP3_CBR, FORMAT_MP3_VBR, FORMAT_AC3 keep their indices).
 const int FORMAT_AAC = 3;
@@ -54,6 +56,9 @@ struct ContainerSettings {
     int video;              // VIDEO_*
     double keyint;          // mean distance between keyframes, in frames
     int bframes;            // the encoder's B-frames (0: none); VP9 and AV1 have none
+    // The encoder's first pass, when its log was read: every frame's type,
+    // order and relative size, for keyint and bframes; 0 when none.
+    const FirstPass *firstPass;
     StreamSettings audio[2]; // of groups A and B
     int added;               // streams after the groups', each one track
     StreamSettings addedStream[MAX_STREAMS];

@@ -11,6 +11,7 @@
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
 #include "core/containers/video_frame_sizes.h"
+#include "core/readers/first_pass_log.h"
 
 static const double BLOCK_ID_BYTES = 1;     // SimpleBlock
 static const double BLOCK_HEADER_BYTES = 4; // track number, timecode, flags
@@ -59,6 +60,8 @@ static const MatroskaMuxer FFMPEG = {
     .audioTrackBytes = FFMPEG_AUDIO_TRACK_BYTES,
     .storage = FFMPEG_STORAGE,
     .clusterLimitBytes = 5242880,
+    .keyframeCutBytes = 4096,
+    .startsWithHeldPacket = true,
     .crcBytes = CRC32_BYTES,
     .cueRelativeBytes = 2,
     .laces = false,
@@ -94,6 +97,8 @@ static const MatroskaMuxer MKVMERGE = {
     .audioTrackBytes = MKVMERGE_AUDIO_TRACK_BYTES,
     .storage = MKVMERGE_STORAGE,
     .clusterLimitBytes = 1500000,
+    .keyframeCutBytes = 0,
+    .startsWithHeldPacket = false,
     .crcBytes = 0,
     .cueRelativeBytes = 1,
     .laces = true,
@@ -117,6 +122,43 @@ static double Clusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes
         return 1;
     double limit = fmin(CLUSTER_SECONDS, m.clusterLimitBytes / (bytes / p.T));
     return p.keyframes * (1 + 1 / ExpMinusOne(limit / interval));
+}
+
+// The clusters as the muxer cuts them along the first pass's frames, in
+// the order it writes them (by decoding time): at a keyframe (ffmpeg's once
+// the cluster holds 4 KB), and on the first packet whose time is 5 s or the
+// largest size past the cluster's start. The other streams come between
+// the frames at their mean rate, at the video's decoding time; a picture
+// decoded ahead of its time (before its B-frames) may be the first past 5 s.
+static double FirstPassClusters(const MatroskaMuxer &m, const StreamPlan &p, double bytes)
+{
+    const FirstPass &log = *p.firstPass;
+    double otherPerFrame = p.N > 0 ? (bytes - p.videoBytes) / p.N : 0;
+    bool others = otherPerFrame > 0;
+    bool held = m.startsWithHeldPacket && others;
+    double clusters = 0, start = 0, filled = 0;
+    for (long i = 0; i < (long)log.frames; ++i) {
+        double at = p.fps > 0 ? log.frame[i].display / p.fps : 0;
+        double decoded = p.fps > 0 ? (i - p.delayFrames) / p.fps : 0;
+        bool cut = i == 0 || (log.frame[i].keyframe && filled > m.keyframeCutBytes) ||
+                   filled > m.clusterLimitBytes;
+        if (cut) {
+            clusters += 1;
+            start = held ? fmin(at, decoded) : at;
+            filled = 0;
+        }
+        double reached = held ? fmax(at, decoded) : at;
+        while (reached - start > CLUSTER_SECONDS) {
+            clusters += 1;
+            double next = held ? fmin(decoded, start + CLUSTER_SECONDS)
+                               : others ? start + CLUSTER_SECONDS : at;
+            // A picture shown 5 s past its decoding starts its own cluster.
+            start = next > start ? next : at;
+            filled = 0;
+        }
+        filled += FirstPassFrameBytes(p, i) + otherPerFrame;
+    }
+    return clusters;
 }
 
 // The bytes around one lace of `frames` frames of `frameBytes`: mkvmerge
@@ -167,9 +209,15 @@ static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double
 
 // A video frame's SimpleBlock: its size field takes 2 bytes up to 16,382
 // (the frame and its 4 header bytes), 3 above, and 1 for a packet that shows
-// a hidden picture.
+// a hidden picture; with the first pass, each frame's own width.
 static double VideoSimpleBlocks(const StreamPlan &p)
 {
+    if (p.firstPass) {
+        double bytes = 0;
+        for (long i = 0; i < (long)p.firstPass->frames; ++i)
+            bytes += BLOCK_FIXED_BYTES + EbmlSizeBytes(FirstPassFrameBytes(p, i) + BLOCK_HEADER_BYTES);
+        return bytes;
+    }
     return p.N * (BLOCK_FIXED_BYTES + 2) +
            VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) - VideoShownFramePackets(p);
 }
@@ -213,7 +261,7 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
         const AudioPlan &a = p.stream[i];
         streamBytes += a.tracks > 0 ? a.tracks * a.bytes : 0;
     }
-    double clusters = Clusters(m, p, streamBytes);
+    double clusters = p.firstPass ? FirstPassClusters(m, p, streamBytes) : Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
     headers += p.video >= 0 && p.video < VIDEO_FORMAT_COUNT ? m.videoTrackBytes[p.video] : NAN;
     if (m.statistics)

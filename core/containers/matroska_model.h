@@ -19,6 +19,11 @@ struct MatroskaMuxer {
     const double *audioTrackBytes;
     const FormatStorage *storage; // by format index
     double clusterLimitBytes; // a cluster's largest size
+    double keyframeCutBytes;  // a keyframe starts a cluster once it holds more
+    // ffmpeg holds one audio packet back and writes it first in the next
+    // cluster: with other streams a cluster starts about at the video's
+    // decoding time, not at the picture that cut it.
+    bool startsWithHeldPacket;
     double crcBytes;          // per cluster and in the cues
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;

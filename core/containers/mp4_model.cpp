@@ -6,6 +6,7 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
+#include "core/readers/first_pass_log.h"
 
 // ftyp (28, and 4 for each brand a stream adds), free (8), mdat header (8),
 // moov header (8), mvhd (108), udta with the encoder (98).
@@ -65,8 +66,6 @@ static_assert(RowCount(CTTS_ENTRIES_PER_FRAME_FEWEST) == VIDEO_FORMAT_COUNT &&
 // ffmpeg's timestamps, and the durations alternate: stts entries per frame.
 static const double RAW_44K_STTS_PER_FRAME = 0.68;
 static const double CO64_LIMIT_BYTES = 4294967296.0;
-// x264 with B-frames starts decoding two frames before the first picture.
-static const double B_FRAME_DELAY_FRAMES = 2;
 // Samples an encoder puts before the first one that counts, which an MP4
 // or Ogg source carries as a negative start: ffmpeg's AAC encoder 1024,
 // libopus its 312 samples of pre-skip. Raw AC3 and MP3 start at zero.
@@ -183,7 +182,7 @@ static double SdtpSamples(const StreamPlan &p)
 static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
-    double videoStart = p.bframes > 0 && p.fps > 0 ? -B_FRAME_DELAY_FRAMES / p.fps : 0;
+    double videoStart = p.fps > 0 ? -p.delayFrames / p.fps : 0;
     Mp4Stream streams[MP4_STREAMS] = {
         {p.N, p.fps > 0 ? 1 / p.fps : 0, p.videoBytes, videoStart, 1}};
     for (int g = 0; g < p.streams; ++g) {
@@ -204,7 +203,11 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     double sizes = Stsz(p.N);
     double chunks = Stco(videoChunks.count, chunkEntry) + Stsc(videoChunks.stscEntries);
     double keyframes = p.keyframes < p.N ? Stss(p.keyframes) : 0;
-    double offsets = p.bframes > 0 && knownVideo ? Ctts(CTTS_ENTRIES_PER_FRAME[p.video] * p.N) : 0;
+    // ffmpeg writes a ctts entry per run of equal composition offsets (pts
+    // less dts): the first pass gives them; without it, an estimate.
+    double offsetEntries =
+        p.firstPass ? p.firstPass->offsetRuns : knownVideo ? CTTS_ENTRIES_PER_FRAME[p.video] * p.N : 0;
+    double offsets = p.bframes > 0 ? Ctts(offsetEntries) : 0;
     double sdtpSamples = SdtpSamples(p);
     double dependencies = sdtpSamples > 0 ? Sdtp(sdtpSamples) : 0;
 
@@ -240,7 +243,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     AddPart(&parts, "ctts", offsets);
     AddPart(&parts, "sdtp", dependencies);
     // How far the ctts table may lie from its estimate: none without B-frames.
-    if (p.bframes > 0 && knownVideo)
+    if (p.bframes > 0 && knownVideo && !p.firstPass)
         AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST[p.video] * p.N) -
                                    Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST[p.video] * p.N));
     if (p.video == VIDEO_AV1)

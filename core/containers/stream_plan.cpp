@@ -4,9 +4,13 @@
 
 #include "core/audio_formats.h"
 #include "core/containers/frame_parity.h"
+#include "core/readers/first_pass_log.h"
 
 static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
+// x264 with B-frames (and its B-pyramid, as by default) starts decoding two
+// frames before the first picture.
+static const double B_FRAME_DELAY_FRAMES = 2;
 
 // H.264 and HEVC send B-frames ahead of their display order; VP9 and AV1
 // keep the frames they predict from in hidden frames instead, each packet in
@@ -52,6 +56,13 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
     p.keyframes = keyint >= 1 ? fmax(1.0, round(p.N / keyint)) : p.N;
     p.video = in.containerSettings.video;
     p.bframes = ReordersFrames(p.video) ? in.containerSettings.bframes : 0;
+    p.delayFrames = p.bframes > 0 ? B_FRAME_DELAY_FRAMES : 0;
+    p.firstPass = in.containerSettings.firstPass;
+    if (p.firstPass) {
+        p.keyframes = p.firstPass->keyframes;
+        p.delayFrames = p.firstPass->delayFrames;
+        p.bframes = p.delayFrames > 0;
+    }
     p.fileBytes = fileKb * BYTES_PER_KB;
     const ContainerSettings &settings = in.containerSettings;
     p.streams = 0;

@@ -31,6 +31,8 @@ struct StreamPlan {
     double keyframes;
     int video;         // VIDEO_*
     int bframes;       // 0 for a format that decodes its frames in order
+    double delayFrames; // frames the decoder holds back before the first picture
+    const FirstPass *firstPass; // the encoder's first pass, or 0
     double fileBytes;
     int streams;
     AudioPlan stream[MAX_PLANNED_STREAMS];

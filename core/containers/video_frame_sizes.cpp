@@ -1,6 +1,7 @@
 #include "core/containers/video_frame_sizes.h"
 
 #include "core/containers/portable_math.h"
+#include "core/readers/first_pass_log.h"
 
 // x264's frame sizes spread about their mean by this power of a
 // log-logistic law: it sets the share of video frames whose Matroska block
@@ -24,6 +25,13 @@ static double ShareAbove(double mean, double bytes)
     if (mean <= 0)
         return 0;
     return 1 / (1 + IntegerPower(bytes / mean, FRAME_SIZE_SPREAD));
+}
+
+double FirstPassFrameBytes(const StreamPlan &p, long frame)
+{
+    const FirstPass &log = *p.firstPass;
+    double share = log.bits > 0 ? log.frame[frame].bits / log.bits : 1 / log.frames;
+    return p.videoBytes * share;
 }
 
 // The pictures share the payload that the packets showing hidden ones leave.

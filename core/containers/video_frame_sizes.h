@@ -1,4 +1,5 @@
-// How the encoders' video frame sizes spread about their mean.
+// How the video's frame sizes spread about their mean: x264's usual spread,
+// or each frame's share of the bits of the encoder's first pass.
 #pragma once
 
 #include "core/containers/stream_plan.h"
@@ -11,3 +12,7 @@ double VideoShownFramePackets(const StreamPlan &plan);
 
 // The expected number of video frames larger than this many bytes.
 double VideoFramesAbove(const StreamPlan &plan, double bytes);
+
+// With the first pass: the bytes of the frame at this coded place, the
+// video's payload shared out as the first pass shared its bits.
+double FirstPassFrameBytes(const StreamPlan &plan, long frame);

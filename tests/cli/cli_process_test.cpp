@@ -1267,6 +1267,82 @@ TEST(Cli, AudioFileLengthAgainstTheVideo)
     rmdir(dir);
 }
 
+// --first-pass: a log's frames fill the length and its ctts leaves no
+// uncertainty; a log that does not fit the length, or is none, is said.
+TEST(Cli, FirstPassLogs)
+{
+    char dir[] = "/tmp/ondrel-cli-first-pass.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    // 149 frames of libx264 with B-frames, coded I P b b b, P b b b, ...
+    std::string log = "#options: 320x180 fps=25/1 bframes=3 b_pyramid=2 open_gop=0 keyint=250 "
+                      "keyint_min=25\n";
+    for (int i = 0; i < 149; ++i) {
+        int group = (i + 3) / 4 * 4, place = (i + 3) % 4;
+        int in = i == 0 ? 0 : place == 0 ? group : group - 4 + place;
+        log += "in:" + std::to_string(in) + " out:" + std::to_string(i) + " type:" +
+               (i == 0 ? "I" : place == 0 ? "P" : "b") +
+               " dur:2 cpbdur:2 q:30 aq:30 tex:20000 mv:1000 misc:300 imb:1 pmb:1 smb:1 d:- ref:0 ;\n";
+    }
+    const struct {
+        std::string name, text;
+    } files[] = {{"x264.log", log}, {"empty.log", ""}, {"mpeg4.log", "in:0 out:0 type:1 q:2 itex:0;\n"},
+                 {"cut.log", log.substr(0, log.find("in:7 ")) + "in:7 out:7 type:b tex:1\n"}};
+    for (const auto &f : files)
+        std::ofstream(d + "/" + f.name, std::ios::binary) << f.text;
+    const std::string x264 = PathFor(d + "/x264.log");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } rows[] = {
+        {{"--container", "mp4", "--first-pass", x264}, 0, ""},
+        {{"--container", "mp4", "--first-pass", x264, "--frames", "149"}, 0, ""},
+        {{"--container", "mp4", "--first-pass", x264, "--duration", "6.9"}, 0, ""},
+        {{"--container", "mp4", "--first-pass", x264, "--duration", "7.1"}, 0,
+         "ondrel-cli: warning: --first-pass lasts 0:00:06.0, the video 0:00:07.1\n"},
+        {{"--container", "mp4", "--first-pass", x264, "--frames", "150"}, 2,
+         "ondrel-cli: --first-pass: '" + x264 + "': 149 frames, the length 150\n"},
+        {{"--first-pass", x264}, 2, "ondrel-cli: --first-pass: needs --container\n"},
+        {{"--container", "mp4", "--first-pass", x264, "--bframes", "2"}, 2,
+         "ondrel-cli: --bframes: conflicts with --first-pass\n"},
+        {{"--container", "mkv", "--first-pass", PathFor(d + "/empty.log")}, 2,
+         "ondrel-cli: --first-pass: '" + PathFor(d + "/empty.log") +
+             "': an empty log: libx265 ignores ffmpeg's -pass; give it -x265-params "
+             "pass=1:stats=FILE\n"},
+        {{"--container", "mkv", "--first-pass", PathFor(d + "/mpeg4.log")}, 2,
+         "ondrel-cli: --first-pass: '" + PathFor(d + "/mpeg4.log") +
+             "': not a first-pass log of libx264 (-passlogfile) or libx265 "
+             "(-x265-params pass=1:stats=FILE)\n"},
+        {{"--container", "mkv", "--first-pass", PathFor(d + "/cut.log")}, 2,
+         "ondrel-cli: --first-pass: '" + PathFor(d + "/cut.log") +
+             "': line 10: not a frame's statistics (in:, out:, type:, tex:, mv:, misc:)\n"},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args = r.args;
+        args.insert(args.end(), {"--bitrate", "1000", "--a-tracks", "0"});
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, r.status);
+        EXPECT_EQ(run.err, r.err);
+    }
+    // The ctts: offsets 0, then 3 -1 -1 -1 for each group of four: 1 + 2 * 37
+    // runs; the frames the log gives.
+    auto values = nlohmann::json::parse(
+        RunCli({"--json", "--container", "mp4", "--first-pass", x264, "--bitrate", "1000"}).out)
+                      .at("values");
+    EXPECT_EQ(values.at("frames").get<double>(), 149);
+    EXPECT_EQ(values.at("overhead_parts_kb").at("ctts").get<double>() * 1024, 16 + 8 * (1 + 2 * 37));
+    EXPECT_EQ(values.at("overhead_parts_kb").at("stss").get<double>() * 1024, 16 + 4);
+    EXPECT_EQ(values.at("uncertainty_kb").get<double>(), 0);
+    EXPECT_GT(nlohmann::json::parse(RunCli({"--json", "--container", "mp4", "--frames", "149",
+                                            "--bitrate", "1000"}).out)
+                  .at("values").at("uncertainty_kb").get<double>(), 0);
+    for (const auto &f : files)
+        unlink((d + "/" + f.name).c_str());
+    rmdir(dir);
+}
+
 // --resolution: the JSON's bits per pixel and frame, from the rate it shows;
 // none without a resolution.
 TEST(Cli, BitsPerPixel)
@@ -1858,6 +1934,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--vc", "vcodec", "h264"},
         {"--k", "keyint", "250"},
         {"--bf", "bframes", "3"},
+        {"--fi", "first-pass", "@"}, // --f, --fr stay ambiguous, --fp stays --fps
         {"--ad", "add-audio", "aac:96k"},
         {"--j", "json", 0},
         {"--he", "help", 0},

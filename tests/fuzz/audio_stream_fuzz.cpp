@@ -10,6 +10,7 @@
 
 #include "core/containers/container_settings.h"
 #include "core/readers/audio_stream.h"
+#include "tests/fuzz/require.h"
 
 namespace {
 struct Memory {
@@ -25,14 +26,6 @@ long ReadMemory(void *context, unsigned long long offset, unsigned char *buffer,
     size_t n = m.size - offset < size_t(count) ? m.size - offset : size_t(count);
     std::memcpy(buffer, m.data + offset, n);
     return long(n);
-}
-
-void Require(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
 }
 } // namespace
 

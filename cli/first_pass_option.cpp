@@ -1,0 +1,113 @@
+// --first-pass: the encoder's first-pass log, read whole and parsed by the
+// core; its frames live as long as the run that read them.
+#include "cli/request.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "cli/cli.h"
+#include "cli/messages.h"
+#include "core/readers/first_pass_log.h"
+
+static FirstPass g_firstPass;
+static FirstPassFrame *g_frames;
+
+// Why the core refused the log, in the words of the message.
+static void RefusalText(const FirstPass &log, char *text, int size)
+{
+    switch (log.refusal) {
+    case FIRST_PASS_EMPTY:
+        snprintf(text, size, "an empty log: libx265 ignores ffmpeg's -pass; "
+                             "give it -x265-params pass=1:stats=FILE");
+        break;
+    case FIRST_PASS_OTHER_KIND:
+        snprintf(text, size, "not a first-pass log of libx264 (-passlogfile) "
+                             "or libx265 (-x265-params pass=1:stats=FILE)");
+        break;
+    case FIRST_PASS_NO_FRAME:
+        snprintf(text, size, "its options and no frame");
+        break;
+    case FIRST_PASS_OUT_OF_ORDER:
+        snprintf(text, size, "line %ld: not the next frame in coded order", log.line);
+        break;
+    case FIRST_PASS_DISPLAY_NUMBER:
+        snprintf(text, size, "line %ld: a display number past the frames, or given twice",
+                 log.line);
+        break;
+    default:
+        snprintf(text, size, "line %ld: not a frame's statistics (in:, out:, type:, tex:, mv:, misc:)",
+                 log.line);
+    }
+}
+
+// The file's bytes, with a 0 after them, on the heap; 0 when it cannot be
+// read (why, in reason).
+static char *ReadWhole(const char *path, unsigned long long bytes, char *reason, int size)
+{
+    OpenedFile file;
+    if (!OpenFile(path, &file)) {
+        snprintf(reason, size, "%s", strerror(file.error));
+        return 0;
+    }
+    char *text = bytes < 0x7fffffffULL ? (char *)malloc((size_t)bytes + 1) : 0;
+    long got = 0;
+    while (text && (unsigned long long)got < bytes) {
+        long n = ReadFileAt(&file, (unsigned long long)got, (unsigned char *)text + got,
+                            (long)(bytes - got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    fclose(file.file);
+    if (!text || (unsigned long long)got != bytes) {
+        snprintf(reason, size, "%s", text ? strerror(file.error) : "too large to read");
+        free(text);
+        return 0;
+    }
+    text[got] = '\0';
+    return text;
+}
+
+bool ReadFirstPassOption(Request *request, FILE *err)
+{
+    if (request->container < 0)
+        return true; // refused with the other options that need --container
+    const char *path = request->firstPassPath;
+    char reason[160];
+    char *text = ReadWhole(path, request->firstPassBytes, reason, sizeof reason);
+    if (!text) {
+        FileError(err, "--first-pass", path, reason);
+        return false;
+    }
+    long length = (long)request->firstPassBytes;
+    long room = FirstPassRoom(text, length);
+    free(g_frames);
+    g_frames = (FirstPassFrame *)malloc((size_t)room * sizeof *g_frames);
+    if (!g_frames) {
+        free(text);
+        FileError(err, "--first-pass", path, "too large to read");
+        return false;
+    }
+    g_firstPass = ReadFirstPass(text, length, g_frames, room);
+    free(text);
+    if (g_firstPass.refusal != FIRST_PASS_TAKEN) {
+        RefusalText(g_firstPass, reason, sizeof reason);
+        FileError(err, "--first-pass", path, reason);
+        return false;
+    }
+    request->firstPass = &g_firstPass;
+    bool lengthGiven = false;
+    for (int id = OPT_FRAMES; id <= OPT_DURATION; ++id)
+        lengthGiven = lengthGiven || request->given[id];
+    if (!lengthGiven) {
+        snprintf(request->text[OPT_FRAMES], FIELD_TEXT_SIZE, "%.0f", g_firstPass.frames);
+        request->given[OPT_FRAMES] = true;
+    } else if (request->given[OPT_FRAMES] &&
+               ReadNumber(request->text[OPT_FRAMES]) != g_firstPass.frames) {
+        snprintf(reason, sizeof reason, "%.0f frames, the length %s", g_firstPass.frames,
+                 request->text[OPT_FRAMES]);
+        FileError(err, "--first-pass", path, reason);
+        return false;
+    }
+    return true;
+}
