@@ -37,7 +37,7 @@ static void ForwardMessages(const char *text, FILE *err)
     }
 }
 
-int PlanRate(const FitRequest &request, const PlanAudio &audio, Plan *plan, FILE *err)
+int PlanRate(const FitRequest &request, const PlanFiles &files, Plan *plan, FILE *err)
 {
     const char *argv[PLAN_ARGUMENTS_MAX + 1];
     char names[TARGET_OPTIONS_MAX][32];
@@ -54,16 +54,21 @@ int PlanRate(const FitRequest &request, const PlanAudio &audio, Plan *plan, FILE
     }
     argv[argc++] = "--vcodec";
     argv[argc++] = VIDEO_FORMAT_NAMES[request.video];
-    argv[argc++] = "--bframes";
-    argv[argc++] = request.bframes;
-    argv[argc++] = "--keyint";
-    argv[argc++] = request.keyint;
-    if (audio.file) {
+    if (files.firstPass) {
+        argv[argc++] = "--first-pass";
+        argv[argc++] = files.firstPass;
+    } else {
+        argv[argc++] = "--bframes";
+        argv[argc++] = request.bframes;
+        argv[argc++] = "--keyint";
+        argv[argc++] = request.keyint;
+    }
+    if (files.audioFile) {
         argv[argc++] = "--a-file";
-        argv[argc++] = audio.file;
-    } else if (audio.added) {
+        argv[argc++] = files.audioFile;
+    } else if (files.addedAudio) {
         argv[argc++] = "--add-audio";
-        argv[argc++] = audio.added;
+        argv[argc++] = files.addedAudio;
     } else {
         argv[argc++] = "--a-tracks";
         argv[argc++] = "0";

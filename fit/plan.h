@@ -13,13 +13,17 @@ struct Plan {
     double fixedBytes;  // the rest of the target: audio and overhead
 };
 
-// The audio the plan counts: none, a bare stream's file (its real frames),
-// or an --add-audio track's estimate (FORMAT:KBPS[@HZ]).
-struct PlanAudio {
-    const char *file;
-    const char *added;
+// What the plan reads besides the request: the audio it counts, none, a
+// bare stream's file (its real frames) or an --add-audio track's estimate
+// (FORMAT:KBPS[@HZ]); and once pass 1 has run, its statistics, which give
+// the frames' structure exactly (else the B-frames and keyframe interval
+// estimate it).
+struct PlanFiles {
+    const char *audioFile;
+    const char *addedAudio;
+    const char *firstPass;
 };
 
 // FIT_FITS with the plan; FIT_USAGE after a usage error or a target that
 // leaves no room for the video, its lines on err as ondrel-fit's.
-int PlanRate(const FitRequest &request, const PlanAudio &audio, Plan *plan, FILE *err);
+int PlanRate(const FitRequest &request, const PlanFiles &files, Plan *plan, FILE *err);

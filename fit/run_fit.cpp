@@ -136,7 +136,8 @@ static bool JoinPath(char (&path)[PATH_MAX], const char *folder, const char *nam
 // What the run makes, and where.
 struct Workspace {
     char folder[PATH_MAX]; // the temporary folder
-    char stats[PATH_MAX];  // the first pass's statistics
+    char stats[PATH_MAX];  // the first pass's statistics, as the encoder is told them
+    char firstPassLog[PATH_MAX]; // the log of them that the plan reads
     char audio[PATH_MAX];  // the bare audio stream the plan counts
 };
 
@@ -159,7 +160,11 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
         logs = request.keepLogs;
     }
     work->audio[0] = '\0';
-    return JoinPath(work->stats, logs, request.video == VIDEO_H264 ? "x264" : "x265.log")
+    // ffmpeg names libx264's log after the prefix it is given; libx265 takes
+    // the file's own name.
+    bool x264 = request.video == VIDEO_H264;
+    return JoinPath(work->stats, logs, x264 ? "x264" : "x265.log") &&
+                   JoinPath(work->firstPassLog, logs, x264 ? "x264-0.log" : "x265.log")
                ? FIT_FITS
                : FIT_FILE_TROUBLE;
 }
@@ -361,7 +366,7 @@ static int Fit(const FitRequest &request)
     // The plan's own checks of the options, before a new track's encode: a
     // kept track is only read out before the plan.
     Plan plan;
-    PlanAudio estimate = {0, request.addAudio};
+    PlanFiles estimate = {0, request.addAudio, 0};
     if (request.addAudio && (status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS)
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
@@ -390,8 +395,8 @@ static int Fit(const FitRequest &request)
         return status;
     const char *audioFile =
         work.audio[0] && !(request.dryRun && request.addAudio) ? work.audio : 0;
-    PlanAudio audio = {audioFile, audioFile ? 0 : request.addAudio};
-    if ((status = PlanRate(request, audio, &plan, stderr)) != FIT_FITS)
+    PlanFiles files = {audioFile, audioFile ? 0 : request.addAudio, 0};
+    if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
         return status;
     recipe.kbps = (int)floor(plan.kbps);
     if (request.dryRun) {
@@ -405,6 +410,10 @@ static int Fit(const FitRequest &request)
     snprintf(label, sizeof label, "pass 1 %d kbps", recipe.kbps);
     run.label = label;
     if ((status = RunStep(line, &run)) != FIT_FITS)
+        return status;
+    // Pass 2's rate from the frames as pass 1 placed them.
+    files.firstPass = work.firstPassLog;
+    if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
         return status;
     return EncodeToFit(request, plan, &recipe, &run);
 }
