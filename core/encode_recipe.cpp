@@ -93,16 +93,46 @@ static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
     }
 }
 
+// ffmpeg's stream specifiers of the kept streams, in the order of the
+// specs; whether any of them may be a subtitle.
+static bool AddKeptMaps(const char *keep, CommandLine *line)
+{
+    bool subtitles = false;
+    for (const char *spec = keep; *spec;) {
+        int length = (int)strcspn(spec, ",");
+        const char *colon = (const char *)memchr(spec, ':', length);
+        int kindLength = colon ? (int)(colon - spec) : length;
+        if (kindLength == 3 && strncmp(spec, "all", 3) == 0) {
+            // Each kind that is there: the file may hold none of one.
+            Add(line, "-map"), Add(line, "0:a?");
+            Add(line, "-map"), Add(line, "0:s?");
+            Add(line, "-map"), Add(line, "0:t?");
+            subtitles = true;
+        } else if (!colon) {
+            Add(line, "-map"), Add(line, "0:%.*s", length, spec);
+        } else {
+            const char *which = colon + 1;
+            int whichLength = length - kindLength - 1;
+            bool number = whichLength > 0 && strspn(which, "0123456789") >= (size_t)whichLength;
+            Add(line, "-map");
+            Add(line, number ? "0:%.*s:%.*s" : "0:%.*s:m:language:%.*s", kindLength, spec,
+                whichLength, which);
+        }
+        subtitles = subtitles || spec[0] == 's';
+        spec += length + (spec[length] == ',');
+    }
+    return subtitles;
+}
+
 bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Start(line);
     Add(line, "-i"), Add(line, "%s", recipe.source);
-    bool audioFile = pass == 2 && recipe.audio == RECIPE_AUDIO_FILE;
+    bool audioFile = pass == 2 && recipe.audioFile;
     if (audioFile)
         Add(line, "-i"), Add(line, "%s", recipe.audioFile);
     Add(line, "-map"), Add(line, "0:v:0");
-    if (pass == 2 && recipe.audio == RECIPE_KEEP_AUDIO)
-        Add(line, "-map"), Add(line, "0:a:%d", recipe.audioStream);
+    bool subtitles = pass == 2 && recipe.keep && AddKeptMaps(recipe.keep, line);
     if (audioFile)
         Add(line, "-map"), Add(line, "1:a:0");
     AddVideo(recipe, pass, line);
@@ -110,8 +140,11 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);
     }
-    if (recipe.audio != RECIPE_NO_AUDIO)
+    if (recipe.keep || audioFile)
         Add(line, "-c:a"), Add(line, "copy");
+    // MP4 holds text subtitles as mov_text alone.
+    if (subtitles)
+        Add(line, "-c:s"), Add(line, strcmp(recipe.muxer, "mp4") == 0 ? "mov_text" : "copy");
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);

@@ -26,13 +26,6 @@ struct BareAudioFormat {
 const BareAudioFormat *BareAudioByFormat(const char *format);
 const BareAudioFormat *BareAudioByCodec(const char *codec);
 
-// Where pass 2 takes its audio from.
-enum RecipeAudio {
-    RECIPE_NO_AUDIO,
-    RECIPE_KEEP_AUDIO,  // the source's audio stream, copied as it is
-    RECIPE_AUDIO_FILE,  // a bare stream encoded before, copied as it is
-};
-
 struct EncodeRecipe {
     const char *source;
     const char *output;   // the file pass 2 writes
@@ -47,9 +40,11 @@ struct EncodeRecipe {
     // x264: the -passlogfile prefix; x265: its statistics file. Pass 1 writes
     // it, every later pass reads it.
     const char *stats;
-    RecipeAudio audio;
-    int audioStream;      // RECIPE_KEEP_AUDIO: the source's Nth audio stream (0:a:N)
-    const char *audioFile; // RECIPE_AUDIO_FILE
+    // The source's streams that pass 2 copies as they are, as --keep names
+    // them (a, s, t, all; a:N, s:N; a:LANG, s:LANG; a list split by commas),
+    // or 0; and a new audio track encoded before, or 0.
+    const char *keep;
+    const char *audioFile;
     int kbps;             // the video's rate: libx264 and libx265 take whole kbps
 };
 

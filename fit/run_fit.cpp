@@ -138,6 +138,7 @@ struct Workspace {
     char folder[PATH_MAX]; // the temporary folder
     char stats[PATH_MAX];  // the first pass's statistics, as the encoder is told them
     char firstPassLog[PATH_MAX]; // the log of them that the plan reads
+    char keep[16];         // the kept audio stream, as --keep names it
     char audio[PATH_MAX];  // the bare audio stream the plan counts
 };
 
@@ -176,7 +177,6 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
 {
     int n = request.audioFrom >= 0 ? request.audioFrom : 0;
     int row = AudioStream(source, n);
-    recipe->audio = RECIPE_NO_AUDIO;
     if (row < 0 && (request.addAudio || request.audioFrom >= 0)) {
         fprintf(stderr, "ondrel-fit: %s: the source has no audio stream a:%d\n",
                 request.addAudio ? "--add-audio" : "--audio-from", n);
@@ -206,11 +206,10 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
         return FIT_FILE_TROUBLE;
     NoteTemporaryFile(work->audio);
     if (request.addAudio) {
-        recipe->audio = RECIPE_AUDIO_FILE;
         recipe->audioFile = work->audio;
     } else {
-        recipe->audio = RECIPE_KEEP_AUDIO;
-        recipe->audioStream = n;
+        snprintf(work->keep, sizeof work->keep, "a:%d", n);
+        recipe->keep = work->keep;
     }
     // A dry run plans new audio from its rate alone.
     if (request.dryRun && request.addAudio)

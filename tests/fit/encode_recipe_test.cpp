@@ -31,8 +31,7 @@ EncodeRecipe Recipe()
     recipe.fpsNum = 24000;
     recipe.fpsDen = 1001;
     recipe.stats = "/tmp/s/x264";
-    recipe.audio = RECIPE_KEEP_AUDIO;
-    recipe.audioStream = 1;
+    recipe.keep = "a:1";
     recipe.kbps = 1234;
     return recipe;
 }
@@ -59,7 +58,7 @@ TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
     recipe.output = "out.mkv";
     recipe.fpsDen = 0;
     recipe.filters = "scale=480:-2";
-    recipe.audio = RECIPE_AUDIO_FILE;
+    recipe.keep = 0;
     recipe.audioFile = "/tmp/s/audio.aac";
     CommandLine line;
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
@@ -67,6 +66,42 @@ TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
                             "-vf scale=480:-2 -c:v libx265 -preset medium -b:v 1234k "
                             "-x265-params pass=2:stats=/tmp/s/x265.log:bframes=3:keyint=250 "
                             "-c:a copy -f matroska out.mkv");
+}
+
+// The arguments between two of them, each once, joined by spaces.
+std::string Between(const CommandLine &line, const char *after, const char *before)
+{
+    std::string text;
+    int i = 0;
+    while (i < line.count && strcmp(line.argument[i], after) != 0)
+        ++i;
+    for (++i; i < line.count && strcmp(line.argument[i], before) != 0; ++i)
+        text += (text.empty() ? "" : " ") + std::string(line.argument[i]);
+    return text;
+}
+
+// Each --keep spec as ffmpeg's stream specifiers, and the codecs they copy with.
+TEST(EncodeRecipe, KeptStreamsByTable)
+{
+    const struct {
+        const char *keep, *muxer, *maps, *codecs;
+    } cases[] = {
+        {"a:0", "matroska", "-map 0:a:0", "-c:a copy"},
+        {"a,s", "matroska", "-map 0:a -map 0:s", "-c:a copy -c:s copy"},
+        {"a:eng,s:1", "mp4", "-map 0:a:m:language:eng -map 0:s:1", "-c:a copy -c:s mov_text"},
+        {"all", "matroska", "-map 0:a? -map 0:s? -map 0:t?", "-c:a copy -c:s copy"},
+        {"t,a:12", "matroska", "-map 0:t -map 0:a:12", "-c:a copy"},
+    };
+    for (const auto &c : cases) {
+        EncodeRecipe recipe = Recipe();
+        recipe.keep = c.keep;
+        recipe.muxer = c.muxer;
+        recipe.fpsDen = 0;
+        CommandLine line;
+        ASSERT_TRUE(PassCommand(recipe, 2, &line));
+        EXPECT_EQ(Between(line, "0:v:0", "-c:v"), c.maps) << c.keep;
+        EXPECT_EQ(Between(line, "/tmp/s/x264", "-f"), c.codecs) << c.keep;
+    }
 }
 
 TEST(EncodeRecipe, AudioEncodedOrCopied)
