@@ -37,6 +37,8 @@ add_executable(bare_print EXCLUDE_FROM_ALL tests/bench/bare_print.c)
 add_executable(bench_run EXCLUDE_FROM_ALL tests/bench/bench_run.cpp)
 
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+# Every test program waits for it, and optimising it would double its compile.
+target_compile_options(gtest PRIVATE -O0)
 
 add_executable(core_tests
   tests/recalc_cases.cpp
@@ -54,21 +56,34 @@ add_test(NAME core_tests COMMAND core_tests)
 # The command line as a process: the shared cases, usage errors, the reverse
 # round trip and a file over 4 GiB. The same test runs ondrel-cli.exe under
 # Wine, with the Windows runtime's rounding of exact decimal ties.
+# Not optimised: it tests ondrel-cli, which is, and optimising it (the largest
+# test) takes four times as long as compiling it.
 function(add_cli_process_test name)
   add_executable(${name} tests/cli/cli_process_test.cpp tests/recalc_cases.cpp)
   target_include_directories(${name} PRIVATE tests)
-  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers -O0)
   target_link_libraries(${name} PRIVATE core GTest::gtest)
 endfunction()
 add_cli_process_test(cli_process_tests)
-add_test(NAME cli_process_tests COMMAND cli_process_tests $<TARGET_FILE:ondrel-cli>)
+# In shards (GoogleTest's own), which ctest runs at once: its tests are many
+# and independent, each running processes.
+set(CLI_PROCESS_SHARDS 4)
+math(EXPR last_shard "${CLI_PROCESS_SHARDS} - 1")
+foreach(shard RANGE ${last_shard})
+  add_test(NAME cli_process_tests_${shard} COMMAND cli_process_tests $<TARGET_FILE:ondrel-cli>)
+  set_tests_properties(cli_process_tests_${shard} PROPERTIES
+    ENVIRONMENT "GTEST_TOTAL_SHARDS=${CLI_PROCESS_SHARDS};GTEST_SHARD_INDEX=${shard}")
+endforeach()
 # The manual page's options and start-up values are those --help prints.
 add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manual_test.py
   $<TARGET_FILE:ondrel-cli> ${CMAKE_SOURCE_DIR}/cli/ondrel-cli.1.in)
 if(ONDREL_WIN32_CLI)
   add_cli_process_test(cli_process_tests_msvcrt)
   target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)
-  add_test(NAME cli_exe_under_wine COMMAND cli_process_tests_msvcrt
+  # In a Wine session of its own: the Windows tree's tests, running at the
+  # same time, restart their server.
+  add_test(NAME cli_exe_under_wine COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/own_session.sh
+    ${CMAKE_BINARY_DIR}/wineprefix-cli $<TARGET_FILE:cli_process_tests_msvcrt>
     --reference=$<TARGET_FILE:ondrel-cli> wine ${ONDREL_WIN32_CLI})
   # Wine takes the code page of file names from the locale.
   set_tests_properties(cli_exe_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
@@ -87,6 +102,8 @@ add_executable(container_predict tests/muxers/container_predict.cpp)
 target_link_libraries(container_predict PRIVATE core)
 add_test(NAME muxer_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/muxer_check.py
   $<TARGET_FILE:container_predict> ${CMAKE_BINARY_DIR}/muxers)
+# The longest test: ctest starts it first.
+set_tests_properties(muxer_check PROPERTIES COST 1000)
 
 # The models with the encoder's first pass, against two-pass encodes that
 # ffmpeg and mkvmerge mux.
@@ -128,6 +145,8 @@ if(ONDREL_WEB_SITE)
             web_scripts.json)
   set_tests_properties(web_random_scripts PROPERTIES FIXTURES_SETUP web_scripts)
   add_executable(web_replay_test tests/web/replay_test.cpp)
+  # Not optimised either: what it tests, page_state, is.
+  target_compile_options(web_replay_test PRIVATE -O0)
   target_link_libraries(web_replay_test PRIVATE page_state GTest::gtest)
   add_test(NAME web_replay COMMAND web_replay_test web_scripts.json $<TARGET_FILE:ondrel-cli>)
   set_tests_properties(web_replay PROPERTIES FIXTURES_REQUIRED web_scripts)

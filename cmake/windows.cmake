@@ -56,13 +56,25 @@ endif()
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
 
+# The tests under Wine share one desktop, its focus and its clipboard, so they
+# run one at a time; those named in WINE_OWN_SESSION_TESTS run in a Wine
+# session of their own (own prefix, server and X display) beside the others,
+# the longest first.
+set(WINE_OWN_SESSION_TESTS soak_tests)
 function(add_wine_test name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE core platform GTest::gtest comdlg32 gdi32 user32)
   target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   target_link_options(${name} PRIVATE -static -mconsole)
-  add_test(NAME ${name} COMMAND ${name})
+  if(CMAKE_CROSSCOMPILING AND name IN_LIST WINE_OWN_SESSION_TESTS)
+    add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/own_session.sh
+      ${CMAKE_BINARY_DIR}/wineprefix-${name} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES COST 1000)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop)
+  endif()
 endfunction()
 
 # A test of the real dialog with the real dialog procedure.
@@ -88,15 +100,15 @@ target_link_libraries(recalculation_tests PRIVATE shell)
 add_executable(probe tests/wine/probe.cpp)
 target_link_options(probe PRIVATE -static -mconsole)
 
-# Tests of the shipped program with real input through X (xdotool, ImageMagick);
-# they share the display, so they run one at a time. Further arguments are
-# NAME=VALUE settings for the script's environment.
+# Tests of the shipped program with real input through X (xdotool, ImageMagick)
+# on the shared desktop. Further arguments are NAME=VALUE settings for the
+# script's environment.
 function(add_e2e_test name script)
   if(NOT CMAKE_CROSSCOMPILING)
     return()
   endif()
   add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/${script})
-  set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180
+  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop TIMEOUT 180
     ENVIRONMENT "ONDREL_EXE=$<TARGET_FILE:ondrel>;PROBE_EXE=$<TARGET_FILE:probe>;${ARGN}")
 endfunction()
 

@@ -23,10 +23,16 @@ WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 chromium 
 # Installs the missing packages (all of PACKAGES, or those named); quick when
 # all are there.
 ensure_packages() {
-    local missing=() p wanted=("$@")
+    local missing=() p wanted=("$@") installed arch
+    arch=$(dpkg --print-architecture)
     [ ${#wanted[@]} -gt 0 ] || wanted=("${PACKAGES[@]}")
+    # One query for all: the installed ones by name, with the architecture
+    # where dpkg adds it.
+    installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' "${wanted[@]}" 2>/dev/null |
+                  awk '$1 == "ii" { printf "%s ", $2 }' || true)"
     for p in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+        [[ $installed == *" $p "* || $installed == *" $p:$arch "* ]] ||
+            missing+=("$p")
     done
     [ ${#missing[@]} = 0 ] && return 0
     echo "Installing: ${missing[*]}"

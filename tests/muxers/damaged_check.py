@@ -13,6 +13,7 @@ usage: damaged_check.py STREAM_PROBE WORK_DIR
 --seeds writes the first 16 KiB of each stream (past FLAC's 8 KiB of
 padding) as fuzz seeds, one directory per format, and the whole streams into
 SEED_DIR/files, and checks nothing."""
+import concurrent.futures
 import json
 import os
 import random
@@ -44,18 +45,17 @@ def packets(path):
     return [(int(p['size']), int(p.get('pos', -1))) for p in json.loads(out).get('packets', [])]
 
 
-def copy_count(path, muxer, work):
+def copy_count(path, muxer):
     """ffmpeg's stream copy into the container: packets and bytes, or None
     when it takes no such stream."""
-    out = os.path.join(work, 'copy.' + muxer)
+    out = f'{path}.copy.{muxer}'
     r = subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-y', '-i', path, '-map', '0:a:0',
                         '-c', 'copy', '-f', {'mkv': 'matroska'}.get(muxer, muxer), out],
                        capture_output=True, stdin=subprocess.DEVNULL)
-    if r.returncode != 0:
-        return None
-    p = packets(out)
-    os.remove(out)
-    return len(p), sum(s for s, _ in p)
+    p = packets(out) if r.returncode == 0 else None
+    if os.path.exists(out):
+        os.remove(out)
+    return None if p is None else (len(p), sum(s for s, _ in p))
 
 
 def ogg_crc(page):
@@ -164,6 +164,11 @@ def main():
 
     out = subprocess.run([probe, *[os.path.join(work, f) for f in files]], check=True,
                          capture_output=True, text=True).stdout.splitlines()
+    # ffmpeg's copies of every file into every container, made at once.
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        copies = {(os.path.join(work, f), muxer):
+                  pool.submit(copy_count, os.path.join(work, f), muxer)
+                  for f in files for muxer in ['avi', 'mkv', 'mp4']}
     failed = False
     for line in out:
         words = line.split()
@@ -190,7 +195,7 @@ def main():
             print(f'{name:16} not compared: ffmpeg copies no stream of it to mkv or mp4')
             continue
         for muxer in ['avi', 'mkv', 'mp4']:
-            real = copy_count(path, muxer, work)
+            real = copies[path, muxer].result()
             if real is None:
                 continue
             mine = (frames, frame_bytes)

@@ -10,8 +10,10 @@ file of 60 s or more misses by more than max(4096 B, 0.02 % of the file).
 usage: muxer_check.py PREDICT_TOOL WORK_DIR [--quick] [--replay] [--only=MUXERS]
 --replay predicts again for the files of the last run, without muxing;
 --only=MUXER,... reports on those muxers alone."""
+import concurrent.futures
 import json
 import mmap
+import multiprocessing
 import os
 import shutil
 import subprocess
@@ -134,8 +136,11 @@ def probe_packets(path):
         s[0] += 1
         s[1] += int(parts[1])
         s[2] += 'K' in parts[2]
-    with open(cache, 'w') as f:
+    # Written whole under another name first: a case running at once may read it.
+    part = f'{cache}.{os.getpid()}'
+    with open(part, 'w') as f:
         json.dump(streams, f)
+    os.replace(part, cache)
     return streams
 
 
@@ -239,15 +244,24 @@ RULES = [
 ]
 
 
+# The case that forked workers run: they inherit it, so it need not be pickled.
+_measure_case = None
+
+
+def _run_case(case):
+    return _measure_case(case)
+
+
 def measure(work, quick):
     cache = os.path.join(work, 'sources')
-    scratch = os.path.join(work, 'scratch')
     os.makedirs(cache, exist_ok=True)
-    os.makedirs(scratch, exist_ok=True)
-    rows = []
-    for video_name, audios, seconds, only, *by_rate in CASES:
-        if quick and seconds > QUICK_MAX_SECONDS:
-            continue
+
+    # The rows of one case, muxed in a scratch folder of its own.
+    def one_case(numbered):
+        number, (video_name, audios, seconds, only, *by_rate) = numbered
+        scratch = os.path.join(work, 'scratch', str(number))
+        os.makedirs(scratch, exist_ok=True)
+        rows = []
         muxers = [m for m in (only or MUXERS) if takes(m, video_name, audios)]
         # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
         # the long file; the audio is small and made whole.
@@ -292,13 +306,22 @@ def measure(work, quick):
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
                 'real_parts': real_parts,
             })
-        for path in {*made, *audio_files}:
-            if path.startswith(scratch):
-                os.remove(path)
-                if os.path.exists(path + '.probe.json'):
-                    os.remove(path + '.probe.json')
-    shutil.rmtree(scratch, ignore_errors=True)
-    return rows
+        shutil.rmtree(scratch, ignore_errors=True)
+        return rows
+
+    # The cases are independent processes of ffmpeg and mkvmerge, and the
+    # measuring of files in Python: they run at once, the longest first, in
+    # processes of their own.
+    global _measure_case
+    _measure_case = one_case
+    cases = sorted((numbered for numbered in enumerate(CASES)
+                    if not (quick and numbered[1][2] > QUICK_MAX_SECONDS)),
+                   key=lambda numbered: -numbered[1][2])
+    with concurrent.futures.ProcessPoolExecutor(
+            os.cpu_count(), mp_context=multiprocessing.get_context('fork')) as pool:
+        done = dict(zip((number for number, _ in cases), pool.map(_run_case, cases)))
+    shutil.rmtree(os.path.join(work, 'scratch'), ignore_errors=True)
+    return [row for number in sorted(done) for row in done[number]]
 
 
 def goal_group(r):

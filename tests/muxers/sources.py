@@ -1,5 +1,7 @@
 """Generated sources for the muxer check: 60-second clips made once and kept
 in the build tree, and long streams made from them by stream copies."""
+import contextlib
+import fcntl
 import os
 import subprocess
 
@@ -72,11 +74,22 @@ def video_format(name):
     return (VIDEO_BY_NAME[name][5:] or ('h264',))[0]
 
 
+@contextlib.contextmanager
+def making(path):
+    """Held while a file is looked for and made: cases that run at once in
+    other processes and want the same file wait, then find it whole."""
+    with open(path + '.lock', 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
 def video_clip(cache, name):
     _, fps, bframes, keyint, kbps = VIDEO_BY_NAME[name][:5]
     codec = video_format(name)
     path = os.path.join(cache, name + '.mp4')
-    if not os.path.exists(path):
+    with making(path):
+        if os.path.exists(path):
+            return path
         picture = (f'testsrc2=s=480x270:r={fps},noise=alls=20:allf=t' if codec == 'h264'
                    else SCENES.format(fps=fps))
         ffmpeg('-f', 'lavfi', '-i', picture, '-t', str(CLIP_SECONDS),
@@ -89,7 +102,9 @@ def video_clip(cache, name):
 def audio_clip(cache, name):
     _, _, rate, ext, options = AUDIO_BY_NAME[name]
     path = os.path.join(cache, f'{name}.{ext}')
-    if not os.path.exists(path):
+    with making(path):
+        if os.path.exists(path):
+            return path
         amplitude = '0.02' if ext == 'flac' else '0.1'
         # A fixed seed: the same noise, and so the same frames, on every run.
         ffmpeg('-f', 'lavfi', '-i',
@@ -106,7 +121,9 @@ def long_stream(cache, scratch, clip, seconds):
         return clip
     base, ext = os.path.splitext(os.path.basename(clip))
     path = os.path.join(scratch if seconds > CLIP_SECONDS else cache, f'{base}_{seconds}{ext}')
-    if not os.path.exists(path):
+    with making(path):
+        if os.path.exists(path):
+            return path
         if seconds < CLIP_SECONDS:
             ffmpeg('-i', clip, '-map', '0', '-c', 'copy', '-t', str(seconds), path)
         else:
