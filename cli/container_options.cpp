@@ -16,8 +16,6 @@
 #include "core/start_state.h"
 #include "source/probe.h"
 
-const int MAX_BFRAMES = 16;
-
 // Without --container: nothing of a container's may be given.
 static bool CheckWithout(const Request &request, FILE *err)
 {

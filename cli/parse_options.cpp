@@ -7,14 +7,14 @@
 
 #include "cli/cli.h"
 #include "cli/messages.h"
-#include "cli/option_values.h"
 #include "core/field_table.h"
+#include "core/typed_values.h"
 #include "res/version.h"
 #include "source/probe.h"
 
 enum ValueKind {
     VALUE_NONE,   // a switch
-    VALUE_NUMBER, // see option_values.h for each grammar
+    VALUE_NUMBER, // see core/typed_values.h for each grammar
     VALUE_DIGITS,
     VALUE_KBPS,
     VALUE_FPS,

@@ -2,6 +2,7 @@
 // as one JSON object on one line.
 #include "cli/request.h"
 
+#include "core/bits_per_pixel.h"
 #include "core/calculation.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/stream_plan.h"
@@ -131,7 +132,7 @@ static void PrintValues(JsonObject *json, const Request &request, const Inputs &
     PrintValue(&values, "video_kb", target.video);
     PrintValue(&values, "bitrate_kbps", r.V);
     if (request.width > 0)
-        PrintValue(&values, "bpp", r.V * 1000 / ((double)request.width * request.height * in.fps));
+        PrintValue(&values, "bpp", BitsPerPixel(r.V, request.width, request.height, in.fps));
     if (request.container < 0) {
         PrintMember(&values, "overhead_parts_kb", "null", false);
         PrintMember(&values, "uncertainty_kb", "null", false);

@@ -39,11 +39,6 @@ int OptionField(int option);
 // "ondrel-cli: --NAME: REASON", then ": 'VALUE'" when there is a value.
 void OptionError(FILE *err, int option, const char *reason, const char *value);
 
-// The container settings' start-up values.
-const char *const DEFAULT_KEYINT = "250";
-const char *const DEFAULT_BFRAMES = "3";
-const char *const DEFAULT_SAMPLE_RATE = "48000";
-
 // An --add-audio track: its format, and its kbps and sample rate as their
 // fields would hold them.
 struct AddedAudio {

@@ -6,6 +6,8 @@
 
 #include "cli/red_reason.h"
 #include "cli/request.h"
+#include "core/containers/container_model_inputs.h"
+#include "core/containers/stored_stream.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
 #include "core/pass_fields.h"
@@ -46,25 +48,10 @@ static const FormatStorage &StorageOf(const Request &request, int g)
         ->formats[request.stream[g].format];
 }
 
-// An audio file's frames as the container stores them (see FormatStorage).
-// Tags, Ogg pages and header packets are never payload.
+// An audio file's frames as the container stores them.
 static unsigned long long PayloadBytes(const Request &request, int g)
 {
-    const AudioStreamInfo &stream = request.stream[g];
-    const FormatStorage &storage = StorageOf(request, g);
-    double bytes = stream.frameBytes;
-    if (!storage.keepsAdts)
-        bytes -= stream.adtsBytes;
-    if (storage.dropsLeadingPacket)
-        bytes -= stream.leadingBytes;
-    return (unsigned long long)bytes;
-}
-
-static double StoredFrames(const Request &request, int g)
-{
-    const AudioStreamInfo &stream = request.stream[g];
-    bool dropped = StorageOf(request, g).dropsLeadingPacket && stream.leadingBytes > 0;
-    return stream.frames - (dropped ? 1 : 0);
+    return (unsigned long long)StoredPayloadBytes(request.stream[g], StorageOf(request, g));
 }
 
 static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
@@ -93,14 +80,9 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
 // With --container: its model replaces the dialog's frame and chunk overheads.
 static void ApplyContainer(const Request &request, Inputs *in)
 {
-    in->container =
-        FindContainer((ContainerKind)request.container, request.muxer)->model.overhead;
-    in->frameOverhead = false;
+    UseContainerModel(*FindContainer((ContainerKind)request.container, request.muxer), request.video,
+                      request.text[OPT_KEYINT], request.text[OPT_BFRAMES], request.firstPass, in);
     ContainerSettings &settings = in->containerSettings;
-    settings.video = request.video;
-    settings.keyint = ReadNumber(request.text[OPT_KEYINT]);
-    settings.bframes = (int)ReadNumber(request.text[OPT_BFRAMES]);
-    settings.firstPass = request.firstPass;
     settings.added = request.addedCount;
     for (int i = 0; i < request.addedCount; ++i) {
         const AddedAudio &added = request.added[i];
@@ -114,7 +96,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);
         if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
-            settings.audio[g].frames = StoredFrames(request, g);
+            settings.audio[g].frames = StoredFrames(request.stream[g], StorageOf(request, g));
             settings.audio[g].frameSamples = request.stream[g].frameSamples;
         }
     }

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "cli/messages.h"
-#include "cli/option_values.h"
+#include "core/typed_values.h"
 #include "source/probe.h"
 
 // The file's streams live as long as the run that read them.

@@ -35,7 +35,7 @@ endforeach()
 function(add_ondrel_cli)
   cmake_parse_arguments(CLI "" "" "LIBRARIES;LINK_OPTIONS" ${ARGN})
   add_source_probe()
-  add_library(cli_core STATIC cli/parse_options.cpp cli/option_values.cpp cli/messages.cpp
+  add_library(cli_core STATIC cli/parse_options.cpp cli/messages.cpp
     cli/run_cli.cpp cli/print_result.cpp cli/red_reason.cpp cli/file_size.cpp
     cli/container_options.cpp cli/source_options.cpp cli/first_pass_option.cpp)
   target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES} source_probe)

@@ -123,7 +123,8 @@ add_test(NAME damaged_audio_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxe
 if(ONDREL_WEB_SITE)
   find_program(NODE node REQUIRED)
   find_program(PYTHON python3 REQUIRED)
-  add_library(page_state STATIC web/page_state.cpp)
+  add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp
+    web/size_limits.cpp)
   target_link_libraries(page_state PUBLIC core)
 
   add_executable(web_case_dump tests/web/case_dump.cpp tests/recalc_cases.cpp
@@ -139,6 +140,8 @@ if(ONDREL_WEB_SITE)
   set_tests_properties(web_module_cases PROPERTIES FIXTURES_REQUIRED web_cases)
 
   add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
+  add_test(NAME web_containers COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/containers_test.py
+                                       ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
 
   add_test(NAME web_random_scripts
     COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/random_scripts.py ${ONDREL_WEB_SITE}

@@ -6,13 +6,13 @@ set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is asse
 add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti)
 add_core()
 
-add_executable(ondrel-web web/page_state.cpp web/module.cpp)
+add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/size_limits.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
 set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # A module of exported functions: no start routine, no C++ runtime, no names.
 target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all)
 
-set(WEB_FILES index.html ondrel.js ondrel.css)
+set(WEB_FILES index.html ondrel.js ondrel.css reader.js)
 foreach(file ${WEB_FILES})
   configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
 endforeach()

@@ -3,7 +3,8 @@
 by the browser from file descriptor 3 and written to 4). Standard library only.
 
     chromium.py serve SITE            serve on port 8000 or the next free one
-    chromium.py screenshot SITE PNG   the page's first result, as a picture
+    chromium.py screenshot SITE PNG   the page with a muxer chosen and three audio
+                                      tracks, as a picture at 1280 px
     chromium.py bench SITE [LOADS]    load to first result beside a blank page's load
 """
 
@@ -207,6 +208,21 @@ def bench(site, loads):
     print(f"   the page's files: {sum(s for _, s in files)} bytes uncompressed ({listed})")
 
 
+# Matroska as ffmpeg writes it, group A's track and two AAC tracks added, for
+# 90 minutes at 25 frames a second in 700 MB.
+EXAMPLE = """(() => {
+  const $ = id => document.getElementById(id);
+  const set = (el, value, type) => { el.value = value; el.dispatchEvent(new Event(type)); };
+  $('container').selectedIndex = [...$('container').options].findIndex(o => o.text === 'Matroska (ffmpeg)');
+  $('container').dispatchEvent(new Event('change'));
+  set($('size-preset'), '700 MB', 'input');
+  set($('resolution'), '1920x1080', 'input');
+  $('add-track').click();
+  $('add-track').click();
+  set($('track2-kbps'), '96', 'input');
+})()"""
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "serve":
         server, url = serve(argv[2], 8000, quiet=False)
@@ -218,8 +234,9 @@ def main(argv):
         return 0
     if len(argv) == 4 and argv[1] == "screenshot":
         server, url = serve(argv[2])
-        with Chromium(width=760, height=720) as browser:
+        with Chromium(width=1280, height=900) as browser:
             browser.open_page(url)
+            browser.evaluate(EXAMPLE)
             shown = browser.evaluate("[document.getElementById('bitrate').textContent,"
                                      " getComputedStyle(document.getElementById('bitrate')).color]")
             browser.screenshot(argv[3])

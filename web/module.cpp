@@ -1,10 +1,16 @@
 // The page's WebAssembly module: the binding over the one page it serves.
 // Texts pass through one buffer: the script writes a text there before a call
 // that takes one, and reads the length a call returns from there.
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "core/control_ids.h"
+#include "core/typed_values.h"
+#include "web/page_results.h"
 #include "web/page_state.h"
+#include "web/size_limits.h"
 
 static PageState g_page;
 static char g_io[PAGE_ADDRESS_SIZE];
@@ -14,6 +20,13 @@ static char g_io[PAGE_ADDRESS_SIZE];
 static int Out(const char *text)
 {
     snprintf(g_io, sizeof g_io, "%s", text);
+    return (int)strlen(g_io);
+}
+
+// A text of the page written into the buffer; its length.
+template <void (*Write)(const PageState &page, char *text, int size)> static int WrittenOut()
+{
+    Write(g_page, g_io, sizeof g_io);
     return (int)strlen(g_io);
 }
 
@@ -62,28 +75,9 @@ EXPORT(colour) int Colour(int id)
     return (int)strlen(g_io);
 }
 
-EXPORT(caption) int Caption()
-{
-    PageCaption(g_page, g_io, sizeof g_io);
-    return (int)strlen(g_io);
-}
+EXPORT(caption) int Caption() { return WrittenOut<PageCaption>(); }
 
-// The bar's video, audio and overhead percentages, separated by spaces; 0 when
-// the bar is not drawn.
-EXPORT(bar) int Bar()
-{
-    char parts[BAR_PARTS][FIELD_TEXT_SIZE];
-    if (!PageBar(g_page, parts))
-        return 0;
-    snprintf(g_io, sizeof g_io, "%s %s %s", parts[BAR_VIDEO], parts[BAR_AUDIO], parts[BAR_OVERHEAD]);
-    return (int)strlen(g_io);
-}
-
-EXPORT(address) int Address()
-{
-    WritePageAddress(g_page, g_io, sizeof g_io);
-    return (int)strlen(g_io);
-}
+EXPORT(address) int Address() { return WrittenOut<WritePageAddress>(); }
 
 EXPORT(load) bool Load() { return ReadPageAddress(&g_page, g_io); }
 EXPORT(pass) void Pass(int trigger) { PagePass(&g_page, trigger); }
@@ -97,3 +91,175 @@ EXPORT(value) double Value(int i)
     return values[i];
 }
 EXPORT(values) int Values() { return PAGE_VALUE_COUNT; }
+
+// The container chosen at the top, its settings and the stream list's tracks.
+EXPORT(containers) int Containers() { return ContainerChoices(); }
+EXPORT(container_label) int ContainerLabel(int choice)
+{
+    ChoiceLabel(choice, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+EXPORT(container) int Container() { return g_page.streams.choice; }
+EXPORT(set_container) void SetContainer(int choice) { ChooseContainer(&g_page, choice); }
+EXPORT(shown) bool Shown(int id) { return PageShown(g_page, id); }
+
+// Setting k's element id into the buffer; -1 past the last.
+EXPORT(setting_name) int SettingName(int k)
+{
+    return k >= 0 && k < PAGE_SETTINGS ? Out(PAGE_SETTING_NAMES[k]) : -1;
+}
+EXPORT(setting) int Setting(int k) { return Out(g_page.streams.setting[k]); }
+EXPORT(setting_shown) bool SettingIsShown(int k) { return SettingShown(k, g_page.streams.choice); }
+EXPORT(set_setting) void SetSetting(int k) { ChangeSetting(&g_page, k, g_io); }
+
+// The video's formats: their labels, the chosen one.
+EXPORT(video_label) int VideoLabel(int i)
+{
+    return i >= 0 && i < VIDEO_FORMAT_COUNT ? Out(VIDEO_FORMAT_LABELS[i]) : -1;
+}
+EXPORT(video) int Video() { return g_page.streams.video; }
+EXPORT(set_video) void SetVideo(int video) { ChooseVideoFormat(&g_page, video); }
+
+EXPORT(formats) int Formats() { return OfferedFormats(g_page.streams.choice); }
+EXPORT(format_label) int FormatLabel(int format)
+{
+    return Out(g_page.streams.choice ? FORMAT_LABELS[format] : PresetEntry(PRESETS_FORMAT, format));
+}
+EXPORT(tracks) int Tracks() { return g_page.streams.tracks; }
+EXPORT(add_track) void AddTrackRow() { AddPageTrack(&g_page); }
+EXPORT(remove_track) void RemoveTrackRow(int i) { RemovePageTrack(&g_page, i); }
+EXPORT(track_format) int TrackFormat(int i) { return g_page.streams.track[i].format; }
+EXPORT(set_track_format) void SetTrackFormat(int i, int format) { ChooseTrackFormat(&g_page, i, format); }
+EXPORT(track_by_size) bool TrackBySize(int i) { return g_page.streams.track[i].bySize; }
+EXPORT(set_track_by_size) void SetTrackBySize(int i, bool bySize) { ChooseTrackBySize(&g_page, i, bySize); }
+EXPORT(track_text) int TrackText(int i, int part) { return Out(g_page.streams.track[i].text[part]); }
+EXPORT(set_track_text) void SetTrackText(int i, int part) { ChangeTrackText(&g_page, i, part, g_io); }
+
+// Why the muxer writes no such file, or "".
+EXPORT(problem) int Problem()
+{
+    const char *problem = StreamsProblem(g_page.streams, g_page.inputs);
+    return Out(problem ? problem : "");
+}
+
+EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
+EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }
+EXPORT(uncertainty) int Uncertainty() { return WrittenOut<PageUncertainty>(); }
+
+// The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"
+// into the buffer, KB with 3 decimals, the percentage of the target with 3.
+static BarSegment g_segments[MAX_SEGMENTS];
+EXPORT(segments) int Segments() { return PageSegments(g_page, g_segments); }
+EXPORT(segment) int Segment(int i)
+{
+    char kb[FIELD_TEXT_SIZE], percent[FIELD_TEXT_SIZE];
+    WriteNumber(g_segments[i].kb, 3, kb, sizeof kb);
+    WriteSegmentPercent(g_page, g_segments[i], percent);
+    snprintf(g_io, sizeof g_io, "%s %s|%s|%s", g_segments[i].kind, g_segments[i].label, kb, percent);
+    return (int)strlen(g_io);
+}
+
+// The values under the command line's names: their count, then value i with
+// its name into the buffer.
+static PlanValue g_plan[MAX_PLAN_VALUES];
+EXPORT(plan_values) int PlanValues() { return PagePlanValues(g_page, g_plan); }
+EXPORT(plan_value) double PlanValueAt(int i)
+{
+    Out(g_plan[i].name);
+    return g_plan[i].value;
+}
+
+// Today's size limit i into the buffer; -1 past the last.
+EXPORT(limit) int Limit(int i) { return i >= 0 && i < SIZE_LIMIT_COUNT ? Out(SIZE_LIMITS[i]) : -1; }
+
+// H:M:S (or M:S) typed into the hours field: the three fields get its parts,
+// and the pass runs as typing them would. False when the text is no such
+// length; a number alone stays the hours the dialog reads.
+EXPORT(duration) bool Duration()
+{
+    char parts[3][FIELD_TEXT_SIZE];
+    if (!strchr(g_io, ':') || ReadDurationValue(g_io, parts) != 0)
+        return false;
+    const int ids[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+    for (int i = 0; i < 3; ++i)
+        ChangeText(&g_page, ids[i], parts[i]);
+    return true;
+}
+
+// The page's worker reads an audio file by the core's reader through this
+// import: up to count bytes at offset into buffer, the count read returned.
+extern "C" __attribute__((import_module("ondrel"), import_name("read_file"))) long
+ReadFileSlice(double offset, unsigned char *buffer, long count);
+
+static long ReadImported(void *, unsigned long long offset, unsigned char *buffer, long count)
+{
+    return ReadFileSlice((double)offset, buffer, count);
+}
+
+// In the worker: the stream of a file of this many bytes, whose record (of
+// stream_size bytes) the page hands to take_stream through the buffer, the
+// file's name after it.
+static AudioStreamInfo g_stream;
+EXPORT(read_audio) AudioStreamInfo *ReadAudio(double fileBytes)
+{
+    g_stream = ReadAudioStream(ReadImported, 0, (unsigned long long)fileBytes);
+    return &g_stream;
+}
+EXPORT(stream_size) int StreamSize() { return sizeof g_stream; }
+EXPORT(take_stream) bool TakeStream(int g)
+{
+    AudioStreamInfo stream;
+    memcpy(&stream, g_io, sizeof stream);
+    return g >= 0 && g < 2 && TakeFileStream(&g_page, g, stream, g_io + sizeof stream);
+}
+// Group g's file: its name into the buffer; whether its frames count (it was
+// read since the page opened).
+EXPORT(file_name) int FileName(int g) { return Out(g_page.streams.fileName[g]); }
+EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
+
+// A video's length in seconds, as the browser's media element gives it: the
+// duration chosen, and its hours, minutes and seconds (to the millisecond)
+// typed into their fields.
+EXPORT(video_length) void VideoLength(double seconds)
+{
+    char text[3][FIELD_TEXT_SIZE];
+    WriteNumber(floor(seconds / 3600), 0, text[0], FIELD_TEXT_SIZE);
+    WriteNumber(floor(fmod(seconds, 3600) / 60), 0, text[1], FIELD_TEXT_SIZE);
+    WriteNumber(fmod(seconds, 60), 3, text[2], FIELD_TEXT_SIZE);
+    Choose(&g_page, IDC_BY_DURATION, 1);
+    const int ids[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+    for (int i = 0; i < 3; ++i)
+        ChangeText(&g_page, ids[i], text[i]);
+}
+
+// A first-pass log dropped onto the page: the script writes its text into
+// the room log_room gives, and take_log has the core read it. 0 when it is
+// taken, else the FirstPassRefusal.
+static char *g_logText;
+static FirstPassFrame *g_logFrames;
+static FirstPass g_log;
+EXPORT(log_room) char *LogRoom(int length)
+{
+    free(g_logText);
+    g_logText = (char *)malloc((size_t)length + 1);
+    return g_logText;
+}
+EXPORT(take_log) int TakeLog(int length)
+{
+    if (!g_logText || !g_page.streams.choice)
+        return FIRST_PASS_EMPTY;
+    long room = FirstPassRoom(g_logText, length);
+    FirstPassFrame *frames = (FirstPassFrame *)malloc((size_t)room * sizeof *frames);
+    FirstPass log = frames ? ReadFirstPass(g_logText, length, frames, room) : FirstPass{};
+    free(g_logText);
+    g_logText = 0;
+    if (!frames || log.refusal != FIRST_PASS_TAKEN) {
+        free(frames);
+        return frames ? log.refusal : FIRST_PASS_TOO_MANY;
+    }
+    free(g_logFrames);
+    g_logFrames = frames;
+    g_log = log;
+    TakeFirstPass(&g_page, &g_log);
+    return FIRST_PASS_TAKEN;
+}

@@ -5,12 +5,18 @@
 // The kinds of field, as the core numbers them (FieldKind).
 const EDIT = 0, COMBO = 1, LIST = 2, RADIO = 3, CHECK = 4, OUTPUT = 5, MODE = 6;
 
+// The C library links system calls it never makes here: each fails (ENOSYS).
+const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
+
+// Compiled while it downloads.
 async function load() {
-  const module = await WebAssembly.compile(await (await fetch('ondrel.wasm')).arrayBuffer());
-  // The C library links system calls it never makes here: each fails (ENOSYS).
-  const stubs = {};
-  for (const i of WebAssembly.Module.imports(module)) (stubs[i.module] ??= {})[i.name] = () => 52;
-  return (await WebAssembly.instantiate(module, stubs)).exports;
+  const response = fetch('ondrel.wasm');
+  try {
+    return (await WebAssembly.instantiateStreaming(response, stubs)).instance.exports;
+  } catch {
+    // A server that does not say application/wasm.
+    return (await WebAssembly.instantiate(await (await response).arrayBuffer(), stubs)).instance.exports;
+  }
 }
 
 function page(m) {
@@ -18,12 +24,71 @@ function page(m) {
   const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
   const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, b.length - 1)).written; b[n] = 0; };
   const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
+  const text = (call, ...args) => { call(...args); return get(); };
   const fields = new Map();
+  const settings = [];
 
   function show(f) {
     m.text(f.id);
     if (f.kind === OUTPUT) f.el.textContent = get(); else f.el.value = get();
     if (f.list) f.list.value = f.el.value;
+  }
+
+  function fillFormats(select) {
+    const chosen = select.selectedIndex;
+    select.replaceChildren(...Array.from({length: m.formats()}, (_, i) => new Option(text(m.format_label, i))));
+    select.selectedIndex = chosen;
+  }
+
+  function trackRows() {
+    const list = $('tracks');
+    while (list.children.length > m.tracks()) list.lastElementChild.remove();
+    while (list.children.length < m.tracks()) {
+      const row = $('track-row').content.firstElementChild.cloneNode(true), i = list.children.length;
+      const part = name => row.querySelector(`[data-track=${name}]`);
+      for (const el of row.querySelectorAll('[data-track]')) el.id = `track${i + 1}-${el.dataset.track}`;
+      row.querySelector('.track-name').textContent = `Track ${i + 1}`;
+      part('format').setAttribute('aria-label', `Track ${i + 1} format`);
+      part('kbps').setAttribute('aria-label', `Track ${i + 1} kbps`);
+      part('kb').setAttribute('aria-label', `Track ${i + 1} KB`);
+      part('by').setAttribute('aria-label', `Track ${i + 1} by kbps or KB`);
+      part('by').addEventListener('change', e => { m.set_track_by_size(i, e.target.selectedIndex); update(true); });
+      part('hz').setAttribute('aria-label', `Track ${i + 1} sample rate in Hz`);
+      part('remove').setAttribute('aria-label', `Remove track ${i + 1}`);
+      part('format').addEventListener('change', e => { m.set_track_format(i, e.target.selectedIndex); update(true); });
+      ['kbps', 'kb', 'hz'].forEach((name, t) => part(name).addEventListener('input', e => { put(e.target.value); m.set_track_text(i, t); update(true); }));
+      part('remove').addEventListener('click', () => {
+        m.remove_track(i);
+        update(true);
+        (list.children[i]?.querySelector('select') ?? $('add-track')).focus();
+      });
+      list.append(row);
+    }
+    [...list.children].forEach((row, i) => {
+      const part = name => row.querySelector(`[data-track=${name}]`);
+      fillFormats(part('format'));
+      part('format').selectedIndex = m.track_format(i);
+      ['kbps', 'kb', 'hz'].forEach((name, t) => { const v = text(m.track_text, i, t); if (part(name).value !== v) part(name).value = v; });
+      const bySize = m.track_by_size(i);
+      part('by').selectedIndex = bySize ? 1 : 0;
+      part('kbps').hidden = bySize;
+      part('kb').hidden = !bySize;
+    });
+  }
+
+  function bar() {
+    const el = $('bar'), count = m.segments();
+    el.hidden = !count;
+    const parts = Array.from({length: count}, (_, i) => text(m.segment, i).split('|'));
+    el.replaceChildren(...parts.map(([name, kb, percent]) => {
+      const span = document.createElement('span'), [kind, ...label] = name.split(' ');
+      span.className = kind;
+      span.style.width = percent + '%';
+      span.title = `${label.join(' ')}: ${kb} KB, ${percent} %`;
+      if (m.container()) { span.tabIndex = 0; span.setAttribute('aria-label', span.title); }
+      return span;
+    }));
+    el.setAttribute('aria-label', parts.map(([name, , percent]) => `${name.split(' ').slice(1).join(' ')} ${percent} %`).join(', '));
   }
 
   function update(all, extra) {
@@ -38,34 +103,99 @@ function page(m) {
       for (const el of [f.el, f.list, f.file]) if (el) el.disabled = off;
       if (f.kind === RADIO || f.kind === CHECK) f.el.checked = m.checked(f.id);
       if (f.kind === MODE) f.el.setAttribute('aria-pressed', String(!!m.checked(f.id)));
-      if (f.kind === LIST) f.el.selectedIndex = m.selection(f.id);
+      if (f.kind === LIST) {
+        if (f.el.options.length !== m.formats()) fillFormats(f.el);
+        f.el.selectedIndex = m.selection(f.id);
+      }
       m.colour(f.id);
-      if (get()) f.el.style.color = get();
+      if (get()) f.el.style.setProperty('--colour', get());
+      const box = document.querySelector(`[data-shown="${f.el.id}"]`);
+      if (box) box.hidden = !m.shown(f.id);
     }
+    const muxer = m.container();
+    $('container').selectedIndex = muxer;
+    $('video-format').selectedIndex = m.video();
+    for (const el of document.querySelectorAll('[data-muxer]')) el.hidden = !muxer;
+    settings.forEach((el, k) => { const v = text(m.setting, k); if (el.value !== v) el.value = v; });
+    trackRows();
+    const more = [['whole-kbps', m.whole_kbps, v => `${v} kbps for the encoder`],
+                  ['bpp', m.bpp, v => `${v} bits per pixel`], ['uncertainty', m.uncertainty, v => `± ${v} KB`]];
+    for (const [id, call, say] of more) { const v = text(call); $(id).textContent = v && say(v); }
+    for (const g of [0, 1]) {
+      const note = $(['a', 'b'][g] + '-file-note'), name = text(m.file_name, g);
+      note.hidden = !name;
+      note.textContent = !name ? '' : m.file_read(g) ? `${name}: its frames, as the muxer stores them`
+        : `${name} counted by its size: drop it again for its frames`;
+    }
+    const problem = text(m.problem);
+    $('problem').hidden = !problem;
+    $('problem').textContent = problem;
     m.caption();
     document.title = $('caption').textContent = get();
-    const bar = $('bar');
-    bar.hidden = !m.bar();
-    if (!bar.hidden) {
-      const parts = get().split(' ');
-      parts.forEach((p, i) => { bar.children[i].style.width = p + '%'; });
-      bar.setAttribute('aria-label', `video ${parts[0]} %, audio ${parts[1]} %, overhead ${parts[2]} %`);
-    }
+    bar();
     m.address();
     history.replaceState(null, '', '#' + get());
   }
 
-  function typed(f, text) {
-    put(text);
+  function typed(f, value) {
+    put(value);
     m.change(f.id);
     update(false, []);
   }
 
+  // With a muxer, the file's frames count: the worker reads them.
+  let reader;
   function pick(f, file) {
     if (!file) return;
-    m.pick(f.id, file.size);
-    f.el.focus();
-    update(false, [f.id]);
+    if (!m.container()) {
+      m.pick(f.id, file.size);
+      f.el.focus();
+      update(false, [f.id]);
+      return;
+    }
+    if (!m.enabled(f.id)) return;
+    const progress = $(f.el.id + '-progress'), group = f.el.id.startsWith('b-') ? 1 : 0;
+    reader ??= new Worker('reader.js');
+    progress.hidden = false;
+    progress.value = 0;
+    reader.onmessage = e => {
+      if (e.data.progress !== undefined) { progress.value = e.data.progress; return; }
+      progress.hidden = true;
+      io().set(e.data.stream);
+      const name = io().subarray(e.data.stream.length);
+      name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
+      const taken = m.take_stream(group);
+      update(true);
+      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no audio stream in ${file.name}.`; }
+    };
+    reader.postMessage(file);
+  }
+
+  // A first-pass log, read whole (a few MB for a film) and parsed by the core.
+  async function firstPass(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer()), at = m.log_room(bytes.length);
+    if (!at) return;
+    new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+    const refused = m.take_log(bytes.length);
+    update(true);
+    $('first-pass-note').hidden = false;
+    $('first-pass-note').textContent = refused ? `${file.name} is no first-pass log of libx264 or libx265 that the page reads.`
+      : `${file.name}: the encoder's first pass counts every frame.`;
+  }
+
+  // A video's length as the browser reads it, said as such.
+  function video(file) {
+    const media = document.createElement('video'), url = URL.createObjectURL(file);
+    media.preload = 'metadata';
+    media.addEventListener('loadedmetadata', () => {
+      URL.revokeObjectURL(url);
+      if (!Number.isFinite(media.duration)) return;
+      m.video_length(media.duration);
+      update(true);
+      $('length-note').hidden = false;
+      $('length-note').textContent = `The length of ${file.name} as this browser reads it: check it.`;
+    });
+    media.src = url;
   }
 
   // A fragment that does not parse changes nothing, and the address then
@@ -80,14 +210,17 @@ function page(m) {
   for (let i = 0, id; (id = m.field(i)); i++) {
     const f = {id, el: $(get()), kind: m.kind(id)};
     fields.set(id, f);
+    f.el.dataset.dialog = '';
     if (f.kind === COMBO || f.kind === LIST) {
       const select = f.kind === LIST ? f.el : (f.list = $(f.el.id + '-list'));
       for (let j = 0; m.preset(id, j) >= 0; j++) select.add(new Option(get(), get()));
     }
     if (f.kind === EDIT || f.kind === COMBO) f.el.addEventListener('input', () => typed(f, f.el.value));
     if (f.el.hasAttribute('data-digits')) {
-      // Only digits can be typed, as into the dialog's number fields.
-      f.el.addEventListener('beforeinput', e => { if (e.data && /\D/.test(e.data)) e.preventDefault(); });
+      // Only digits can be typed, as into the dialog's number fields (and
+      // the colons of H:M:S where the field takes a whole length).
+      const also = f.el.dataset.digits;
+      f.el.addEventListener('beforeinput', e => { if (e.data && [...e.data].some(c => !/\d/.test(c) && !also.includes(c))) e.preventDefault(); });
     }
     if (f.list) f.list.addEventListener('change', () => { f.el.value = f.list.value; typed(f, f.el.value); });
     if (f.kind === LIST) f.el.addEventListener('change', () => { m.choose(id, f.el.selectedIndex); update(false, []); });
@@ -105,8 +238,44 @@ function page(m) {
       zone.addEventListener('drop', e => { e.preventDefault(); pick(f, e.dataTransfer.files[0]); });
     }
   }
-  // A file dropped anywhere else is not opened in place of the page.
-  for (const type of ['dragover', 'drop']) window.addEventListener(type, e => e.preventDefault());
+  // A whole length typed into hours goes into the three fields once it is left.
+  $('hours').addEventListener('change', e => { put(e.target.value); if (m.duration()) update(true); });
+  for (let k = 0; m.setting_name(k) >= 0; k++) {
+    const el = settings[k] = $(get());
+    el.addEventListener('input', () => { put(el.value); m.set_setting(k); update(true); });
+  }
+  const container = $('container');
+  for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
+  container.addEventListener('change', () => { m.set_container(container.selectedIndex); update(true); });
+  const logInput = $('first-pass-input'), logZone = $('first-pass-zone');
+  $('first-pass-file').addEventListener('click', () => logInput.click());
+  logInput.addEventListener('change', () => { if (logInput.files[0]) firstPass(logInput.files[0]); logInput.value = ''; });
+  logZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
+  logZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); if (e.dataTransfer.files[0]) firstPass(e.dataTransfer.files[0]); });
+  const videoFormat = $('video-format');
+  for (let v = 0; m.video_label(v) >= 0; v++) videoFormat.add(new Option(get()));
+  videoFormat.addEventListener('change', () => { m.set_video(videoFormat.selectedIndex); update(true); });
+  const limits = $('size-limit');
+  for (let i = 0; m.limit(i) >= 0; i++) limits.add(new Option(get(), get()));
+  limits.addEventListener('change', () => {
+    if (!limits.value) return;
+    const f = [...fields.values()].find(f => f.el.id === 'size-preset');
+    f.el.value = limits.value;
+    typed(f, f.el.value);
+    limits.selectedIndex = 0;
+  });
+  $('add-track').addEventListener('click', () => {
+    m.add_track();
+    update(true);
+    $('tracks').lastElementChild?.querySelector('select').focus();
+  });
+  // A file dropped anywhere else is not opened in place of the page; a video gives its length.
+  window.addEventListener('dragover', e => e.preventDefault());
+  window.addEventListener('drop', e => {
+    e.preventDefault();
+    const file = e.dataTransfer.files[0];
+    if (file?.type.startsWith('video/')) video(file);
+  });
 
   m.start();
   restore();

@@ -5,6 +5,7 @@
 
 #include "core/control_ids.h"
 #include "core/start_state.h"
+#include "core/typed_values.h"
 
 static const char *const SOURCE_NAMES[2] = {"presets", "typed"};
 static const char TITLE[] = " Ondrel";
@@ -24,9 +25,23 @@ static void SetText(PageField *field, const char *text)
     snprintf(field->text, FIELD_TEXT_SIZE, "%s", text);
 }
 
+// The fields that take what the command line's options take: a size with a
+// unit or a preset's label, a frame rate as A/B. A text their grammar does
+// not take reads as the dialog reads it.
+static const struct {
+    int id;
+    const char *(*read)(const char *value, char text[FIELD_TEXT_SIZE]);
+} TYPED_FIELDS[] = {
+    {IDC_SIZE_PRESET, ReadSizeValue}, {IDC_SIZE_KB, ReadSizeValue}, {IDC_FPS, ReadFrameRateValue},
+};
+
 static void ReadText(void *context, int id, char text[FIELD_TEXT_SIZE])
 {
-    snprintf(text, FIELD_TEXT_SIZE, "%s", PageText(*(const PageState *)context, id));
+    const char *typed = PageText(*(const PageState *)context, id);
+    for (const auto &field : TYPED_FIELDS)
+        if (field.id == id && field.read(typed, text) == 0)
+            return;
+    snprintf(text, FIELD_TEXT_SIZE, "%s", typed);
 }
 
 static bool ReadChecked(void *context, int id) { return PageChecked(*(const PageState *)context, id); }
@@ -41,6 +56,7 @@ void PagePass(PageState *page, int trigger)
     page->source = SizeSourceAfter(page->source, trigger);
     FieldReader reader = {page, ReadText, ReadChecked, ReadSelection};
     page->inputs = ReadInputs(reader, page->source);
+    ApplyStreams(page->streams, &page->inputs);
     page->results = Compute(page->inputs);
     FieldWrite writes[PASS_WRITES_MAX];
     page->writtenCount = PassWrites(page->inputs, page->results, writes);
@@ -74,18 +90,33 @@ void StartPage(PageState *page)
     page->mode = START_MODE;
     Field(page, IDC_FRAME_OVERHEAD).checked = ModeCountsFrameOverhead(START_MODE);
     page->source = SIZE_FROM_PRESETS;
+    StartStreams(&page->streams);
     page->inputs = DefaultInputs();
     PagePass(page, 0);
 }
 
+// A change of the group's size, format or kbps/KB choice: the group is no
+// longer its file's.
+static void ForgetFile(PageState *page, int id)
+{
+    int g = AudioGroupOf(id);
+    if (g >= 0 && (id == GroupFieldId(g, IDC_A_SIZE) || id == GroupFieldId(g, IDC_A_FORMAT) ||
+                   id == GroupFieldId(g, IDC_A_BY_RATE))) {
+        page->streams.hasFile[g] = false;
+        page->streams.fileName[g][0] = '\0';
+    }
+}
+
 void ChangeText(PageState *page, int id, const char *text)
 {
+    ForgetFile(page, id);
     SetText(&Field(page, id), text);
     AfterChange(page, id, true);
 }
 
 void Choose(PageState *page, int id, int value)
 {
+    ForgetFile(page, id);
     PageField &field = Field(page, id);
     switch (FIELD_TABLE[FieldIndex(id)].kind) {
     case FIELD_RADIO:
@@ -114,6 +145,107 @@ void PickFileSize(PageState *page, int id, double bytes)
     char text[FIELD_TEXT_SIZE];
     WriteFileSizeKb((unsigned long long)bytes, text, sizeof text);
     ChangeText(page, id, text);
+}
+
+bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const char *name)
+{
+    if (page->streams.choice == 0 || stream.format < 0)
+        return false;
+    page->streams.file[g] = stream;
+    page->streams.hasFile[g] = true;
+    snprintf(page->streams.fileName[g], FIELD_TEXT_SIZE, "%s", name);
+    Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = stream.format;
+    Field(page, GroupFieldId(g, IDC_A_BY_SIZE)).checked = true;
+    Field(page, GroupFieldId(g, IDC_A_BY_RATE)).checked = false;
+    snprintf(page->streams.setting[SETTING_A_HZ + g], FIELD_TEXT_SIZE, "%.0f", stream.sampleRate);
+    char payload[FIELD_TEXT_SIZE];
+    FilePayloadText(page->streams, g, payload);
+    SetText(&Field(page, GroupFieldId(g, IDC_A_SIZE)), payload);
+    AfterChange(page, GroupFieldId(g, IDC_A_SIZE), true);
+    return true;
+}
+
+void ChooseContainer(PageState *page, int choice)
+{
+    if (choice < 0 || choice >= ContainerChoices())
+        return;
+    page->streams.choice = choice;
+    for (int g = 0; g < 2; ++g) {
+        PageField &format = Field(page, GroupFieldId(g, IDC_A_FORMAT));
+        if (format.selection >= OfferedFormats(choice))
+            format.selection = START_FORMAT;
+        // Each muxer stores its own part of the file; the dialog's model
+        // counts the file's size as the size field holds it.
+        if (page->streams.hasFile[g] && choice > 0)
+            FilePayloadText(page->streams, g, Field(page, GroupFieldId(g, IDC_A_SIZE)).text);
+        page->streams.hasFile[g] = page->streams.hasFile[g] && choice > 0;
+        if (choice == 0)
+            page->streams.fileName[g][0] = '\0';
+    }
+    PagePass(page, 0);
+}
+
+void ChangeSetting(PageState *page, int setting, const char *text)
+{
+    if (setting < 0 || setting >= PAGE_SETTINGS)
+        return;
+    snprintf(page->streams.setting[setting], FIELD_TEXT_SIZE, "%s", text);
+    PagePass(page, 0);
+}
+
+void ChooseVideoFormat(PageState *page, int video)
+{
+    if (video < 0 || video >= VIDEO_FORMAT_COUNT)
+        return;
+    page->streams.video = video;
+    PagePass(page, 0);
+}
+
+void TakeFirstPass(PageState *page, const FirstPass *log)
+{
+    if (page->streams.choice == 0)
+        return;
+    page->streams.firstPass = log;
+    char frames[FIELD_TEXT_SIZE];
+    snprintf(frames, sizeof frames, "%.0f", log->frames);
+    Choose(page, IDC_BY_FRAMES, 1);
+    ChangeText(page, IDC_FRAMES, frames);
+}
+
+void AddPageTrack(PageState *page)
+{
+    if (AddTrack(&page->streams))
+        PagePass(page, 0);
+}
+
+void RemovePageTrack(PageState *page, int i)
+{
+    RemoveTrack(&page->streams, i);
+    PagePass(page, 0);
+}
+
+void ChangeTrackText(PageState *page, int i, int part, const char *text)
+{
+    if (i < 0 || i >= page->streams.tracks || part < 0 || part >= TRACK_TEXTS)
+        return;
+    snprintf(page->streams.track[i].text[part], FIELD_TEXT_SIZE, "%s", text);
+    PagePass(page, 0);
+}
+
+void ChooseTrackFormat(PageState *page, int i, int format)
+{
+    if (i < 0 || i >= page->streams.tracks || format < 0 || format >= CONTAINER_FORMAT_COUNT)
+        return;
+    page->streams.track[i].format = format;
+    PagePass(page, 0);
+}
+
+void ChooseTrackBySize(PageState *page, int i, bool bySize)
+{
+    if (i < 0 || i >= page->streams.tracks)
+        return;
+    page->streams.track[i].bySize = bySize;
+    PagePass(page, 0);
 }
 
 const char *PageText(const PageState &page, int id) { return Field(page, id).text; }
@@ -147,6 +279,23 @@ bool PageEnabled(const PageState &page, int id)
     return true;
 }
 
+bool PageShown(const PageState &page, int id)
+{
+    if (page.streams.choice == 0)
+        return true;
+    switch (id) {
+    case IDC_A_IL_FRAMES:
+    case IDC_B_IL_FRAMES:
+    case IDC_A_IL_DELAY:
+    case IDC_B_IL_DELAY:
+    case IDC_FRAME_OVERHEAD:
+    case IDM_MODE_XVID:
+    case IDM_MODE_DIVX:
+        return false;
+    }
+    return true;
+}
+
 void PageColour(const PageState &page, int id, char *text, int size)
 {
     unsigned colour;
@@ -163,25 +312,11 @@ void PageColour(const PageState &page, int id, char *text, int size)
 
 void PageCaption(const PageState &page, char *text, int size)
 {
-    snprintf(text, size, "%.*s%s", MODE_LABEL_LENGTH, MODE_LABELS[page.mode], TITLE);
-}
-
-bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE])
-{
-    const Results &r = page.results;
-    TargetParts target = SplitTarget(page.inputs, r);
-    double value[BAR_PARTS];
-    value[BAR_VIDEO] = target.video;
-    value[BAR_AUDIO] = target.audio[0] + target.audio[1];
-    value[BAR_OVERHEAD] = target.overhead;
-    if (IsNonFinite(value[BAR_VIDEO]) || !(value[BAR_VIDEO] > 0))
-        return false;
-    for (int i = 0; i < BAR_PARTS; ++i) {
-        if (IsNonFinite(value[i]) || value[i] < 0)
-            return false;
-        WriteNumber(value[i] * 100 / r.S, 3, parts[i], FIELD_TEXT_SIZE);
-    }
-    return true;
+    // A muxer's model has no codec mode to show.
+    if (page.streams.choice > 0)
+        snprintf(text, size, "%s", TITLE + 1);
+    else
+        snprintf(text, size, "%.*s%s", MODE_LABEL_LENGTH, MODE_LABELS[page.mode], TITLE);
 }
 
 const char *const PAGE_VALUE_NAMES[PAGE_VALUE_COUNT] = {
@@ -236,6 +371,19 @@ static void AppendEncoded(char *text, int size, int *length, const char *value)
     }
 }
 
+struct AddressText {
+    char *text;
+    int size;
+    int *length;
+};
+
+static void AppendAddressPair(void *context, const char *key, const char *value)
+{
+    AddressText &address = *(AddressText *)context;
+    Append(address.text, address.size, address.length, "&%s=", key);
+    AppendEncoded(address.text, address.size, address.length, value);
+}
+
 void WritePageAddress(const PageState &page, char *text, int size)
 {
     int length = 0;
@@ -258,6 +406,8 @@ void WritePageAddress(const PageState &page, char *text, int size)
     }
     Append(text, size, &length, "source=%s", SOURCE_NAMES[page.source]);
     Append(text, size, &length, "&mode=%s", MODE_NAMES[page.mode]);
+    AddressText address = {text, size, &length};
+    AppendStreamsAddress(page.streams, AppendAddressPair, &address);
 }
 
 static int HexDigit(char c)
@@ -316,12 +466,17 @@ const int ADDRESS_ITEMS = FIELD_COUNT + 2;
 
 // Sets what one pair names; false when its key is unknown or seen before, or
 // its value is not one the key takes.
-static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], const char *key, const char *value)
+static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], StreamsSeen *streamsSeen,
+                     const char *key, const char *value)
 {
     int index = strcmp(key, "source") == 0 ? ADDRESS_SOURCE
                 : strcmp(key, "mode") == 0 ? ADDRESS_MODE
                                            : AddressFieldIndex(key);
-    if (index < 0 || seen[index])
+    if (index < 0) {
+        int taken = ReadStreamsPair(&page->streams, streamsSeen, key, value);
+        return taken > 0;
+    }
+    if (seen[index])
         return false;
     seen[index] = true;
     int name = NameIndex(index == ADDRESS_SOURCE ? SOURCE_NAMES : MODE_NAMES, value);
@@ -339,7 +494,8 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], const char *key,
     }
     if (info.kind == FIELD_LIST) {
         field.selection = value[0] - '0';
-        return value[0] >= '0' && value[0] < '0' + FieldPresets(info.id)->count && value[1] == '\0';
+        // The formats a muxer offers: checked against the choice once it is read.
+        return value[0] >= '0' && value[0] < '0' + CONTAINER_FORMAT_COUNT && value[1] == '\0';
     }
     SetText(&field, value);
     return true;
@@ -348,6 +504,8 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], const char *key,
 bool ReadPageAddress(PageState *page, const char *text)
 {
     PageState read = *page;
+    StartStreams(&read.streams);
+    StreamsSeen streamsSeen = {};
     bool seen[ADDRESS_ITEMS] = {};
     for (int i = 0; i < FIELD_COUNT; ++i)
         seen[i] = !InAddress(FIELD_TABLE[i].kind);
@@ -359,7 +517,7 @@ bool ReadPageAddress(PageState *page, const char *text)
         char key[FIELD_TEXT_SIZE], value[FIELD_TEXT_SIZE];
         if (!equals || !Decode(p, (int)(equals - p), key) ||
             !Decode(equals + 1, length - (int)(equals + 1 - p), value) ||
-            !ReadPair(&read, seen, key, value))
+            !ReadPair(&read, seen, &streamsSeen, key, value))
             return false;
         if (!end)
             break;
@@ -367,6 +525,11 @@ bool ReadPageAddress(PageState *page, const char *text)
     }
     for (bool s : seen)
         if (!s)
+            return false;
+    if (!StreamsComplete(read.streams, streamsSeen))
+        return false;
+    for (int g = 0; g < 2; ++g)
+        if (PageSelection(read, GroupFieldId(g, IDC_A_FORMAT)) >= OfferedFormats(read.streams.choice))
             return false;
     for (int i = 0; i < FIELD_COUNT; ++i)
         if (FIELD_TABLE[i].kind == FIELD_RADIO &&

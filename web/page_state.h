@@ -10,6 +10,7 @@
 #include "core/pass_fields.h"
 #include "core/preset_lists.h"
 #include "core/routing.h"
+#include "web/page_streams.h"
 
 struct PageField {
     char text[FIELD_TEXT_SIZE];
@@ -21,6 +22,7 @@ struct PageState {
     PageField fields[FIELD_COUNT]; // by the field table's order
     SizeSource source;
     CodecMode mode;
+    PageStreams streams;
     Inputs inputs;   // of the last pass
     Results results; // of the last pass
     // The fields the last change wrote, in order.
@@ -41,25 +43,44 @@ void Choose(PageState *page, int id, int value);
 // a double (exact up to 2^53 bytes): the field shows it in KB, and the change
 // recalculates as typing does. The page offers it while the field is enabled.
 void PickFileSize(PageState *page, int id, double bytes);
+// With a muxer, the stream of a file dropped onto group g's size field, as
+// the core's reader read it: the group takes its format, sample rate,
+// payload and frames as --a-file gives them, until its size, format or
+// kbps/KB choice is changed. False, changing nothing, when the reader
+// refused the file. The name is the file's, for the address.
+bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const char *name);
+
+// The container chosen (a ContainerChoices index), a setting's text, and the
+// stream list's tracks: each change runs a pass. Back to the dialog's model,
+// a group's format the dialog has not becomes its start-up format.
+void ChooseContainer(PageState *page, int choice);
+void ChangeSetting(PageState *page, int setting, const char *text);
+void ChooseVideoFormat(PageState *page, int video);
+// With a muxer, the encoder's first pass as the core read its log: its
+// frames are the length, and the models count its frame structure, as
+// --first-pass gives them. The log stays the caller's.
+void TakeFirstPass(PageState *page, const FirstPass *log);
+void AddPageTrack(PageState *page);
+void RemovePageTrack(PageState *page, int i);
+void ChangeTrackText(PageState *page, int i, int part, const char *text);
+void ChooseTrackFormat(PageState *page, int i, int format);
+void ChooseTrackBySize(PageState *page, int i, bool bySize);
 
 const char *PageText(const PageState &page, int id);
 bool PageChecked(const PageState &page, int id);
 int PageSelection(const PageState &page, int id);
 bool PageEnabled(const PageState &page, int id);
+// Whether the field has a meaning with the container chosen: a muxer's model
+// has no interleave, no frame overhead and no codec mode.
+bool PageShown(const PageState &page, int id);
 
 // The colour the field's text shows in, as CSS writes it: "rgb(0, 0, 192)".
 // The bit rate and the target size have one; every other field is "".
 void PageColour(const PageState &page, int id, char *text, int size);
 
-// "X V I D  Ondrel": the mode's label and the title.
+// "X V I D  Ondrel": the mode's label and the title; the title alone with a
+// muxer.
 void PageCaption(const PageState &page, char *text, int size);
-
-// How the target divides into video, audio (every track) and overhead (the
-// frame overhead and the chunks), each as a percentage with 3 decimals of the
-// target's parts (SplitTarget). Gives false when the bar is not drawn: the
-// video part is not a finite positive number, or a part is negative.
-enum BarPart { BAR_VIDEO, BAR_AUDIO, BAR_OVERHEAD, BAR_PARTS };
-bool PageBar(const PageState &page, char parts[BAR_PARTS][FIELD_TEXT_SIZE]);
 
 // Every value of the last pass as a number, for the tests that compare the
 // page's module with the native build bit for bit: the length, each group's

@@ -52,6 +52,13 @@ struct StreamSettings {
     StreamPackets packets;
 };
 
+// The start-up values of the settings, as their fields hold them.
+const char *const DEFAULT_KEYINT = "250";
+const char *const DEFAULT_BFRAMES = "3";
+const char *const DEFAULT_SAMPLE_RATE = "48000";
+// An encoder places at most this many B-frames in a row.
+const int MAX_BFRAMES = 16;
+
 struct ContainerSettings {
     int video;              // VIDEO_*
     double keyint;          // mean distance between keyframes, in frames

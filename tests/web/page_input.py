@@ -10,13 +10,12 @@ from chromium import Chromium, serve  # noqa: E402,F401
 
 CTRL = 2
 
-# The state every field shows, by the element's id: texts, enable states,
-# choices, the two colours, the caption, the bar and the address.
+# The state every field of the dialog's shows (the script marks them), by the
+# element's id: texts, enable states, choices, the two colours, the caption,
+# the bar and the address.
 SNAPSHOT = """(() => {
   const state = {};
-  for (const el of document.querySelectorAll('main [id]')) {
-    if (el.type === 'file' || el.id.endsWith('-list') || el.id.endsWith('-file') ||
-        !['INPUT', 'SELECT', 'OUTPUT', 'BUTTON'].includes(el.tagName)) continue;
+  for (const el of document.querySelectorAll('main [data-dialog]')) {
     const list = document.getElementById(el.id + '-list');
     const file = document.getElementById(el.id + '-file');
     const f = {};

@@ -3,16 +3,40 @@ radio choices, a file dropped and a file chosen, the colours the page shows,
 the address round trip, the keyboard alone, the labels a screen reader reads
 and a phone's width.  page_test.py SITE"""
 
+import json
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import unittest
 
 from page_input import Chromium, Page, serve
+from chromium import EXAMPLE
 
 BLUE, RED = "rgb(0, 0, 192)", "rgb(240, 0, 0)"
 SITE = None
+SHOTS = os.environ.get("ONDREL_SCREENSHOTS", ".")  # where the screenshots at 320 and 1280 px go
+
+# WCAG's contrast ratio of an element's text colour against the first
+# opaque ground under it, its own or an ancestor's (the page's at the end).
+CONTRAST = """((id) => {
+  const el = document.getElementById(id) || document.querySelector(`[data-probe="${id}"]`);
+  const rgb = text => {
+    const n = text.match(/[\\d.]+/g).map(Number);
+    return text.startsWith('color(') ? n.slice(0, 3).map(x => x * 255).concat(n[3] ?? 1) : n.slice(0, 3).concat(n[3] ?? 1);
+  };
+  let ground = null;
+  for (let e = el; e && !ground; e = e.parentElement) {
+    const b = rgb(getComputedStyle(e).backgroundColor);
+    if (b[3] === 1) ground = b;
+  }
+  ground ??= rgb(getComputedStyle(document.documentElement).backgroundColor);
+  const lum = c => c.slice(0, 3).map(x => x / 255).map(x => x <= 0.04045 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4)
+                    .reduce((s, x, i) => s + x * [0.2126, 0.7152, 0.0722][i], 0);
+  const [a, b] = [lum(rgb(getComputedStyle(el).color)), lum(ground)].sort((x, y) => y - x);
+  return (a + 0.05) / (b + 0.05);
+})(%s)"""
 
 
 def file_sizes():
@@ -212,25 +236,249 @@ class PageTest(unittest.TestCase):
             reached.add(page.focused())
         controls = page.js("[...document.querySelectorAll('main input:not([type=file]),"
                            " main select, main button, #bitrate')]"
-                           ".filter(el => !el.disabled && el.type !== 'radio').map(el => el.id)")
+                           ".filter(el => !el.disabled && el.type !== 'radio' && el.checkVisibility())"
+                           ".map(el => el.id)")
         self.assertEqual(sorted(set(controls) - reached), [])
 
     def test_every_control_has_a_name_a_screen_reader_reads(self):
-        self.browser.call("Accessibility.enable")
-        nodes = self.browser.call("Accessibility.getFullAXTree")["nodes"]
-        roles = {"textbox", "combobox", "radio", "checkbox", "button", "status", "image"}
-        named = [(n["role"]["value"], n.get("name", {}).get("value", "")) for n in nodes
-                 if n.get("role", {}).get("value") in roles]
-        self.assertGreater(len(named), 40)
-        self.assertEqual([n for n in named if not n[1].strip()], [])
-        self.browser.call("Accessibility.disable")
+        roles = {"textbox", "combobox", "radio", "checkbox", "button", "status", "image", "generic"}
+        for muxer in (False, True):
+            if muxer:
+                self.browser.evaluate(EXAMPLE)
+            self.browser.call("Accessibility.enable")
+            nodes = self.browser.call("Accessibility.getFullAXTree")["nodes"]
+            self.browser.call("Accessibility.disable")
+            named = [(n["role"]["value"], n.get("name", {}).get("value", "")) for n in nodes
+                     if n.get("role", {}).get("value") in roles and not n.get("ignored")
+                     and (n["role"]["value"] != "generic" or any(
+                         p["name"] == "focusable" for p in n.get("properties", [])))]
+            self.assertGreater(len(named), 40)
+            self.assertEqual([n for n in named if not n[1].strip()], [])
+            names = {n[1] for n in named}
+            for name in (["Container", "Today's size limits", "Resolution"] +
+                         (["Keyframe interval", "B-frames", "Track 2 kbps", "Remove track 1",
+                           "Add an audio track", "Audio A sample rate in Hz"] if muxer else [])):
+                self.assertIn(name, names)
 
-    def test_the_page_fetches_its_four_files_under_100_kb(self):
+    def test_the_page_fetches_its_four_files_under_150_kb(self):
         fetched = self.page.js("performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
         self.assertEqual(sorted(fetched), ["/ondrel.css", "/ondrel.js", "/ondrel.wasm"])
+        # and the worker's script, fetched once a file is read
         sizes = [os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE)]
-        self.assertEqual(len(sizes), 4)
-        self.assertLess(sum(sizes), 102400)
+        self.assertEqual(len(sizes), 5)
+        self.assertLessEqual(sum(sizes), 150 * 1024)
+
+    def choose_muxer(self, label):
+        """Tab to the container list, then arrows until it shows the label."""
+        page = self.page
+        self.assertTrue(page.focus("container"))
+        labels = page.js("[...document.getElementById('container').options].map(o => o.text)")
+        self.assertIn(label, labels)
+        for _ in range(8):
+            now = page.js("document.getElementById('container').selectedIndex")
+            if labels[now] == label:
+                return
+            page.arrow(down=now < labels.index(label))
+        self.fail(f"no container {label}")
+
+    def test_an_address_of_the_dialog_page_opens_to_the_same_state(self):
+        # As the page without a container choice wrote it, a typed size of 1000000 KB.
+        address = ("size-preset=1529947.9%20%20%20%20D5%2F3&size-mul=1&size-div=1&size-kb=1000000"
+                   "&fps=25.000&by-duration=0&by-frames=1&hours=1&minutes=30&seconds=0.000&frames=135000"
+                   "&a-tracks=1&a-format=2&a-by-rate=1&a-by-size=0&a-rate=192&a-size=126562.500"
+                   "&a-il-frames=1&b-tracks=0&b-format=2&b-by-rate=1&b-by-size=0&b-rate=192"
+                   "&b-size=126562.500&b-il-frames=1&frame-overhead=0&source=typed&mode=xvid")
+        self.page.open(address)
+        self.assertShows({"bitrate": "1320.237", "size-kb": "1000000"}, BLUE)
+        state = self.page.snapshot()
+        self.assertEqual(state["address"], address)
+        self.assertEqual(self.page.js("document.getElementById('container').selectedIndex"), 0)
+
+    def test_a_muxer_keeps_the_inputs_and_hides_what_has_no_meaning(self):
+        page = self.page
+        page.replace("fps", "24000/1001")
+        page.replace("size-preset", "700 MB")
+        before = page.snapshot()["fields"]
+        # 700e6 bytes are 683593.75 KB; 24000/1001 frames a second
+        self.assertEqual(before["size-kb"]["text"], "683593.750")
+        self.assertEqual(before["frames"]["text"], "135000")
+        self.choose_muxer("MP4 (ffmpeg)")
+        visible = lambda id: page.js(f"document.getElementById('{id}').checkVisibility()")
+        for id in ("a-il-frames", "b-il-frames", "frame-overhead", "mode-xvid", "mode-divx"):
+            self.assertFalse(visible(id), id)
+        for id in ("keyint", "bframes", "a-hz", "b-hz", "add-track"):
+            self.assertTrue(visible(id), id)
+        after = page.snapshot()["fields"]
+        for id in ("size-preset", "size-kb", "fps", "frames", "a-tracks", "a-rate", "a-format"):
+            self.assertEqual(after[id], before[id], id)
+        self.assertNotEqual(after["bitrate"]["text"], before["bitrate"]["text"])
+        # MP4 with B-frames: ctts entries the inputs cannot tell
+        self.assertRegex(page.js("document.getElementById('uncertainty').textContent"), r"^± \d+\.\d{3} KB$")
+        self.assertIn("container=mp4-ffmpeg", page.snapshot()["address"])
+        self.choose_muxer("The dialog's own model")
+        self.assertEqual(page.snapshot()["fields"], before)
+        self.assertNotIn("container=", page.snapshot()["address"])
+
+    def test_tracks_added_and_removed_by_keyboard(self):
+        page = self.page
+        self.choose_muxer("Matroska (mkvmerge)")
+        start = self.field("bitrate")["text"]
+        for _ in range(3):
+            self.assertTrue(page.focus("add-track"))
+            page.key("Enter", "Enter", 13, text="\r")
+        self.assertEqual(page.js("document.querySelectorAll('#tracks li').length"), 3)
+        self.assertEqual(page.focused(), "track3-format")
+        page.arrow()  # AAC to E-AC3
+        self.assertEqual(page.js("document.getElementById('track3-format').selectedOptions[0].text"), "E-AC3")
+        page.tab()
+        page.type("640")
+        self.assertEqual(page.js("document.getElementById('track3-kbps').value"), "640")
+        self.assertIn("track3-format=eac3&track3-by=kbps&track3-kbps=640", page.snapshot()["address"])
+        with_three = self.field("bitrate")["text"]
+        self.assertNotEqual(with_three, start)
+        self.assertTrue(page.focus("track1-remove"))
+        page.key(" ", "Space", 32, text=" ")
+        self.assertEqual(page.js("document.querySelectorAll('#tracks li').length"), 2)
+        self.assertEqual(page.focused(), "track1-format")
+        # The removed track was the first AAC one: the E-AC3 track is now the second.
+        self.assertIn("tracks=2&track1-format=aac&track1-by=kbps&track1-kbps=128&track1-kb=&track1-hz=48000"
+                      "&track2-format=eac3&track2-by=kbps&track2-kbps=640", page.snapshot()["address"])
+        address = page.snapshot()["address"]
+        page.open(address)
+        self.assertEqual(page.snapshot()["address"], address)
+        self.assertEqual(page.js("document.getElementById('track2-kbps').value"), "640")
+        # 128 kbps for 5400 s fill 128 x 5400 / 8.192 = 84375 KB: by size, the same rate.
+        by_rate = self.field("bitrate")["text"]
+        self.assertTrue(page.focus("track1-by"))
+        page.arrow()
+        page.replace("track1-kb", "84375")
+        self.assertIn("track1-by=kb&track1-kbps=128&track1-kb=84375", page.snapshot()["address"])
+        self.assertEqual(self.field("bitrate")["text"], by_rate)
+        page.replace("track1-kb", "84376")
+        self.assertNotEqual(self.field("bitrate")["text"], by_rate)
+
+    def test_the_bar_gives_each_part_on_hover_and_focus(self):
+        page = self.page
+        self.choose_muxer("AVI (ffmpeg)")
+        parts = page.js("[...document.querySelectorAll('#bar span')].map(s => [s.className, s.title, s.tabIndex])")
+        self.assertEqual([p[0] for p in parts][:2], ["video", "audio"])
+        self.assertTrue(all(p[2] == 0 for p in parts), parts)
+        for kind, title, _ in parts:
+            self.assertRegex(title, r"^[a-z A-Z0-9]+: \d+\.\d{3} KB, \d+\.\d{3} %$")
+        names = [p[1].split(":")[0] for p in parts]
+        self.assertEqual(names[:2], ["video", "audio A"])
+        # By keyboard: Tab reaches each part, which says what its title says.
+        said = []
+        for _ in range(80):
+            page.tab()
+            if page.js("document.activeElement.parentElement.id") == "bar":
+                said.append(page.js("document.activeElement.getAttribute('aria-label')"))
+        self.assertEqual(sorted(set(said)), sorted(p[1] for p in parts))
+
+    def contrast(self, id):
+        """The contrast ratio of the element's text against the ground under it."""
+        return self.page.js(CONTRAST % json.dumps(id))
+
+    def test_light_and_dark_schemes(self):
+        page = self.page
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme=scheme):
+                self.browser.call("Emulation.setEmulatedMedia",
+                                  features=[{"name": "prefers-color-scheme", "value": scheme}])
+                page.open()
+                page.replace("size-kb", "1000000")
+                blue = page.snapshot()["bitrateColour"]
+                blue_contrast = self.contrast("bitrate")
+                page.replace("size-kb", "100000")
+                red = page.snapshot()["bitrateColour"]
+                red_contrast = self.contrast("bitrate")
+                if scheme == "light":
+                    # The dialog's own colours, whose red reads at 4.46:1 on white.
+                    self.assertEqual((blue, red), (BLUE, RED))
+                    self.assertGreaterEqual(blue_contrast, 4.5)
+                    self.assertGreaterEqual(red_contrast, 4.4)
+                else:
+                    self.assertNotEqual(blue, BLUE)
+                    self.assertGreaterEqual(min(blue_contrast, red_contrast), 4.5)
+                self.choose_muxer("Matroska (ffmpeg)")
+                page.js("document.getElementById('add-track').click()")
+                texts = page.js("[...document.querySelectorAll('main label, main legend, main .help, main output,"
+                                " main input:not([type]), main select, main button, main h1, #problem, .track-name')]"
+                                ".filter(el => el.checkVisibility() && !el.disabled && el.textContent + el.value !== ''"
+                                " && !el.matches('.combo select'))"  # a combo's list shows only its arrow
+                                ".map((el, i) => el.id || (el.dataset.probe = 'probe' + i))")
+                # In the light scheme the two results keep the dialog's colours, measured above.
+                exempt = {"bitrate", "size-kb"} if scheme == "light" else set()
+                low = {t: c for t in texts if t not in exempt and (c := self.contrast(t)) < 4.5}
+                self.assertEqual(low, {})
+        self.browser.call("Emulation.setEmulatedMedia", features=[])
+
+    def test_320_and_1280_pixels_wide(self):
+        for width in (320, 1280):
+            with self.subTest(width=width):
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=900,
+                                  deviceScaleFactor=1, mobile=width < 400)
+                try:
+                    self.page.open()
+                    self.browser.evaluate(EXAMPLE)
+                    self.assertEqual(self.page.js("document.querySelectorAll('#tracks li').length"), 2)
+                    self.assertLessEqual(self.page.js("document.documentElement.scrollWidth"), width)
+                    wide = self.page.js(f"[...document.querySelectorAll('main *')].filter(el => el.checkVisibility()"
+                                        f" && el.getBoundingClientRect().right > {width} + 0.5)"
+                                        f".map(el => el.id || el.className || el.tagName)")
+                    self.assertEqual(wide, [])
+                    self.browser.screenshot(os.path.join(SHOTS, f"web-{width}.png"))
+                finally:
+                    self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+    def test_a_100_mb_audio_file_read_in_the_worker_while_the_page_answers(self):
+        # 239808 MPEG-1 layer III frames of 417 bytes (128 kbps at 44100 Hz)
+        path = os.path.join(self.files.name, "long.mp3")
+        with open(path, "wb") as f:
+            f.write((bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413)) * 239808)
+        page = self.page
+        self.choose_muxer("Matroska (ffmpeg)")
+        page.replace("size-preset", "700 MB")
+        page.click("a-by-size")
+        page.replace("resolution", "1920x108")
+        page.drop_file("a-size", path)
+        self.browser.wait_for("!document.getElementById('a-size-progress').hidden")
+        page.type("0")  # into the resolution field, which keeps the focus
+        answered, reading = page.js("[document.getElementById('bpp').textContent,"
+                                    " !document.getElementById('a-size-progress').hidden]")
+        self.assertEqual((answered != "", reading), (True, True))
+        page.shows("a-size", "97656.188")
+        # As ondrel-cli --container mkv --frames 135000 --size 700MB --a-file gives it
+        self.assertShows({"bitrate": "884.947"}, BLUE)
+        self.assertEqual(self.field("a-format")["selection"], 0)  # the file's MP3
+        self.assertEqual(page.js("document.getElementById('a-hz').value"), "44100")
+        self.assertTrue(page.js("document.getElementById('a-size-progress').hidden"))
+        note = "document.getElementById('a-file-note').textContent"
+        self.assertEqual(page.js(note), "long.mp3: its frames, as the muxer stores them")
+        # The address names the file and does not hold it: opened again, the
+        # group counts by its size until the file is dropped again.
+        address = page.snapshot()["address"]
+        self.assertIn("&a-file=long.mp3&", address)
+        page.open(address)
+        self.assertEqual(page.snapshot()["address"], address)
+        self.assertEqual(page.js(note), "long.mp3 counted by its size: drop it again for its frames")
+        self.assertShows({"a-size": "97656.188"})
+        # Sizes typed again: the group is no longer the file's.
+        page.replace("a-size", "97656.188")
+        self.assertTrue(page.js("document.getElementById('a-file-note').hidden"))
+        self.assertNotIn("a-file=", page.snapshot()["address"])
+
+    def test_a_dropped_video_gives_its_length_as_the_browser_reads_it(self):
+        path = os.path.join(self.files.name, "clip.webm")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x48:rate=25:duration=3", "-c:v", "libvpx", path], check=True)
+        page = self.page
+        page.drop_file("caption", path)
+        self.browser.wait_for("!document.getElementById('length-note').hidden")
+        self.assertShows({"hours": "0", "minutes": "0", "seconds": "3.000", "frames": "75"})
+        self.assertEqual(self.field("by-duration")["checked"], True)
+        self.assertIn("clip.webm", page.js("document.getElementById('length-note').textContent"))
+        self.assertIn("check it", page.js("document.getElementById('length-note').textContent"))
 
     def test_phone_width(self):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=360, height=740,

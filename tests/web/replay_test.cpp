@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/control_ids.h"
+#include "web/page_results.h"
 #include "web/page_state.h"
 
 namespace {
@@ -66,10 +67,15 @@ json Snapshot(const PageState &page)
     state["sizeColour"] = text;
     PageCaption(page, text, sizeof text);
     state["caption"] = text;
-    char parts[BAR_PARTS][FIELD_TEXT_SIZE];
-    state["bar"] = PageBar(page, parts) ? std::string("video ") + parts[BAR_VIDEO] + " %, audio " +
-                                              parts[BAR_AUDIO] + " %, overhead " + parts[BAR_OVERHEAD] + " %"
-                                        : "";
+    // "video 91.521 %, audio 8.272 %, overhead 0.207 %", as the page labels its bar.
+    BarSegment segments[MAX_SEGMENTS];
+    std::string bar;
+    for (int i = 0, count = PageSegments(page, segments); i < count; ++i) {
+        char percent[FIELD_TEXT_SIZE];
+        WriteSegmentPercent(page, segments[i], percent);
+        bar += (i ? ", " : "") + std::string(segments[i].label) + " " + percent + " %";
+    }
+    state["bar"] = bar;
     WritePageAddress(page, text, sizeof text);
     state["address"] = text;
     return state;

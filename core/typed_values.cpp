@@ -1,6 +1,6 @@
-// The options' value grammars. A value that passes puts a text into its field
+// The value grammars. A value that passes puts a text into its field
 // that the field reads as the user meant it.
-#include "cli/option_values.h"
+#include "core/typed_values.h"
 
 #include <math.h>
 #include <stdio.h>

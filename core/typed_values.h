@@ -1,8 +1,9 @@
-// The grammars of the options' values, and the text each value puts into its
-// field. Each reader returns 0 when the value is taken, or why it is not.
+// The grammars of values as people write them (the command line's options,
+// the page's fields), and the text each value puts into its field. Each
+// reader returns 0 when the value is taken, or why it is not.
 #pragma once
 
-#include "cli/request.h"
+#include "core/field_text.h"
 
 // A number as a field reads it (NumberEnd) and nothing else, shorter than a field.
 bool IsNumber(const char *text);

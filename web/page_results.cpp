@@ -1,0 +1,127 @@
+#include "web/page_results.h"
+
+#include <math.h>
+#include <stdio.h>
+
+#include "core/bits_per_pixel.h"
+
+void PageWholeKbps(const PageState &page, char *text, int size)
+{
+    double V = page.results.V;
+    if (IsNonFinite(V) || V < 0)
+        snprintf(text, size, "%s", "");
+    else
+        WriteNumber(floor(V), 0, text, size);
+}
+
+void PageBitsPerPixel(const PageState &page, char *text, int size)
+{
+    int width, height;
+    if (!PageResolution(page.streams, &width, &height))
+        snprintf(text, size, "%s", "");
+    else
+        WriteNumber(BitsPerPixel(page.results.V, width, height, page.inputs.fps), 3, text, size);
+}
+
+// The chosen muxer's overhead in parts; none with the dialog's model.
+static OverheadParts Parts(const PageState &page)
+{
+    const ContainerRecord *record = ChoiceRecord(page.streams.choice);
+    return record ? record->model.parts(page.inputs, page.results.V, page.results.S) : NoParts();
+}
+
+void PageUncertainty(const PageState &page, char *text, int size)
+{
+    double kb = Parts(page).uncertaintyKb;
+    if (kb > 0)
+        WriteNumber(kb, 3, text, size);
+    else
+        snprintf(text, size, "%s", "");
+}
+
+static BarSegment *Segment(BarSegment *s, const char *kind, const char *label, double kb)
+{
+    s->kind = kind;
+    snprintf(s->label, sizeof s->label, "%s", label);
+    s->kb = kb;
+    return s + 1;
+}
+
+int PageSegments(const PageState &page, BarSegment segments[MAX_SEGMENTS])
+{
+    const Inputs &in = page.inputs;
+    const Results &r = page.results;
+    TargetParts target = SplitTarget(in, r);
+    BarSegment *s = Segment(segments, "video", "video", target.video);
+    if (page.streams.choice == 0) {
+        s = Segment(s, "audio", "audio", target.audio[0] + target.audio[1]);
+        s = Segment(s, "overhead", "overhead", target.overhead);
+    } else {
+        char label[FIELD_TEXT_SIZE];
+        for (int g = 0; g < 2; ++g)
+            if (in.audio[g].tracks > 0) {
+                snprintf(label, sizeof label, "audio %c", 'A' + g);
+                s = Segment(s, "audio", label, target.audio[g]);
+            }
+        for (int i = 0; i < in.containerSettings.added; ++i) {
+            snprintf(label, sizeof label, "track %d", i + 1);
+            s = Segment(s, "audio", label,
+                        AddedStreamKb(in.containerSettings.addedStream[i], r.T, r.N, in.fps));
+        }
+        OverheadParts parts = Parts(page);
+        for (int i = 0; i < parts.count; ++i) {
+            snprintf(label, sizeof label, "%s", parts.part[i].name);
+            for (char *c = label; *c; ++c)
+                if (*c == '_')
+                    *c = ' ';
+            s = Segment(s, "overhead", label, parts.part[i].kb);
+        }
+    }
+    int count = (int)(s - segments);
+    if (IsNonFinite(target.video) || !(target.video > 0))
+        return 0;
+    for (int i = 0; i < count; ++i)
+        if (IsNonFinite(segments[i].kb) || segments[i].kb < 0)
+            return 0;
+    return count;
+}
+
+void WriteSegmentPercent(const PageState &page, const BarSegment &segment, char text[FIELD_TEXT_SIZE])
+{
+    WriteNumber(segment.kb * 100 / page.results.S, 3, text, FIELD_TEXT_SIZE);
+}
+
+static PlanValue *Value(PlanValue *v, const char *name, double value)
+{
+    snprintf(v->name, sizeof v->name, "%s", name);
+    v->value = value;
+    return v + 1;
+}
+
+int PagePlanValues(const PageState &page, PlanValue values[MAX_PLAN_VALUES])
+{
+    const Results &r = page.results;
+    TargetParts target = SplitTarget(page.inputs, r);
+    PlanValue *v = Value(values, "size_kb", r.S);
+    v = Value(v, "seconds", r.T);
+    v = Value(v, "frames", r.N);
+    v = Value(v, "a_kb", target.audio[0]);
+    v = Value(v, "b_kb", target.audio[1]);
+    v = Value(v, "added_kb", target.added);
+    v = Value(v, "overhead_kb", target.overhead);
+    v = Value(v, "video_kb", target.video);
+    v = Value(v, "bitrate_kbps", r.V);
+    int width, height;
+    if (PageResolution(page.streams, &width, &height))
+        v = Value(v, "bpp", BitsPerPixel(r.V, width, height, page.inputs.fps));
+    if (page.streams.choice > 0) {
+        OverheadParts parts = Parts(page);
+        char name[48];
+        for (int i = 0; i < parts.count; ++i) {
+            snprintf(name, sizeof name, "overhead_parts_kb.%s", parts.part[i].name);
+            v = Value(v, name, parts.part[i].kb);
+        }
+        v = Value(v, "uncertainty_kb", parts.uncertaintyKb);
+    }
+    return (int)(v - values);
+}

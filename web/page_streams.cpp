@@ -1,0 +1,316 @@
+#include "web/page_streams.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "core/audio_formats.h"
+#include "core/containers/container_model_inputs.h"
+#include "core/containers/stored_stream.h"
+#include "core/preset_lists.h"
+#include "core/typed_values.h"
+
+// The page's names of the containers, by kind.
+static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
+static_assert(RowCount(CONTAINER_LABELS) == CONTAINER_KINDS, "a label per container");
+
+const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC",
+                                                           "E-AC3",   "Opus",    "FLAC"};
+
+const char *const VIDEO_FORMAT_LABELS[] = {"H.264", "HEVC", "VP9", "AV1"};
+static_assert(RowCount(VIDEO_FORMAT_LABELS) == VIDEO_FORMAT_COUNT, "a label per video format");
+
+const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS] = {"keyint", "bframes", "a-hz", "b-hz",
+                                                       "resolution"};
+const char *const TRACK_TEXT_NAMES[TRACK_TEXTS] = {"kbps", "kb", "hz"};
+
+static const int ADDED_FORMAT = FORMAT_AAC;
+static const double BYTES_PER_KB = 1024;
+static const char ADDED_KBPS[] = "128";
+static const char *const TRACK_BY_NAMES[] = {"kbps", "kb"};
+
+static const int MAX_RECORDS = (int)CONTAINER_KINDS * (int)MUXER_KINDS;
+
+// The registry's records in the order of the choices after the first.
+static int Records(const ContainerRecord *records[MAX_RECORDS])
+{
+    int count = 0;
+    for (int c = 0; c < CONTAINER_KINDS; ++c)
+        for (int m = 0; m < MUXER_KINDS; ++m)
+            if (const ContainerRecord *record = FindContainer((ContainerKind)c, (MuxerKind)m))
+                records[count++] = record;
+    return count;
+}
+
+int ContainerChoices()
+{
+    const ContainerRecord *records[MAX_RECORDS];
+    return 1 + Records(records);
+}
+
+const ContainerRecord *ChoiceRecord(int choice)
+{
+    const ContainerRecord *records[MAX_RECORDS];
+    int count = Records(records);
+    return choice >= 1 && choice <= count ? records[choice - 1] : 0;
+}
+
+void ChoiceLabel(int choice, char *text, int size)
+{
+    const ContainerRecord *record = ChoiceRecord(choice);
+    if (!record)
+        snprintf(text, size, "The dialog's own model");
+    else
+        snprintf(text, size, "%s (%s)", CONTAINER_LABELS[record->container],
+                 MUXER_NAMES[record->muxer]);
+}
+
+// The choice's name in the address: "mkv-mkvmerge".
+static void ChoiceName(int choice, char *text, int size)
+{
+    const ContainerRecord *record = ChoiceRecord(choice);
+    snprintf(text, size, "%s-%s", CONTAINER_NAMES[record->container], MUXER_NAMES[record->muxer]);
+}
+
+bool SettingShown(int setting, int choice) { return setting == SETTING_RESOLUTION || choice > 0; }
+
+void StartStreams(PageStreams *streams)
+{
+    memset(streams, 0, sizeof *streams);
+    const char *start[PAGE_SETTINGS] = {DEFAULT_KEYINT, DEFAULT_BFRAMES, DEFAULT_SAMPLE_RATE,
+                                        DEFAULT_SAMPLE_RATE, ""};
+    for (int i = 0; i < PAGE_SETTINGS; ++i)
+        snprintf(streams->setting[i], FIELD_TEXT_SIZE, "%s", start[i]);
+}
+
+int OfferedFormats(int choice) { return choice > 0 ? CONTAINER_FORMAT_COUNT : FORMAT_COUNT; }
+
+bool AddTrack(PageStreams *streams)
+{
+    if (streams->tracks >= MAX_STREAMS)
+        return false;
+    PageTrack &track = streams->track[streams->tracks++];
+    track.format = ADDED_FORMAT;
+    track.bySize = false;
+    snprintf(track.text[TRACK_KBPS], FIELD_TEXT_SIZE, "%s", ADDED_KBPS);
+    track.text[TRACK_KB][0] = '\0';
+    snprintf(track.text[TRACK_HZ], FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+    return true;
+}
+
+void RemoveTrack(PageStreams *streams, int i)
+{
+    if (i < 0 || i >= streams->tracks)
+        return;
+    memmove(&streams->track[i], &streams->track[i + 1],
+            (streams->tracks - i - 1) * sizeof streams->track[0]);
+    streams->tracks -= 1;
+}
+
+void ApplyStreams(const PageStreams &streams, Inputs *in)
+{
+    const ContainerRecord *record = ChoiceRecord(streams.choice);
+    if (!record)
+        return;
+    UseContainerModel(*record, streams.video, streams.setting[SETTING_KEYINT],
+                      streams.setting[SETTING_BFRAMES], streams.firstPass, in);
+    ContainerSettings &settings = in->containerSettings;
+    for (int g = 0; g < 2; ++g) {
+        settings.audio[g].sampleRate = ReadNumber(streams.setting[SETTING_A_HZ + g]);
+        if (streams.hasFile[g]) {
+            const AudioStreamInfo &file = streams.file[g];
+            settings.audio[g].frames = StoredFrames(file, record->formats[file.format]);
+            settings.audio[g].frameSamples = file.frameSamples;
+        }
+    }
+    settings.added = streams.tracks;
+    for (int i = 0; i < streams.tracks; ++i) {
+        StreamSettings &stream = settings.addedStream[i];
+        stream.kind = STREAM_AUDIO;
+        stream.format = streams.track[i].format;
+        const PageTrack &track = streams.track[i];
+        stream.kbps = track.bySize ? 0 : ReadNumber(track.text[TRACK_KBPS]);
+        stream.payloadBytes = track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0;
+        stream.sampleRate = ReadNumber(streams.track[i].text[TRACK_HZ]);
+    }
+}
+
+void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE])
+{
+    const AudioStreamInfo &file = streams.file[g];
+    double bytes = StoredPayloadBytes(file, ChoiceRecord(streams.choice)->formats[file.format]);
+    WriteFileSizeKb((unsigned long long)bytes, text, FIELD_TEXT_SIZE);
+}
+
+const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
+{
+    const ContainerRecord *record = ChoiceRecord(streams.choice);
+    if (!record)
+        return 0;
+    const ContainerSettings &settings = in.containerSettings;
+    if (record->videoRefusals[streams.video])
+        return record->videoRefusals[streams.video];
+    if (settings.keyint == 0)
+        return "The keyframe interval is zero.";
+    if (streams.firstPass && in.byFrames && in.frames != streams.firstPass->frames)
+        return "The first pass holds another number of frames.";
+    if (ReadNumber(streams.setting[SETTING_BFRAMES]) > MAX_BFRAMES)
+        return "B-frames are 0 to 16.";
+    double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
+    if (tracks > MAX_STREAMS)
+        return "A file holds at most 64 audio tracks.";
+    // A group of no tracks still has its rate, which the command line checks
+    // as well, and a format other than its start-up one that the muxer must take.
+    for (int i = 0; i < 2 + streams.tracks; ++i) {
+        bool group = i < 2;
+        int format = group ? in.audio[i].format : settings.addedStream[i - 2].format;
+        double rate = group ? settings.audio[i].sampleRate : settings.addedStream[i - 2].sampleRate;
+        bool writesNothing = group && in.audio[i].tracks <= 0 && format == START_FORMAT;
+        if (record->formats[format].refusal && !writesNothing)
+            return record->formats[format].refusal;
+        if (!ValidSampleRate(format, rate))
+            return "A sample rate is not one of its format's.";
+    }
+    return 0;
+}
+
+bool PageResolution(const PageStreams &streams, int *width, int *height)
+{
+    return ReadResolutionValue(streams.setting[SETTING_RESOLUTION], width, height) == 0;
+}
+
+void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *context)
+{
+    if (streams.setting[SETTING_RESOLUTION][0])
+        append(context, PAGE_SETTING_NAMES[SETTING_RESOLUTION], streams.setting[SETTING_RESOLUTION]);
+    if (streams.choice == 0)
+        return;
+    char text[FIELD_TEXT_SIZE], key[FIELD_TEXT_SIZE];
+    ChoiceName(streams.choice, text, sizeof text);
+    append(context, "container", text);
+    append(context, "vcodec", VIDEO_FORMAT_NAMES[streams.video]);
+    for (int i = 0; i < SETTING_RESOLUTION; ++i)
+        append(context, PAGE_SETTING_NAMES[i], streams.setting[i]);
+    for (int g = 0; g < 2; ++g)
+        if (streams.fileName[g][0])
+            append(context, g == 0 ? "a-file" : "b-file", streams.fileName[g]);
+    snprintf(text, sizeof text, "%d", streams.tracks);
+    append(context, "tracks", text);
+    for (int i = 0; i < streams.tracks; ++i) {
+        snprintf(key, sizeof key, "track%d-format", i + 1);
+        append(context, key, FORMAT_NAMES[streams.track[i].format]);
+        snprintf(key, sizeof key, "track%d-by", i + 1);
+        append(context, key, TRACK_BY_NAMES[streams.track[i].bySize]);
+        for (int t = 0; t < TRACK_TEXTS; ++t) {
+            snprintf(key, sizeof key, "track%d-%s", i + 1, TRACK_TEXT_NAMES[t]);
+            append(context, key, streams.track[i].text[t]);
+        }
+    }
+}
+
+static int NamedIndex(const char *const names[], int count, const char *value)
+{
+    for (int i = 0; i < count; ++i)
+        if (strcmp(names[i], value) == 0)
+            return i;
+    return -1;
+}
+
+// Marks a pair seen: false when it was.
+static bool See(bool *seen)
+{
+    bool first = !*seen;
+    *seen = true;
+    return first;
+}
+
+// "track<n>-<part>": the track's index and the part (0 the format, 1 the
+// kbps/KB choice, then the texts), or false.
+static bool TrackKey(const char *key, int *index, int *part)
+{
+    int n = 0, length = 0;
+    if (sscanf(key, "track%d-%n", &n, &length) != 1 || length == 0 || n < 1 || n > MAX_STREAMS)
+        return false;
+    char canonical[FIELD_TEXT_SIZE];
+    snprintf(canonical, sizeof canonical, "track%d-", n);
+    if (strncmp(key, canonical, strlen(canonical)) != 0)
+        return false;
+    const char *name = key + length;
+    *index = n - 1;
+    int text = NamedIndex(TRACK_TEXT_NAMES, TRACK_TEXTS, name);
+    if (strcmp(name, "format") == 0)
+        *part = 0;
+    else if (strcmp(name, "by") == 0)
+        *part = 1;
+    else if (text >= 0)
+        *part = 2 + text;
+    else
+        return false;
+    return true;
+}
+
+int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, const char *value)
+{
+    int setting = NamedIndex(PAGE_SETTING_NAMES, PAGE_SETTINGS, key);
+    if (setting >= 0) {
+        snprintf(streams->setting[setting], FIELD_TEXT_SIZE, "%s", value);
+        return See(&seen->setting[setting]);
+    }
+    if (strcmp(key, "container") == 0) {
+        char name[FIELD_TEXT_SIZE];
+        streams->choice = 0;
+        for (int c = 1; c < ContainerChoices(); ++c) {
+            ChoiceName(c, name, sizeof name);
+            if (strcmp(name, value) == 0)
+                streams->choice = c;
+        }
+        return See(&seen->choice) && streams->choice > 0;
+    }
+    for (int g = 0; g < 2; ++g)
+        if (strcmp(key, g == 0 ? "a-file" : "b-file") == 0) {
+            snprintf(streams->fileName[g], FIELD_TEXT_SIZE, "%s", value);
+            return See(&seen->fileName[g]) && value[0];
+        }
+    if (strcmp(key, "vcodec") == 0) {
+        streams->video = NamedIndex(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
+        return See(&seen->video) && streams->video >= 0;
+    }
+    if (strcmp(key, "tracks") == 0) {
+        int length = (int)strlen(value);
+        streams->tracks = ReadCount(value);
+        return See(&seen->tracks) && IsDigits(value, length) && length <= 2 &&
+               streams->tracks <= MAX_STREAMS;
+    }
+    int index, part;
+    if (!TrackKey(key, &index, &part))
+        return -1;
+    PageTrack &track = streams->track[index];
+    if (part >= 2) {
+        snprintf(track.text[part - 2], FIELD_TEXT_SIZE, "%s", value);
+        return See(&seen->track[index][part]);
+    }
+    if (part == 1) {
+        int by = NamedIndex(TRACK_BY_NAMES, 2, value);
+        track.bySize = by == 1;
+        return See(&seen->track[index][part]) && by >= 0;
+    }
+    track.format = NamedIndex(FORMAT_NAMES, CONTAINER_FORMAT_COUNT, value);
+    return See(&seen->track[index][0]) && track.format >= 0;
+}
+
+bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
+{
+    if (!seen.choice) {
+        for (int i = 0; i < SETTING_RESOLUTION; ++i)
+            if (seen.setting[i])
+                return false;
+        if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1])
+            return false;
+    } else if (!seen.tracks) {
+        return false;
+    }
+    for (int i = 0; i < MAX_STREAMS; ++i)
+        for (bool part : seen.track[i])
+            if (part != (i < streams.tracks))
+                return false;
+    return true;
+}

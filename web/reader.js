@@ -1,0 +1,36 @@
+// Reads an audio file dropped onto the page by the core's own frame reader,
+// in a worker: through synchronous reads of slices of the file, so a long
+// track is never held whole and the page answers while it is read.
+'use strict';
+
+// The reader asks for 16 KiB at a time; a slice of 1 MiB at a time is read
+// from the file.
+const SLICE = 1 << 20;
+let file, slices, m, slice, sliceAt, read, reported;
+// The module's reads come here; every other import is the C library's, never made.
+function read_file(offset, at, count) {
+  if (offset < sliceAt || offset + count > sliceAt + slice.length) {
+    sliceAt = offset;
+    slice = new Uint8Array(slices.readAsArrayBuffer(file.slice(offset, offset + Math.max(count, SLICE))));
+    read += slice.length;
+    if (read - reported >= file.size / 100) {
+      reported = read;
+      postMessage({progress: Math.min(read / file.size, 1)});
+    }
+  }
+  const bytes = slice.subarray(offset - sliceAt, offset - sliceAt + count);
+  new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+  return bytes.length;
+}
+const imports = new Proxy({}, {get: (_, name) => name === 'ondrel' ? {read_file} : new Proxy({}, {get: () => () => 52})});
+const ready = WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), imports);
+
+onmessage = async e => {
+  m = (await ready).instance.exports;
+  file = e.data;
+  slices = new FileReaderSync();
+  slice = new Uint8Array(0);
+  sliceAt = read = reported = 0;
+  const at = m.read_audio(file.size);
+  postMessage({stream: new Uint8Array(m.memory.buffer, at, m.stream_size()).slice()});
+};
