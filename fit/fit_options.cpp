@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "cli/messages.h"
-#include "cli/option_values.h"
+#include "core/typed_values.h"
 #include "core/containers/container_registry.h"
 #include "fit/fit.h"
 #include "res/version.h"
