@@ -121,8 +121,6 @@ static Status ClassifySize(double S)
     return {COLOUR_OK, 3};
 }
 
-static const double BYTES_PER_KB = 1024;
-
 double AddedStreamKb(const StreamSettings &stream, double T, double N, double F)
 {
     if (stream.payloadBytes > 0)

@@ -13,6 +13,9 @@ enum SizeSource {
 const unsigned COLOUR_OK = 0x00C00000;  // blue
 const unsigned COLOUR_BAD = 0x000000F0; // red
 
+// A KB is 1024 bytes, a kbps 1000 bits a second.
+const double BYTES_PER_KB = 1024;
+
 const double BITRATE_MIN = 0.0;
 const double BITRATE_MAX = 64000.0;
 

@@ -24,7 +24,6 @@ const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS] = {"keyint", "bframes", "a-h
 const char *const TRACK_TEXT_NAMES[TRACK_TEXTS] = {"kbps", "kb", "hz"};
 
 static const int ADDED_FORMAT = FORMAT_AAC;
-static const double BYTES_PER_KB = 1024;
 static const char ADDED_KBPS[] = "128";
 static const char *const TRACK_BY_NAMES[] = {"kbps", "kb"};
 

@@ -1,7 +1,5 @@
 #include "core/containers/overhead_parts.h"
 
-static const double BYTES_PER_KB = 1024;
-
 OverheadParts NoParts()
 {
     OverheadParts parts = {};

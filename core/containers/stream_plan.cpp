@@ -6,7 +6,6 @@
 #include "core/containers/frame_parity.h"
 #include "core/readers/first_pass_log.h"
 
-static const double BYTES_PER_KB = 1024;
 static const double BYTES_PER_KBIT = 125; // 1000 bits
 // x264 with B-frames (and its B-pyramid, as by default) starts decoding two
 // frames before the first picture.
