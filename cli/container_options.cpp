@@ -20,7 +20,7 @@
 static bool CheckWithout(const Request &request, FILE *err)
 {
     static const int NEEDS[] = {OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
-                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_FIRST_PASS};
+                                OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_KEEP, OPT_FIRST_PASS};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);
@@ -65,7 +65,10 @@ static void RefusalText(const AudioStreamInfo &info, int error, char *text, int 
         snprintf(text, size, "Ogg Opus headers and no audio packet");
         break;
     default:
-        snprintf(text, size, "no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB");
+        // Without FFmpeg's libraries, a track of any other file has to be
+        // taken out of it first.
+        snprintf(text, size, "no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB%s",
+                 SOURCE_READING ? "" : "; extract the track first: ffmpeg -i IN -map 0:a:0 -c copy OUT.aac");
     }
 }
 
@@ -95,7 +98,7 @@ static void WarnOfDamage(const AudioStreamInfo &info, const char *option, const 
 // The stream of a group's --a-file, and the format and rate it fixes.
 static bool ReadGroupFile(Request *request, int g, FILE *err)
 {
-    char option[32], reason[128];
+    char option[32], reason[192];
     snprintf(option, sizeof option, "--%s", OptionName(OptionForGroup(g, OPT_A_FILE)));
     const char *path = request->path[g];
     OpenedFile file;
@@ -103,7 +106,17 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
         FileError(err, option, path, strerror(file.error));
         return false;
     }
-    AudioStreamInfo info = ReadAudioStream(ReadFileAt, &file, request->fileBytes[g]);
+    AudioStreamInfo info;
+    LibraryAudio library = SOURCE_READING
+                               ? ReadAudioThroughLibraries(path, &info, reason, sizeof reason)
+                               : LIBRARY_AUDIO_UNREAD;
+    if (library == LIBRARY_AUDIO_REFUSED) {
+        fclose(file.file);
+        FileError(err, option, path, reason);
+        return false;
+    }
+    if (library == LIBRARY_AUDIO_UNREAD)
+        info = ReadAudioStream(ReadFileAt, &file, request->fileBytes[g]);
     fclose(file.file);
     if (info.format < 0) {
         RefusalText(info, file.error, reason, sizeof reason);

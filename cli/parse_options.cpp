@@ -29,6 +29,7 @@ enum ValueKind {
     VALUE_MUXER,
     VALUE_VIDEO,
     VALUE_ADDED_AUDIO,
+    VALUE_KEEP,
     VALUE_LOG
 };
 
@@ -70,6 +71,12 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
                                            "file's first video stream, for each of those\n"
                                            "options left out"},
     {0, "streams", 0, VALUE_NONE, 0, "with --source: list the file's streams, and exit"},
+    {0, "keep", 0, VALUE_KEEP, "SPEC[,SPEC]",
+     "with --source and --container, repeatable: the\n"
+     "source's streams the file copies as they are:\n"
+     "a, s, t (attachments), all (all but the video),\n"
+     "a:N or s:N (the Nth of its kind, from 0),\n"
+     "a:LANG or s:LANG (ISO 639-2: a:eng)"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
     {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "{dialog formats}; with --container also\n"
                                                  "{container formats}  [ac3]"},
@@ -151,7 +158,8 @@ static const char CLOSING[] =
     "the streams, as checked against ffmpeg 5.1 and mkvmerge 74; --a-file then\n"
     "reads the stream's frames (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus) as\n"
     "ffmpeg's stream copy counts them, with a warning for each damaged place, and\n"
-    "the tracks of both groups and of --add-audio are at most 64.\n"
+    "the tracks of both groups and of --add-audio are at most 64. With FFmpeg's\n"
+    "libraries it takes the first audio stream of any other file they read.\n"
     "With mp4 and B-frames the ctts table holds 0.27 to 0.99 entries per frame,\n"
     "as the encoder placed its B-frames: --json gives that range in KB as\n"
     "values.uncertainty_kb (0 where the model has no such term, null without\n"
@@ -195,7 +203,8 @@ static const char VERSION[] =
 static const struct {
     const char *name;
     int option;
-} KEPT_PREFIXES[] = {{"v", OPT_VERSION}}; // --vcodec
+} KEPT_PREFIXES[] = {{"v", OPT_VERSION},                    // --vcodec
+                    {"k", OPT_KEYINT}, {"ke", OPT_KEYINT}}; // --keep
 
 // The column at which --help starts what an option sets.
 const int HELP_COLUMN = 24;
@@ -398,6 +407,14 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
     case VALUE_ADDED_AUDIO:
         refusal = ReadAddedAudio(value, request, reason);
         break;
+    case VALUE_KEEP:
+        if (request->keepCount >= MAX_STREAMS) {
+            snprintf(reason, REASON_SIZE, "given more than %d times", MAX_STREAMS);
+            refusal = reason;
+        } else {
+            request->keep[request->keepCount++] = value;
+        }
+        break;
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
@@ -461,18 +478,20 @@ static int ConflictOf(int id, const bool given[OPT_COUNT])
     return -1;
 }
 
-// The one option whose name is within two edits of this one, or -1.
+// The one option whose name is fewest edits from this one, at most two
+// (--hlep: --help in one, not --keep in two), or -1.
 static int NearestOption(const char *name)
 {
-    int nearest = -1;
+    int nearest = -1, fewest = 3;
+    bool tie = false;
     for (int id = 0; id < OPT_COUNT; ++id) {
-        if (EditDistance(name, OptionName(id), 2) > 2)
-            continue;
-        if (nearest >= 0)
-            return -1;
-        nearest = id;
+        int edits = EditDistance(name, OptionName(id), 2);
+        if (edits < fewest)
+            nearest = id, fewest = edits, tie = false;
+        else if (edits == fewest)
+            tie = true;
     }
-    return nearest;
+    return tie ? -1 : nearest;
 }
 
 // Why getopt_long refused the long option in this argument; true when it
@@ -535,11 +554,11 @@ static void CompleteDuration(Request *request)
     }
 }
 
-// With a track added, group A starts at none unless an option of its own
-// is given.
+// With a track added, or the streams of a source, group A starts at none
+// unless an option of its own is given.
 static void StartGroupAEmpty(Request *request)
 {
-    if (!request->given[OPT_ADD_AUDIO])
+    if (!request->given[OPT_ADD_AUDIO] && !request->given[OPT_SOURCE] && !request->given[OPT_KEEP])
         return;
     for (int id = OPT_A_TRACKS; id < OPT_B_TRACKS; ++id)
         if (request->given[id])
@@ -612,7 +631,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO) {
+        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO &&
+            OPTIONS[id].kind != VALUE_KEEP) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }
@@ -655,6 +675,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     }
     if (request->given[OPT_SOURCE] && !ReadSource(request, err))
         return PARSE_USAGE_ERROR;
+    if (!ResolveKeep(request, err))
+        return PARSE_USAGE_ERROR;
     if (request->given[OPT_STREAMS]) {
         PrintStreams(*request, out);
         return PARSE_DONE;
@@ -663,5 +685,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         return PARSE_USAGE_ERROR;
     CompleteDuration(request);
     StartGroupAEmpty(request);
-    return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
+    if (!CheckContainerOptions(request, err))
+        return PARSE_USAGE_ERROR;
+    return request->container < 0 || CheckKeptStreams(*request, err) ? PARSE_RUN
+                                                                     : PARSE_USAGE_ERROR;
 }

@@ -107,7 +107,8 @@ static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
         double kb = group ? r.audio[i].size : AddedStreamKb(added, r.T, r.N, in.fps);
         double kbps = group ? r.audio[i].rate : added.kbps;
         if (a.tracks > 0)
-            PrintStream(&list, KIND_NAMES[a.kind], FORMAT_NAMES[a.format], a.tracks, kb, kbps,
+            PrintStream(&list, KIND_NAMES[a.kind], a.copiedCodec ? a.copiedCodec : FORMAT_NAMES[a.format],
+                        a.tracks, kb, kbps,
                         container ? a.frames : -1);
     }
     fputc(']', json->out);

@@ -15,7 +15,7 @@ struct FirstPass;
 enum OptionId {
     OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
     OPT_FRAMES, OPT_HOURS, OPT_MINUTES, OPT_SECONDS, OPT_DURATION, OPT_FPS,
-    OPT_RESOLUTION, OPT_SOURCE, OPT_STREAMS,
+    OPT_RESOLUTION, OPT_SOURCE, OPT_STREAMS, OPT_KEEP,
     OPT_A_TRACKS, OPT_A_FORMAT, OPT_A_INTERLEAVE, OPT_A_KBPS, OPT_A_KB, OPT_A_FILE,
     OPT_A_SAMPLE_RATE,
     OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
@@ -69,6 +69,10 @@ struct Request {
     const SourceInfo *source;         // what it holds, or null
     int addedCount;                   // --add-audio, in the order given
     AddedAudio added[MAX_STREAMS];
+    int keepCount;                    // --keep, as given
+    const char *keep[MAX_STREAMS];
+    int keptCount;                    // the source's streams they name, by row
+    int kept[MAX_STREAMS];
     const char *firstPassPath;        // --first-pass
     unsigned long long firstPassBytes;
     const FirstPass *firstPass;       // what its log holds, or null
@@ -85,6 +89,22 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
 // and resolution for each of those options left out. False after a usage
 // error.
 bool ReadSource(Request *request, FILE *err);
+
+// With FFmpeg's libraries: the first audio stream of a file other than the
+// raw streams of the frame reader, as a stream copy passes its packets; the
+// reason when the libraries read the file but it has none of a group's
+// formats; LIBRARY_AUDIO_UNREAD for the frame reader's files and those the
+// libraries cannot read or only guess at.
+enum LibraryAudio { LIBRARY_AUDIO_TAKEN, LIBRARY_AUDIO_UNREAD, LIBRARY_AUDIO_REFUSED };
+LibraryAudio ReadAudioThroughLibraries(const char *path, AudioStreamInfo *info, char *reason,
+                                       int size);
+
+// --keep: the source's streams each names (after ReadSource), whether the
+// container takes them all (with --container), and them as streams of the
+// file after those of --add-audio. False after a usage error.
+bool ResolveKeep(Request *request, FILE *err);
+bool CheckKeptStreams(const Request &request, FILE *err);
+void ApplyKeptStreams(const Request &request, ContainerSettings *settings);
 
 // --streams: the source's streams as a table, one row each, or with --json
 // as one object.

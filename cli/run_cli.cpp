@@ -92,6 +92,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
         stream.kbps = ReadNumber(added.kbps);
         stream.sampleRate = ReadNumber(added.sampleRate);
     }
+    ApplyKeptStreams(request, &settings);
     for (int g = 0; g < 2; ++g) {
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);

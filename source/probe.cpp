@@ -3,12 +3,15 @@
 // them all, otherwise read one by one (never decoded).
 #include "source/probe.h"
 
+#include "core/containers/packet_count.h"
+
 #include <stdio.h>
 #include <string.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 }
 
 const bool SOURCE_READING = true;
@@ -17,6 +20,45 @@ static void CopyTag(const AVDictionary *tags, const char *key, char *text, size_
 {
     const AVDictionaryEntry *entry = av_dict_get(tags, key, 0, 0);
     snprintf(text, size, "%s", entry ? entry->value : "");
+}
+
+// The tags that describe the stream itself, of fields of their own.
+static bool OwnField(const char *key)
+{
+    static const char *const OWN[] = {"language", "title", "duration", "filename", "mimetype"};
+    for (const char *own : OWN)
+        if (av_strcasecmp(key, own) == 0)
+            return true;
+    return false;
+}
+
+static void CountTags(const AVDictionary *tags, SourceStream *row)
+{
+    const AVDictionaryEntry *entry = 0;
+    while ((entry = av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)) != 0)
+        if (!OwnField(entry->key)) {
+            row->tags += 1;
+            row->tagBytes += strlen(entry->key) + strlen(entry->value);
+        }
+}
+
+// A packet's timestamp after the one before, counted into the runs of
+// packets of one duration.
+struct Timing {
+    long long last, lastStep;
+    int seen;
+};
+
+static void CountTiming(Timing *timing, long long at, StreamPackets *sizes)
+{
+    if (at == AV_NOPTS_VALUE)
+        return;
+    long long step = at - timing->last;
+    if (timing->seen == 1 || (timing->seen > 1 && step != timing->lastStep))
+        sizes->durationRuns += 1;
+    timing->lastStep = step;
+    timing->last = at;
+    timing->seen += timing->seen < 2;
 }
 
 static SourceStreamKind KindOf(const AVStream *stream)
@@ -55,7 +97,12 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
         CopyTag(stream->metadata, "filename", row->title, sizeof row->title);
     row->isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
     row->forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
+    row->codecHeaderBytes = codec->extradata_size;
+    CountTags(stream->metadata, row);
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO)
+        row->sampleRate = codec->sample_rate;
     if (codec->codec_type == AVMEDIA_TYPE_ATTACHMENT) {
+        CopyTag(stream->metadata, "mimetype", row->mimeType, sizeof row->mimeType);
         row->bytes = (unsigned long long)codec->extradata_size; // the attached file itself
         return;
     }
@@ -70,9 +117,16 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
 
 // MP4 and MOV: after opening, the demuxer's index holds every sample that its
 // reader would return, unless the file is fragmented (its tracks' sample
-// tables empty, the samples in fragments found while reading).
+// tables empty, the samples in fragments found while reading). AVI: every
+// chunk, from its idx1 or OpenDML indexes, where it has them.
 static bool IndexHoldsEverything(const AVFormatContext *format)
 {
+    if (strcmp(format->iformat->name, "avi") == 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (avformat_index_get_entries_count(format->streams[i]) <= 0)
+                return false;
+        return true;
+    }
     if (strncmp(format->iformat->name, "mov,", 4) != 0)
         return false;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -90,14 +144,31 @@ static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
         int entries = avformat_index_get_entries_count(stream);
         SourceStream &row = info->streams[i];
         row.packets = (unsigned long long)entries;
-        for (int e = 0; e < entries; ++e)
-            row.bytes += (unsigned long long)avformat_index_get_entry(stream, e)->size;
+        Timing timing = {0, 0, 0};
+        for (int e = 0; e < entries; ++e) {
+            const AVIndexEntry *entry = avformat_index_get_entry(stream, e);
+            row.bytes += (unsigned long long)entry->size;
+            CountPacket(&row.sizes, (unsigned long long)entry->size);
+            CountTiming(&timing, entry->timestamp, &row.sizes);
+        }
     }
+}
+
+// An ADTS header's bytes at the start of an AAC packet (MPEG-TS, raw
+// streams), 0 when it has none: 7, or 9 with its CRC.
+static int AdtsHeaderBytes(const AVPacket *packet)
+{
+    const unsigned char *data = packet->data;
+    if (packet->size < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
+        return 0;
+    return (data[1] & 1) ? 7 : 9;
 }
 
 static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans[],
                            SourceProgress progress, void *context)
 {
+    static Timing timings[SOURCE_STREAMS_MAX];
+    memset(timings, 0, sizeof timings);
     AVPacket *packet = av_packet_alloc();
     if (!packet)
         return false;
@@ -105,10 +176,17 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
     for (unsigned long long n = 1; av_read_frame(format, packet) >= 0; ++n) {
         int i = packet->stream_index;
         if (i >= 0 && i < SOURCE_STREAMS_MAX) {
-            info->streams[i].packets += 1;
-            info->streams[i].bytes += (unsigned long long)packet->size;
+            SourceStream &row = info->streams[i];
+            row.packets += 1;
+            row.bytes += (unsigned long long)packet->size;
+            CountPacket(&row.sizes, (unsigned long long)packet->size);
+            CountTiming(&timings[i], packet->dts, &row.sizes);
+            if (format->streams[i]->codecpar->codec_id == AV_CODEC_ID_AAC)
+                row.adtsBytes += AdtsHeaderBytes(packet);
             long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             Span &span = spans[i];
+            if (at != AV_NOPTS_VALUE && format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+                row.gaps += at > (span.seen ? span.end : 0);
             if (at != AV_NOPTS_VALUE) {
                 if (!span.seen || at < span.start)
                     span.start = at;
@@ -136,10 +214,16 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
         av_strerror(status, info->error, sizeof info->error);
         return false;
     }
-    avformat_find_stream_info(format, 0); // where it fails, the headers' values stay
+    snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
+    info->certainty = format->probe_score;
+    // An MP4's headers say all of its streams (the frame rate from its
+    // sample table); other files are probed by decoding their first packets,
+    // and where that fails, the headers' values stay.
+    info->fromIndex = IndexHoldsEverything(format);
+    if (!info->fromIndex || strcmp(format->iformat->name, "avi") == 0)
+        avformat_find_stream_info(format, 0);
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);
-    info->fromIndex = IndexHoldsEverything(format);
     if (info->fromIndex)
         CountFromIndex(format, info);
     else if (!CountByReading(format, info, spans, progress, context)) {

@@ -30,6 +30,8 @@ static_assert(RowCount(VIDEO_CODEC_HEADER_BYTES) == VIDEO_FORMAT_COUNT, "a row p
 // (40), with FLAC's STREAMINFO (52). Opus has no AVI tag.
 static const double AUDIO_FORMAT_BYTES[] = {30, 30, 18, 24, 40, 0, 52};
 static_assert(RowCount(AUDIO_FORMAT_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Any other copied codec: a WAVEFORMATEX and its codec header after it.
+static const double WAVEFORMATEX_BYTES = 18;
 static const double CHUNK_HEADER_BYTES = 8;  // fourcc and size
 static const double IDX1_ENTRY_BYTES = 16;   // fourcc, flags, offset, size
 static const double IX_ENTRY_BYTES = 8;      // offset and size in a standard index
@@ -99,7 +101,8 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
         if (a.tracks <= 0)
             continue;
         double format = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT
-                            ? AUDIO_FORMAT_BYTES[a.format] : NAN;
+                            ? AUDIO_FORMAT_BYTES[a.format]
+                        : a.copiedCodec ? WAVEFORMATEX_BYTES + a.codecHeaderBytes : NAN;
         headers += a.tracks * Strl(format);
         chunks += a.tracks * AudioChunks(p, a, delay);
         padding += a.tracks * a.frames * OddFrameFraction(a);

@@ -36,6 +36,7 @@ struct StreamPackets {
     // (the packet and the block's 4 header bytes)
     double sizeWidths[EBML_SIZE_WIDTHS];
     bool oneSize;                        // all of one size
+    double durationRuns;                 // runs of packets of one duration; 0: not counted
 };
 
 // What is known of one stream besides the video. The audio groups' streams
@@ -50,6 +51,14 @@ struct StreamSettings {
     double frames;       // frames per track; 0: as many as its length holds
     double seconds;      // its length; 0: the video's
     StreamPackets packets;
+    // A stream copied from a source file: ffmpeg's name of its codec, and the
+    // bytes of its codec header (an attachment: of its name and MIME type);
+    // 0 for the others.
+    const char *copiedCodec;
+    double codecHeaderBytes;
+    // Its tags in the source, which a copy carries over: how many, and the
+    // bytes of their names and values.
+    double tags, tagBytes;
 };
 
 // The start-up values of the settings, as their fields hold them.

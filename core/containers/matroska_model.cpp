@@ -31,6 +31,11 @@ static const double CLUSTER_SECONDS = 5; // both muxers' longest cluster in time
 static const double LACE_FRAMES = 8;
 static const double SHORT_LACES_PER_CLUSTER = 7.0 / 16;
 static const double XIPH_LACE_STEP = 255; // a Xiph lace size takes a byte per 255
+// Copied streams' fixed bytes, by kind and muxer (see the tables below).
+static const double COPIED_AUDIO_FFMPEG = 60 + 54, COPIED_SUBTITLE_FFMPEG = 50 + 54,
+                    COPIED_ATTACHMENT_FFMPEG = 30;
+static const double COPIED_AUDIO_MKVMERGE = 44 + 60 + 315, COPIED_SUBTITLE_MKVMERGE = 44 + 50 + 315,
+                    COPIED_ATTACHMENT_MKVMERGE = 30, SUBTITLE_CUE_MKVMERGE = 20;
 
 // ffmpeg: SeekHead (70), Void (91), Info (80). The video's TrackEntry and
 // tags (the MP4 source's brands and the track's handler, encoder and
@@ -54,6 +59,13 @@ static const FormatStorage FFMPEG_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Fitted on ffmpeg's stream copies of the test source's streams (ac3, aac,
+// opus, subrip, a 3000-byte font): a TrackEntry with its Audio element or
+// none, the DURATION tag; an AttachedFile with its UID and the Attachments
+// element with its SeekHead entry.
+const double FFMPEG_COPIED_BYTES[] = {COPIED_AUDIO_FFMPEG, COPIED_SUBTITLE_FFMPEG,
+                                      COPIED_ATTACHMENT_FFMPEG};
+static_assert(RowCount(FFMPEG_COPIED_BYTES) == STREAM_ATTACHMENT + 1, "a row per kind");
 static const MatroskaMuxer FFMPEG = {
     .fixedBytes = 40 + 12 + 70 + 91 + 80,
     .videoTrackBytes = FFMPEG_VIDEO_TRACK_BYTES,
@@ -66,7 +78,11 @@ static const MatroskaMuxer FFMPEG = {
     .cueRelativeBytes = 2,
     .laces = false,
     .statistics = false,
-    .repeatsParameterSets = false};
+    .repeatsParameterSets = false,
+    .copiedBytes = FFMPEG_COPIED_BYTES,
+    .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
+    .copiesTags = true,
+    .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's tags (321 and the digits of its statistics).
@@ -91,6 +107,11 @@ static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// Fitted on mkvmerge's copies of the same streams: as ffmpeg's, with the
+// statistics tags and the reserved space per track.
+static const double MKVMERGE_COPIED_BYTES[] = {COPIED_AUDIO_MKVMERGE, COPIED_SUBTITLE_MKVMERGE,
+                                               COPIED_ATTACHMENT_MKVMERGE};
+static_assert(RowCount(MKVMERGE_COPIED_BYTES) == STREAM_ATTACHMENT + 1, "a row per kind");
 static const MatroskaMuxer MKVMERGE = {
     .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 321,
     .videoTrackBytes = MKVMERGE_VIDEO_TRACK_BYTES,
@@ -103,11 +124,35 @@ static const MatroskaMuxer MKVMERGE = {
     .cueRelativeBytes = 1,
     .laces = true,
     .statistics = true,
-    .repeatsParameterSets = true};
+    .repeatsParameterSets = true,
+    .copiedBytes = MKVMERGE_COPIED_BYTES,
+    .subtitleCueBytes = SUBTITLE_CUE_MKVMERGE,
+    .copiesTags = false,
+    .aacConfigBytes = 0}; // within its reserved Void
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
     return format >= 0 && format < CONTAINER_FORMAT_COUNT ? m.audioTrackBytes[format] : NAN;
+}
+
+static const double CODEC_PRIVATE_ID_BYTES = 2;
+// A SimpleTag (ID and size) with its TagName and TagString (IDs and sizes).
+static const double SIMPLE_TAG_BYTES = 3 + 3 + 3;
+static const double FILE_DATA_ID_BYTES = 2;
+
+// A copied stream's header: its codec header in a CodecPrivate, or an
+// attachment's data in its FileData (its bytes are the stream's payload).
+static double CopiedHeaderBytes(const MatroskaMuxer &m, const AudioPlan &a)
+{
+    double bytes = m.copiedBytes[a.kind] + a.codecHeaderBytes;
+    if (m.copiesTags)
+        bytes += a.tags * SIMPLE_TAG_BYTES + a.tagBytes;
+    if (a.kind == STREAM_ATTACHMENT)
+        return bytes + FILE_DATA_ID_BYTES + EbmlSizeBytes(a.bytes);
+    if (a.format == FORMAT_AAC && a.codecHeaderBytes == 0)
+        return bytes + m.aacConfigBytes;
+    return bytes + (a.codecHeaderBytes > 0
+                        ? CODEC_PRIVATE_ID_BYTES + EbmlSizeBytes(a.codecHeaderBytes) : 0);
 }
 
 // The clusters: one at each keyframe, and one more each time 5 s pass or
@@ -192,8 +237,22 @@ static double CountedSizeBytes(const StreamPackets &packets)
     return bytes;
 }
 
+// Both muxers write a subtitle as a BlockGroup (ID and size) around its
+// Block (ID, size, the 4 header bytes) and BlockDuration (ID, size and
+// value of up to 2 bytes).
+static const double SUBTITLE_GROUP_BYTES = 1 + 1 + BLOCK_FIXED_BYTES + 1 + 1 + 2;
+
+static double SubtitleBlockBytes(const MatroskaMuxer &m, const AudioPlan &a)
+{
+    return a.frames * (SUBTITLE_GROUP_BYTES + m.subtitleCueBytes) + CountedSizeBytes(a.packets);
+}
+
 static double AudioBlockBytes(const MatroskaMuxer &m, const AudioPlan &a, double clusters)
 {
+    if (a.kind == STREAM_SUBTITLE)
+        return SubtitleBlockBytes(m, a);
+    if (a.kind == STREAM_ATTACHMENT)
+        return 0;
     if (!m.laces && a.packets.count > 0)
         return a.frames * BLOCK_FIXED_BYTES + CountedSizeBytes(a.packets);
     if (!m.laces)
@@ -259,7 +318,7 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
     double streamBytes = p.videoBytes;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
-        streamBytes += a.tracks > 0 ? a.tracks * a.bytes : 0;
+        streamBytes += a.tracks > 0 && a.kind != STREAM_ATTACHMENT ? a.tracks * a.bytes : 0;
     }
     double clusters = p.firstPass ? FirstPassClusters(m, p, streamBytes) : Clusters(m, p, streamBytes);
     double headers = m.fixedBytes, blocks = 0, payload = p.videoBytes;
@@ -271,12 +330,17 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
             continue;
-        double header = AudioTrackHeaderBytes(m, a.format);
+        double header = a.copiedCodec ? CopiedHeaderBytes(m, a) : AudioTrackHeaderBytes(m, a.format);
+        if (a.kind == STREAM_ATTACHMENT) {
+            headers += header; // outside the clusters
+            continue;
+        }
         if (m.statistics)
             header += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
         headers += a.tracks * header;
         blocks += a.tracks * AudioBlockBytes(m, a, clusters);
-        if (a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT && m.storage[a.format].keepsMp3Tag)
+        if (!a.copiedCodec && a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT &&
+            m.storage[a.format].keepsMp3Tag)
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }

@@ -6,6 +6,14 @@
 #include "core/containers/container_registry.h"
 
 static const double CRC32_BYTES = 6; // ffmpeg's CRC-32 element: in each cluster, the cues, ...
+// ffmpeg's cue point for each subtitle block, fitted on its copies of the
+// test source's subrip stream.
+static const double FFMPEG_SUBTITLE_CUE_BYTES = 20;
+// ffmpeg's AudioSpecificConfig taken from ADTS headers: its CodecPrivate (5),
+// the output sampling frequency, and the Void of 310 bytes it reserves for
+// the configuration; fitted on its copy of the test source's AAC from
+// MPEG-TS.
+static const double FFMPEG_ADTS_AAC_BYTES = 337;
 
 struct MatroskaMuxer {
     // EBML header, Segment, SeekHead, Void and Info, and the video track's
@@ -29,12 +37,21 @@ struct MatroskaMuxer {
     bool laces;
     bool statistics;          // per-track tags with the counts of frames and bytes
     bool repeatsParameterSets; // HEVC's in the frames, beside the CodecPrivate
+    // A copied stream's TrackEntry and tags around its CodecPrivate, by
+    // kind; an attachment's AttachedFile around its name, type and data.
+    const double *copiedBytes;
+    double subtitleCueBytes;  // a cue point per subtitle block
+    bool copiesTags;          // a copied stream's tags, each in a SimpleTag
+    // A copied AAC stream whose configuration the source does not hold
+    // (ADTS in MPEG-TS): the one the muxer writes, and what it reserves.
+    double aacConfigBytes;
 };
 
 // ffmpeg's rows of the video's and the audio tracks' entries and tags, with
 // the CRC-32 elements of Tracks and Tags.
 extern const double FFMPEG_VIDEO_TRACK_BYTES[];
 extern const double FFMPEG_AUDIO_TRACK_BYTES[];
+extern const double FFMPEG_COPIED_BYTES[]; // by StreamKind
 
 OverheadParts MatroskaParts(const MatroskaMuxer &muxer, const Inputs &inputs, double videoKbps,
                             double fileKb);

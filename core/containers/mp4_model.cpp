@@ -71,6 +71,13 @@ static const double CO64_LIMIT_BYTES = 4294967296.0;
 // libopus its 312 samples of pre-skip. Raw AC3 and MP3 start at zero.
 static const double PRIMING_SAMPLES[] = {0, 0, 0, 1024, 0, 312, 0};
 static_assert(RowCount(PRIMING_SAMPLES) == CONTAINER_FORMAT_COUNT, "a row per format");
+// A copied stream of a codec without a row above: its sample entry (an
+// audio one with its esds, or mov_text's tx3g of 84 bytes and the 3 bytes
+// more of its hdlr's name) around its codec header, and a subtitle track's
+// nmhd instead of the smhd.
+static const double COPIED_AUDIO_STSD_BYTES = 16 + 36 + 8 + 30;
+static const double COPIED_SUBTITLE_STSD_BYTES = 16 + 84 + 3;
+static const double SUBTITLE_MEDIA_HEADER_BYTES = 12; // nmhd
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
 
@@ -218,13 +225,24 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
             continue;
         bool known = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT;
         bool ac3Family = a.format == FORMAT_AC3 || a.format == FORMAT_EAC3;
+        bool subtitle = a.kind == STREAM_SUBTITLE;
         ac3 = ac3 || ac3Family;
-        double track = TRACK_BYTES + SOUND_MEDIA_HEADER_BYTES +
+        double track = TRACK_BYTES + (subtitle ? SUBTITLE_MEDIA_HEADER_BYTES : SOUND_MEDIA_HEADER_BYTES) +
                        (known ? AUDIO_STSD_BYTES[a.format] + ROLL_GROUP_BYTES[a.format] : NAN);
+        if (a.copiedCodec && !known)
+            track = TRACK_BYTES + a.codecHeaderBytes +
+                    (subtitle ? SUBTITLE_MEDIA_HEADER_BYTES + COPIED_SUBTITLE_STSD_BYTES
+                              : SOUND_MEDIA_HEADER_BYTES + COPIED_AUDIO_STSD_BYTES);
         double stts = known && ROLL_GROUP_BYTES[a.format] > 0 ? 2 : 1;
-        if (ac3Family && a.sampleRate == 44100)
+        if (ac3Family && a.sampleRate == 44100 && !a.copiedCodec)
             stts = RAW_44K_STTS_PER_FRAME * a.frames;
-        bool constantSize = ConstantSizeFrames(a.format) && LongerFrameShare(a) == 0;
+        if (a.packets.durationRuns > 0)
+            stts = a.packets.durationRuns; // as the source times them
+        if (subtitle)
+            stts = a.frames; // each subtitle lasts its own time
+        bool constantSize = a.packets.count > 0
+                                ? a.packets.oneSize
+                                : ConstantSizeFrames(a.format) && LongerFrameShare(a) == 0;
         const Mp4Chunks &audioChunks = chunkCounts[1 + g];
         headers += a.tracks * track;
         timing += a.tracks * Stts(stts);

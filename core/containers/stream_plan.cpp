@@ -38,6 +38,10 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     a.bytes = bytes;
     a.frameBytes = a.frames > 0 ? a.bytes / a.frames : 0;
     a.packets = stream.packets;
+    a.copiedCodec = stream.copiedCodec;
+    a.codecHeaderBytes = stream.codecHeaderBytes;
+    a.tags = stream.tags;
+    a.tagBytes = stream.tagBytes;
     return a;
 }
 

@@ -17,6 +17,9 @@ struct AudioPlan {
     double frameBytes; // mean bytes per frame
     double frameSeconds;
     StreamPackets packets; // per track, when counted
+    const char *copiedCodec; // as in StreamSettings
+    double codecHeaderBytes;
+    double tags, tagBytes;
 };
 
 // The groups' entries come first, then the streams the settings add.

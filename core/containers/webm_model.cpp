@@ -38,7 +38,11 @@ static const MatroskaMuxer WEBM = {
     .cueRelativeBytes = 2,
     .laces = false,
     .statistics = false,
-    .repeatsParameterSets = false};
+    .repeatsParameterSets = false,
+    .copiedBytes = FFMPEG_COPIED_BYTES,
+    .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
+    .copiesTags = true,
+    .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES};
 
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,
                                      {SumOfParts<PartsOf<WEBM>>, PartsOf<WEBM>}, STORAGE,

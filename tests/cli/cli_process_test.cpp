@@ -37,6 +37,15 @@ namespace {
 std::vector<std::string> g_command;
 
 bool UnderWine() { return g_command.size() > 1 && g_command[0] == "wine"; }
+bool ReadsSources();
+
+// The frame reader's refusal of a file without a frame of its formats; a
+// build without FFmpeg's libraries says how to take a track out of another file.
+std::string NoFrame()
+{
+    return std::string("no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB") +
+           (ReadsSources() ? "" : "; extract the track first: ffmpeg -i IN -map 0:a:0 -c copy OUT.aac");
+}
 
 struct CliRun {
     int status;
@@ -991,7 +1000,7 @@ TEST(Cli, AudioFilesWithAContainer)
          "ondrel-cli: --a-file: '" + PathFor(low) + "': 7350 Hz is not a sample rate of aac\n"},
         {{"--b-file", PathFor(wav)},
          "ondrel-cli: --b-file: '" + PathFor(wav) +
-             "': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its first 64 KiB\n"},
+             "': " + NoFrame() + "\n"},
     };
     for (const auto &e : errors) {
         std::vector<std::string> args = {"--container", "mkv"};
@@ -1063,13 +1072,11 @@ TEST(Cli, HostileAudioFiles)
         {"crc.opus", badCrc, {"mp4"}, 0,
          "ondrel-cli: warning: --a-file: '@': 1233 bytes skipped at byte 91\n"},
         {"x.bin", junk, {"mkv"}, 2,
-         "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its "
-         "first 64 KiB\n"},
+         "ondrel-cli: --a-file: '@': " + NoFrame() + "\n"},
         {"junk.mp3", mp3Junk, {"mkv"}, 0,
          "ondrel-cli: warning: --a-file: '@': 100 bytes skipped at byte 138\n"},
         {"late.bin", lateSync, {"mkv"}, 2,
-         "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus frame in its "
-         "first 64 KiB\n"},
+         "ondrel-cli: --a-file: '@': " + NoFrame() + "\n"},
         {"a.flac", Flac(), {"mp4"}, 2, "ondrel-cli: --a-file: '@': ffmpeg 5.1 writes no FLAC into mp4\n"},
         {"a.opus", OggOpus(6, 0x80000000u), {"avi"}, 2,
          "ondrel-cli: --a-file: '@': ffmpeg writes no Opus into avi\n"},
@@ -1104,8 +1111,7 @@ TEST(Cli, HostileAudioFiles)
                 status = 2;
                 err = "ondrel-cli: --a-file: '@': a path may not contain * or ?\n";
             } else if (r.name == "fifo" || r.name == "/dev/zero") {
-                err = "ondrel-cli: --a-file: '@': no ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus "
-                      "frame in its first 64 KiB\n";
+                err = "ondrel-cli: --a-file: '@': " + NoFrame() + "\n";
             } else if (r.name == "loop") {
                 err = "ondrel-cli: --a-file: '@': No such file or directory\n";
             }
@@ -1440,9 +1446,12 @@ std::vector<Source> MakeSources(const std::string &d)
         Run({"sh", "-c", ffmpeg + inputs + "-i " + d + "/sub.srt " + streams +
                              "-map 3:s -c:a:2 libmp3lame -c:s mov_text -metadata:s:s:0 language=fre " +
                              d + "/source.mp4"}) &&
-        Run({"sh", "-c", ffmpeg + inputs + streams + "-c:a:2 mp2 " + d + "/source.ts"});
+        Run({"sh", "-c", ffmpeg + inputs + streams + "-c:a:2 mp2 " + d + "/source.ts"}) &&
+        // AVI's index, as MP4's, holds every packet
+        Run({"sh", "-c", ffmpeg + "-i " + d + "/source.mkv -map 0:v -map 0:a -c copy -c:a:2 libmp3lame "
+                             "-bsf:v h264_mp4toannexb -r:v 24000/1001 " + d + "/source.avi"});
     EXPECT_TRUE(made) << "ffmpeg or mkvmerge failed in " << d;
-    return {{"source.mkv", 6}, {"source.mp4", 5}, {"source.ts", 4}};
+    return {{"source.mkv", 6}, {"source.mp4", 5}, {"source.ts", 4}, {"source.avi", 4}};
 }
 
 // --streams against ffprobe's own view of the same file: each stream's kind,
@@ -1551,6 +1560,214 @@ TEST(Cli, SourceStreamsAsFfprobeCountsThem)
     }
     for (const char *name : {"base.mkv", "sub.srt", "font.ttf"})
         unlink((d + "/" + name).c_str());
+    rmdir(dir);
+}
+
+// A file's bytes as the file system counts them.
+double FileBytes(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? double(info.st_size) : -1;
+}
+
+// --keep against the files that ffmpeg and mkvmerge write: a new video (its
+// real rate through --bitrate) and the kept streams of each test source.
+// Each prediction lies within max(4096 B, 0.02 %) of the file, and the kept
+// streams move it from the video alone's by at most 128 B each: their
+// packets, headers and tags are counted, not guessed.
+TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
+{
+    if (!ReadsSources())
+        GTEST_SKIP() << "built without FFmpeg's libraries";
+    char dir[] = "/tmp/ondrel-cli-keep.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir, video = d + "/video.mp4";
+    MakeSources(d);
+    ASSERT_TRUE(::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     "testsrc2=size=320x240:rate=24000/1001,noise=alls=10:allf=t", "-frames:v", "72",
+                     "-c:v", "libx264", "-preset", "ultrafast", "-g", "24", "-b:v", "900k", video}));
+    auto packets = nlohmann::json::parse(
+        Output("ffprobe -v error -select_streams v -show_packets -of json '" + video + "'")).at("packets");
+    double videoBytes = 0;
+    for (const auto &packet : packets)
+        videoBytes += std::stod(packet.at("size").get<std::string>());
+    ASSERT_EQ(packets.size(), 72u);
+    const std::string kbps = std::to_string(videoBytes * 8 / (72 * 1001 / 24000.0) / 1000);
+    const struct {
+        std::string source;
+        std::vector<std::string> keep;  // --keep's values
+        std::string container, muxer;
+        std::vector<std::string> tracks; // ffmpeg's maps of the source, or mkvmerge's options
+        std::vector<std::string> codecs; // of the streams after the video, in the JSON
+        int kept;
+    } rows[] = {
+        {"source.mkv", {}, "mkv", "ffmpeg", {}, {}, 0},
+        {"source.mkv", {"all"}, "mkv", "ffmpeg", {"-map", "1:a", "-map", "1:s", "-map", "1:t"},
+         {"ac3", "aac", "opus", "subrip", "ttf"}, 5},
+        {"source.mkv", {}, "mkv", "mkvmerge", {"-A", "-S", "-M"}, {}, 0},
+        {"source.mkv", {"a", "s:fre,t"}, "mkv", "mkvmerge", {}, {"ac3", "aac", "opus", "subrip", "ttf"}, 5},
+        {"source.mkv", {}, "mp4", "ffmpeg", {}, {}, 0},
+        {"source.mkv", {"a:eng,a:1", "s"}, "mp4", "ffmpeg",
+         {"-map", "1:a:0", "-map", "1:a:1", "-map", "1:s", "-c:s", "mov_text"}, {"ac3", "aac", "subrip"}, 3},
+        {"source.mp4", {"a"}, "mkv", "ffmpeg", {"-map", "1:a"}, {"ac3", "aac", "mp3"}, 3},
+        {"source.mp4", {"all"}, "mp4", "ffmpeg", {"-map", "1:a", "-map", "1:s"},
+         {"ac3", "aac", "mp3", "mov_text"}, 4},
+        {"source.ts", {"a"}, "mkv", "mkvmerge", {"-S", "-M"}, {"ac3", "aac", "mp2"}, 3},
+        {"source.ts", {"a:1"}, "mkv", "ffmpeg", {"-map", "1:a:1"}, {"aac"}, 1}, // ADTS: no configuration
+        {"source.ts", {"a:2", "a:0,a:1"}, "mp4", "ffmpeg", {"-map", "1:a:2", "-map", "1:a:0", "-map", "1:a:1"},
+         {"mp2", "ac3", "aac"}, 3}, // in the order given
+    };
+    std::map<std::string, double> alone; // the video alone's error, by container and muxer
+    for (const auto &r : rows) {
+        const std::string source = d + "/" + r.source, out = d + "/out." + r.container;
+        SCOPED_TRACE(r.source + " " + ::testing::PrintToString(r.keep) + " " + r.muxer + " " + r.container);
+        std::vector<std::string> mux = {"ffmpeg", "-v", "error", "-y", "-i", video, "-i", source,
+                                        "-map", "0:v", "-c", "copy"};
+        if (r.muxer == "mkvmerge")
+            mux = {"mkvmerge", "-q", "-o", out, video, "-D"};
+        mux.insert(mux.end(), r.tracks.begin(), r.tracks.end());
+        mux.push_back(r.muxer == "mkvmerge" ? source : out);
+        ASSERT_TRUE(::Run(mux));
+        std::vector<std::string> args = {"--source", source, "--container", r.container, "--muxer", r.muxer,
+                                         "--bitrate", kbps, "--keyint", "24", "--bframes", "0", "--json"};
+        for (const std::string &keep : r.keep)
+            args.insert(args.end(), {"--keep", keep});
+        CliRun run = RunCli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto json = nlohmann::json::parse(run.out);
+        double error = json.at("values").at("size_kb").get<double>() * 1024 - FileBytes(out);
+        EXPECT_LE(std::fabs(error), std::max(4096.0, 0.0002 * FileBytes(out))) << error;
+        std::vector<std::string> codecs;
+        for (size_t i = 1; i < json.at("streams").size(); ++i)
+            codecs.push_back(json.at("streams")[i].at("format"));
+        EXPECT_EQ(codecs, r.codecs);
+        const std::string key = r.container + r.muxer;
+        if (r.kept == 0) {
+            alone[key] = error;
+        } else if (alone.count(key)) {
+            EXPECT_LE(std::fabs(error - alone[key]), 128.0 * r.kept) << error << " alone " << alone[key];
+        }
+        unlink(out.c_str());
+    }
+
+    // What --keep refuses: specs that read as none or match nothing, and
+    // streams the container cannot take.
+    const std::string mkv = d + "/source.mkv", ts = d + "/source.ts";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } errors[] = {
+        {{"--keep", "a", "--container", "mkv"}, "ondrel-cli: --keep: needs --source\n"},
+        {{"--source", mkv, "--keep", "a"}, "ondrel-cli: --keep: needs --container\n"},
+        {{"--source", mkv, "--keep", "x", "--container", "mkv"},
+         "ondrel-cli: --keep: not a, s, t, all, a:N, s:N, a:LANG or s:LANG: 'x'\n"},
+        {{"--source", mkv, "--keep", "a,,s", "--container", "mkv"},
+         "ondrel-cli: --keep: not a, s, t, all, a:N, s:N, a:LANG or s:LANG: 'a,,s'\n"},
+        {{"--source", mkv, "--keep", "t:0", "--container", "mkv"},
+         "ondrel-cli: --keep: not a, s, t, all, a:N, s:N, a:LANG or s:LANG: 't:0'\n"},
+        {{"--source", mkv, "--keep", "a,a:3", "--container", "mkv"},
+         "ondrel-cli: --keep: the source has no audio stream 3: 'a,a:3'\n"},
+        {{"--source", mkv, "--keep", "s:ger", "--container", "mkv"},
+         "ondrel-cli: --keep: the source has no subtitle stream in ger: 's:ger'\n"},
+        {{"--source", ts, "--keep", "t", "--container", "mkv"},
+         "ondrel-cli: --keep: the source has no attachment stream: 't'\n"},
+        {{"--source", mkv, "--keep", "s", "--container", "avi"},
+         "ondrel-cli: --keep: ffmpeg's avi takes no subrip subtitle: stream 4\n"},
+        {{"--source", mkv, "--keep", "a", "--container", "avi"},
+         "ondrel-cli: --keep: ffmpeg's avi takes no opus audio: stream 3\n"},
+        {{"--source", mkv, "--keep", "a:0,t", "--container", "mp4"},
+         "ondrel-cli: --keep: ffmpeg's mp4 takes no ttf attachment: stream 5\n"},
+    };
+    for (const auto &e : errors) {
+        std::vector<std::string> args = e.args;
+        args.insert(args.end(), {"--duration", "3", "--size", "1MB"});
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, e.err);
+    }
+    // The source alone: group A starts empty, as with --keep, unless an
+    // --a-* option is given.
+    auto streams = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--source", mkv, "--container", "mkv", "--size", "1MB", "--json"});
+        return nlohmann::json::parse(RunCli(args).out).at("streams").size();
+    };
+    EXPECT_EQ(streams({}), 1u);
+    EXPECT_EQ(streams({"--a-kbps", "96"}), 2u);
+    EXPECT_EQ(streams({"--keep", "a:0"}), 2u);
+    for (const char *name : {"base.mkv", "sub.srt", "font.ttf", "source.mkv", "source.mp4", "source.ts",
+                             "source.avi", "video.mp4"})
+        unlink((d + "/" + name).c_str());
+    rmdir(dir);
+}
+
+// --a-file of files other than bare streams: with FFmpeg's libraries, the
+// first audio stream's packets as ffprobe counts them, their ADTS headers
+// (7 bytes each, as ffmpeg writes them into MPEG-TS) dropped where the
+// container drops them; a stream of no group's format, and a file without
+// audio, refused. Without the libraries the refusal says how to extract the
+// track.
+TEST(Cli, AudioFilesOfAnyKind)
+{
+    char dir[] = "/tmp/ondrel-cli-anyaudio.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    const struct {
+        std::string name, codec; // the file, and its audio's encoder ("" for none)
+        double adtsBytes;        // per packet
+        std::string err;         // the refusal, "" for none
+    } rows[] = {
+        {"a.mka", "aac", 0, ""},
+        {"a.m4a", "aac", 0, ""},
+        {"b.mka", "ac3", 0, ""},
+        {"a.ts", "aac", 7, ""},
+        {"a.wav", "pcm_s16le", 0,
+         "its first audio stream is pcm_s16le, no format of a group: keep it with --source and --keep"},
+        {"v.mp4", "", 0, "no audio stream"},
+    };
+    for (const auto &r : rows) {
+        const std::string path = d + "/" + r.name;
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> make = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "sine=d=3:sample_rate=48000"};
+        if (r.codec.empty())
+            make = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=d=1", "-c:v", "libx264",
+                    "-preset", "ultrafast"};
+        else
+            make.insert(make.end(), {"-c:a", r.codec});
+        make.push_back(path);
+        ASSERT_TRUE(::Run(make));
+        auto probe = nlohmann::json::parse(
+            Output("ffprobe -v error -select_streams a -show_packets -of json '" + path + "'"));
+        double packets = 0, bytes = 0;
+        for (const auto &packet : probe.value("packets", nlohmann::json::array())) {
+            packets += 1;
+            bytes += std::stod(packet.at("size").get<std::string>());
+        }
+        for (const char *container : {"mkv", "avi"}) {
+            CliRun run = RunCli({"--container", container, "--duration", "3", "--bitrate", "500",
+                                 "--a-file", PathFor(path), "--json"});
+            std::string err = r.err;
+            if (!ReadsSources()) {
+                // The frame reader alone: MPEG-TS packets hold whole ADTS frames.
+                if (r.name == "a.ts" || r.name == "v.mp4")
+                    continue;
+                err = NoFrame();
+            }
+            if (!err.empty()) {
+                EXPECT_EQ(run.status, 2);
+                EXPECT_EQ(run.err, "ondrel-cli: --a-file: '" + PathFor(path) + "': " + err + "\n");
+                continue;
+            }
+            ASSERT_EQ(run.status, 0) << run.err;
+            auto stream = nlohmann::json::parse(run.out).at("streams").at(1);
+            double stored = bytes - (std::string(container) == "avi" ? 0 : r.adtsBytes * packets);
+            EXPECT_EQ(stream.at("format"), r.codec);
+            EXPECT_EQ(stream.at("packets").get<double>(), packets);
+            EXPECT_NEAR(stream.at("kb").get<double>(), stored / 1024, 0.0005);
+        }
+        unlink(path.c_str());
+    }
     rmdir(dir);
 }
 
@@ -1912,6 +2129,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--r", "resolution", "640x360"},
         {"--so", "source", "@"},
         {"--st", "streams", 0},
+        {"--kee", "keep", "a"},
         {"--a-t", "a-tracks", "1"},
         {"--a-fo", "a-format", "ac3"},
         {"--a-i", "a-interleave", "1"},
@@ -1965,6 +2183,10 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         EXPECT_EQ(run.status, 2);
         if (std::string(r.name) == "add-audio") { // repeatable: never given twice
             EXPECT_EQ(run.err, "ondrel-cli: --add-audio: needs --container\n");
+            continue;
+        }
+        if (std::string(r.name) == "keep") { // repeatable too
+            EXPECT_EQ(run.err, "ondrel-cli: --keep: needs --source\n");
             continue;
         }
         bool refused = !ReadsSources() && (std::string(r.name) == "source" || std::string(r.name) == "streams");

@@ -6,9 +6,10 @@ pipe and by stream copy of a loop, Ogg Opus with a page that fails its CRC,
 with packets of no bytes, and with two streams whose serials are at or above
 2^31. Each file's frames and payload as the reader counts them must be what
 ffmpeg's stream copy stores in avi, mkv and mp4 (ffprobe's packets of the
-copy).
+copy). With LIBRARY_PROBE, FFmpeg's libraries (as --a-file reads other
+files) must count the same packets and bytes in each.
 
-usage: damaged_check.py STREAM_PROBE WORK_DIR
+usage: damaged_check.py STREAM_PROBE WORK_DIR [LIBRARY_PROBE]
        damaged_check.py --seeds WORK_DIR SEED_DIR
 --seeds writes the first 16 KiB of each stream (past FLAC's 8 KiB of
 padding) as fuzz seeds, one directory per format, and the whole streams into
@@ -169,6 +170,12 @@ def main():
         copies = {(os.path.join(work, f), muxer):
                   pool.submit(copy_count, os.path.join(work, f), muxer)
                   for f in files for muxer in ['avi', 'mkv', 'mp4']}
+    library = {}  # name: packets, bytes
+    if len(sys.argv) > 3:
+        for line in subprocess.run([sys.argv[3], *[os.path.join(work, f) for f in files]], check=True,
+                                   capture_output=True, text=True).stdout.splitlines():
+            words = line.split()
+            library[os.path.basename(words[0])] = words[1:]
     failed = False
     for line in out:
         words = line.split()
@@ -188,6 +195,16 @@ def main():
         if fmt != FORMATS[files[name]] and not (files[name] == 'mp3-cbr' and fmt == 1):
             print(f'{name:16} format {fmt}, not {files[name]}')
             failed = True
+        # The libraries' demuxers and parsers are the stream copy's: the same
+        # two files differ as they do below.
+        if library and name != 'a_sync.aac':
+            theirs = library[name]
+            same = theirs[:2] == [str(frames), str(frame_bytes)] or (
+                name == 'a_sync.flac' and theirs[1] == str(frame_bytes) and
+                0 <= frames - int(theirs[0]) <= 4)
+            print(f'{name:16} libraries {" ".join(theirs[:2]):>16}'
+                  f'{"" if same else "  DIFFERENT from " + str(frames) + " " + str(frame_bytes)}')
+            failed |= not same
         # ffmpeg's ADTS demuxer resyncs on the 12-bit sync word alone and
         # locks onto one inside the damaged frame, with a bogus length that
         # Matroska and MP4 then refuse; the reader waits for a whole header.
