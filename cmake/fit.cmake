@@ -28,7 +28,7 @@ target_link_libraries(fit_tests PRIVATE fit_core GTest::gtest_main)
 add_test(NAME fit_tests COMMAND fit_tests)
 
 # Real encodes, one test each so that they run side by side.
-foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac
+foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp4_h264_kept_and_new
         over_after_two_pass no_fit old_ffmpeg interrupted failing_ffmpeg existing_output)
   add_test(NAME fit_${case} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fit/fit_check.py
     $<TARGET_FILE:ondrel-fit> ${CMAKE_BINARY_DIR}/fit ${case})

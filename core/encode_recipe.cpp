@@ -12,26 +12,18 @@ static_assert(sizeof VIDEO_ENCODER_NAMES / sizeof VIDEO_ENCODER_NAMES[0] == VIDE
 
 // The bare streams that the audio frame reader counts.
 static const BareAudioFormat BARE_AUDIO[] = {
-    {"aac", "aac", "aac", "adts", "aac"},
-    {"ac3", "ac3", "ac3", "ac3", "ac3"},
-    {"eac3", "eac3", "eac3", "eac3", "eac3"},
-    {"mp3-cbr", "mp3", "libmp3lame", "mp3", "mp3"},
-    {"opus", "opus", "libopus", "ogg", "opus"},
-    {"flac", "flac", "flac", "flac", "flac"},
+    {"aac", "aac", "adts", "aac"},
+    {"ac3", "ac3", "ac3", "ac3"},
+    {"eac3", "eac3", "eac3", "eac3"},
+    {"mp3-cbr", "libmp3lame", "mp3", "mp3"},
+    {"opus", "libopus", "ogg", "opus"},
+    {"flac", "flac", "flac", "flac"},
 };
 
 const BareAudioFormat *BareAudioByFormat(const char *format)
 {
     for (const BareAudioFormat &bare : BARE_AUDIO)
         if (strcmp(bare.format, format) == 0)
-            return &bare;
-    return 0;
-}
-
-const BareAudioFormat *BareAudioByCodec(const char *codec)
-{
-    for (const BareAudioFormat &bare : BARE_AUDIO)
-        if (strcmp(bare.codec, codec) == 0)
             return &bare;
     return 0;
 }
@@ -153,20 +145,16 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
 }
 
 bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &format,
-                  bool encode, const char *kbps, const char *sampleRate, const char *output,
+                  const char *kbps, const char *sampleRate, const char *output,
                   CommandLine *line)
 {
     Start(line);
     Add(line, "-i"), Add(line, "%s", source);
     Add(line, "-map"), Add(line, "0:a:%d", audioStream);
-    if (encode) {
-        Add(line, "-c:a"), Add(line, "%s", format.encoder);
-        Add(line, "-b:a"), Add(line, "%sk", kbps);
-        if (sampleRate && *sampleRate)
-            Add(line, "-ar"), Add(line, "%s", sampleRate);
-    } else {
-        Add(line, "-c:a"), Add(line, "copy");
-    }
+    Add(line, "-c:a"), Add(line, "%s", format.encoder);
+    Add(line, "-b:a"), Add(line, "%sk", kbps);
+    if (sampleRate && *sampleRate)
+        Add(line, "-ar"), Add(line, "%s", sampleRate);
     Add(line, "-f"), Add(line, "%s", format.muxer);
     AddOutput(line, output);
     return Complete(*line);

@@ -11,20 +11,18 @@
 // recipe knows: libx264's and libx265's; 0 for the others.
 extern const char *const VIDEO_ENCODER_NAMES[];
 
-// The audio formats that go into a bare stream of their own, by the
-// container registry's format name ("aac"): ffmpeg's encoder and codec
-// names, the muxer of the bare stream and its file's extension.
+// The audio formats that a new track is encoded into, a bare stream of its
+// own, by the container registry's format name ("aac"): ffmpeg's encoder,
+// the muxer of the bare stream and its file's extension.
 struct BareAudioFormat {
     const char *format;
-    const char *codec;   // as ffmpeg (and --streams) names it
     const char *encoder;
     const char *muxer;
     const char *extension;
 };
 
-// By format name or by codec name; 0 for none.
+// By format name; 0 for none.
 const BareAudioFormat *BareAudioByFormat(const char *format);
-const BareAudioFormat *BareAudioByCodec(const char *codec);
 
 struct EncodeRecipe {
     const char *source;
@@ -62,10 +60,10 @@ struct CommandLine {
 // fit a CommandLine.
 bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line);
 
-// The source's Nth audio stream into a bare stream at output: encoded into
-// format at kbps (and sampleRate, when not 0), or else copied as it is.
+// The source's Nth audio stream encoded into a bare stream of format at
+// output, at kbps (and sampleRate, when not empty).
 bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &format,
-                  bool encode, const char *kbps, const char *sampleRate, const char *output,
+                  const char *kbps, const char *sampleRate, const char *output,
                   CommandLine *line);
 
 // "ffmpeg" and the arguments as a POSIX shell reads them, each quoted where

@@ -15,7 +15,7 @@
 enum FitOption {
     FO_SIZE, FO_MULTIPLIER, FO_DIVISOR, FO_SIZE_KB,
     FO_VCODEC, FO_PRESET, FO_VF, FO_BFRAMES, FO_KEYINT,
-    FO_ADD_AUDIO, FO_AUDIO_FROM,
+    FO_KEEP, FO_ADD_AUDIO, FO_AUDIO_FROM,
     FO_OVERWRITE, FO_KEEP_LOGS, FO_DRY_RUN, FO_QUIET, FO_HELP, FO_VERSION,
     FO_COUNT
 };
@@ -41,9 +41,12 @@ static const FitOptionSpec FIT_OPTIONS[FO_COUNT] = {
     {"vf", 0, "FILTERS", "ffmpeg's video filters, as they are (scale=...)"},
     {"bframes", 0, "N", "B-frames, for the encoder and the plan  [3]"},
     {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
+    {"keep", 0, "SPEC[,SPEC]", "the source's streams copied as they are, as\n"
+                               "ondrel-cli --keep takes them (a, s, t, all,\n"
+                               "a:N, a:LANG, ...)  [the audio stream]"},
     {"add-audio", 0, "FORMAT:KBPS[@HZ]", "encode the source's audio into a new track:\n"
                                          "aac, ac3, eac3, mp3-cbr, opus or flac\n"
-                                         "(aac:128k); it replaces the kept one"},
+                                         "(aac:128k); no stream is kept but by --keep"},
     {"audio-from", 0, "a:N", "the source's Nth audio stream, from 0, is kept\n"
                              "or encoded  [a:0]"},
     {0, 'y', 0, "replace OUTPUT when it exists"},
@@ -63,8 +66,7 @@ static const char INTRODUCTION[] =
     "OUTPUT lies at or under the target by at most max(0.2 %, what one kbps\n"
     "makes over the length). The container is OUTPUT's extension: .avi, .mkv\n"
     "or .mp4. The length, the frame rate and the streams come from the source;\n"
-    "its first audio stream is copied when the container takes it (ac3, aac,\n"
-    "eac3, mp3, opus or flac).\n"
+    "its first audio stream is copied when the container takes its codec.\n"
     "\n";
 
 static const char CLOSING[] =
@@ -195,6 +197,9 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
     case FO_ADD_AUDIO:
         request->addAudio = value;
         return ReadAddedAudio(value, request);
+    case FO_KEEP:
+        request->keep = value;
+        return *value ? 0 : "empty";
     case FO_AUDIO_FROM:
         return ReadAudioFrom(value, &request->audioFrom);
     case FO_KEEP_LOGS:

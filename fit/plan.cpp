@@ -63,15 +63,16 @@ int PlanRate(const FitRequest &request, const PlanFiles &files, Plan *plan, FILE
         argv[argc++] = "--keyint";
         argv[argc++] = request.keyint;
     }
+    if (files.keep) {
+        argv[argc++] = "--keep";
+        argv[argc++] = files.keep;
+    }
     if (files.audioFile) {
         argv[argc++] = "--a-file";
         argv[argc++] = files.audioFile;
     } else if (files.addedAudio) {
         argv[argc++] = "--add-audio";
         argv[argc++] = files.addedAudio;
-    } else {
-        argv[argc++] = "--a-tracks";
-        argv[argc++] = "0";
     }
     argv[argc++] = "--json";
     argv[argc] = 0;

@@ -21,6 +21,7 @@ struct Plan {
 struct PlanFiles {
     const char *audioFile;
     const char *addedAudio;
+    const char *keep;       // the source's streams copied, as --keep names them, or 0
     const char *firstPass;
 };
 

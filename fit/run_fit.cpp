@@ -12,6 +12,7 @@
 
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
+#include "core/containers/copied_codecs.h"
 #include "fit/ffmpeg_child.h"
 #include "fit/fit.h"
 #include "fit/plan.h"
@@ -94,16 +95,6 @@ static int AudioStream(const SourceInfo &source, int n)
     return -1;
 }
 
-// Why the container takes no stream of this bare format, or 0.
-static const char *ContainerRefusal(int container, const BareAudioFormat &bare)
-{
-    const ContainerRecord *record = FindContainer((ContainerKind)container, MUXER_FFMPEG);
-    for (int format = 0; format < CONTAINER_FORMAT_COUNT; ++format)
-        if (strcmp(FORMAT_NAMES[format], bare.format) == 0)
-            return record->formats[format].refusal;
-    return "an unknown format";
-}
-
 // A step of ffmpeg's: the status to end with when it did not run through.
 static int RunStep(const CommandLine &line, FfmpegRun *run)
 {
@@ -139,7 +130,7 @@ struct Workspace {
     char stats[PATH_MAX];  // the first pass's statistics, as the encoder is told them
     char firstPassLog[PATH_MAX]; // the log of them that the plan reads
     char keep[16];         // the kept audio stream, as --keep names it
-    char audio[PATH_MAX];  // the bare audio stream the plan counts
+    char audio[PATH_MAX];  // the new audio track, encoded before pass 1
 };
 
 static int MakeWorkspace(const FitRequest &request, Workspace *work)
@@ -182,42 +173,35 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
                 request.addAudio ? "--add-audio" : "--audio-from", n);
         return FIT_USAGE;
     }
-    if (row < 0)
-        return FIT_FITS;
-    const BareAudioFormat *bare =
-        request.addAudio ? request.addedFormat : BareAudioByCodec(source.streams[row].codec);
-    const char *refusal = bare ? ContainerRefusal(request.container, *bare)
-                               : "ondrel-fit plans ac3, aac, eac3, mp3, opus and flac alone";
-    if (refusal && !request.addAudio) {
-        if (request.audioFrom >= 0) {
-            fprintf(stderr, "ondrel-fit: --audio-from: a:%d is %s: %s\n", n,
-                    source.streams[row].codec, refusal);
-            return FIT_USAGE;
+    recipe->keep = request.keep;
+    if (!request.addAudio) {
+        // By default the audio stream is kept when the container takes it.
+        bool taken = row >= 0 && CopiedForm((ContainerKind)request.container, MUXER_FFMPEG,
+                                            STREAM_AUDIO, source.streams[row].codec) != COPY_REFUSED;
+        if (row >= 0 && !taken && !request.keep)
+            fprintf(stderr, "ondrel-fit: note: the source's audio (%s) does not go into %s; "
+                            "--add-audio encodes a track\n", source.streams[row].codec,
+                    CONTAINER_NAMES[request.container]);
+        if (taken && !request.keep) {
+            snprintf(work->keep, sizeof work->keep, "a:%d", n);
+            recipe->keep = work->keep;
         }
-        fprintf(stderr, "ondrel-fit: note: the source's audio (%s) is left out: %s; "
-                        "--add-audio encodes a track\n", source.streams[row].codec, refusal);
         return FIT_FITS;
     }
     char name[32];
-    snprintf(name, sizeof name, "audio.%s", bare->extension);
+    snprintf(name, sizeof name, "audio.%s", request.addedFormat->extension);
     // A dry run's new track, like its statistics, is named where the user runs it.
-    bool named = request.dryRun && request.addAudio;
-    if (!JoinPath(work->audio, named ? "." : work->folder, name))
+    if (!JoinPath(work->audio, request.dryRun ? "." : work->folder, name))
         return FIT_FILE_TROUBLE;
-    NoteTemporaryFile(work->audio);
-    if (request.addAudio) {
-        recipe->audioFile = work->audio;
-    } else {
-        snprintf(work->keep, sizeof work->keep, "a:%d", n);
-        recipe->keep = work->keep;
-    }
+    recipe->audioFile = work->audio;
     // A dry run plans new audio from its rate alone.
-    if (request.dryRun && request.addAudio)
+    if (request.dryRun)
         return FIT_FITS;
+    NoteTemporaryFile(work->audio);
     CommandLine line;
-    AudioCommand(request.source, n, *bare, request.addAudio != 0, request.addedKbps,
-                 request.addedRate, work->audio, &line);
-    run->label = request.addAudio ? "audio" : "reading the audio";
+    AudioCommand(request.source, n, *request.addedFormat, request.addedKbps, request.addedRate,
+                 work->audio, &line);
+    run->label = "audio";
     return RunStep(line, run);
 }
 
@@ -336,8 +320,8 @@ static void PrintDryRun(const FitRequest &request, const Workspace &work, const 
     CommandLine line;
     if (request.addAudio) {
         AudioCommand(request.source, request.audioFrom >= 0 ? request.audioFrom : 0,
-                     *request.addedFormat, true, request.addedKbps, request.addedRate,
-                     work.audio, &line);
+                     *request.addedFormat, request.addedKbps, request.addedRate, work.audio,
+                     &line);
         QuoteCommand(line, text, sizeof text);
         printf("%s\n", text);
     }
@@ -365,7 +349,7 @@ static int Fit(const FitRequest &request)
     // The plan's own checks of the options, before a new track's encode: a
     // kept track is only read out before the plan.
     Plan plan;
-    PlanFiles estimate = {0, request.addAudio, 0};
+    PlanFiles estimate = {0, request.addAudio, request.keep, 0};
     if (request.addAudio && (status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS)
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
@@ -392,9 +376,8 @@ static int Fit(const FitRequest &request)
     recipe.stats = work.stats;
     if ((status = PrepareAudio(request, source, &work, &recipe, &run)) != FIT_FITS)
         return status;
-    const char *audioFile =
-        work.audio[0] && !(request.dryRun && request.addAudio) ? work.audio : 0;
-    PlanFiles files = {audioFile, audioFile ? 0 : request.addAudio, 0};
+    const char *audioFile = request.addAudio && !request.dryRun ? work.audio : 0;
+    PlanFiles files = {audioFile, audioFile ? 0 : request.addAudio, recipe.keep, 0};
     if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
         return status;
     recipe.kbps = (int)floor(plan.kbps);

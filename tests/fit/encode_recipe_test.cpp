@@ -104,18 +104,16 @@ TEST(EncodeRecipe, KeptStreamsByTable)
     }
 }
 
-TEST(EncodeRecipe, AudioEncodedOrCopied)
+TEST(EncodeRecipe, AudioEncoded)
 {
     CommandLine line;
-    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioByFormat("aac"), true, "128", "44100",
-                             "a.aac", &line));
+    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioByFormat("aac"), "128", "44100", "a.aac",
+                             &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:0 -c:a aac -b:a 128k -ar 44100 -f adts a.aac");
-    ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioByCodec("ac3"), false, "", "", "a.ac3", &line));
-    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:2 -c:a copy -f ac3 a.ac3");
-    EXPECT_EQ(BareAudioByCodec("dts"), nullptr);
     // A file named like an option is named as a file.
-    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioByCodec("ac3"), false, "", "", "-a.ac3", &line));
-    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:0 -c:a copy -f ac3 file:-a.ac3");
+    ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioByFormat("opus"), "96", "", "-a.opus", &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:2 -c:a libopus -b:a 96k -f ogg file:-a.opus");
+    EXPECT_EQ(BareAudioByFormat("dts"), nullptr);
 }
 
 // What the shell makes of the quoted line is the arguments themselves.

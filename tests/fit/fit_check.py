@@ -66,6 +66,9 @@ ENCODES = {
     'mp4_hevc_aac': (16, 'mp4', ['--size', '1MB'], 1000000,
                      ['--vcodec', 'hevc', '--preset', 'veryfast', '--add-audio', 'aac:96k'],
                      ['hevc', 'aac'], False),
+    'mp4_h264_kept_and_new': (16, 'mp4', ['--size', '1.5MB'], 1500000,
+                              ['--preset', 'veryfast', '--keep', 'a:0', '--add-audio', 'aac:96k'],
+                              ['h264', 'ac3', 'aac'], False),
     'over_after_two_pass': (20, 'mkv', ['--size', '2MB'], 2000000, [], ['h264', 'ac3'], True),
 }
 
