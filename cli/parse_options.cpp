@@ -289,22 +289,9 @@ static void PrintHelp(FILE *out)
         char left[40];
         snprintf(left, sizeof left, "  %s--%s%s%s", shortName, OptionName(id),
                  option.value ? " " : "", option.value ? option.value : "");
-        // A name and value too long for the column stand on a line of their own.
-        if ((int)strlen(left) + 2 > HELP_COLUMN)
-            fprintf(out, "%s\n%*s", left, HELP_COLUMN, "");
-        else
-            fprintf(out, "%-*s", HELP_COLUMN, left);
         char help[512];
         ExpandHelp(option.help, help, sizeof help);
-        for (const char *line = help; *line;) {
-            int length = (int)strcspn(line, "\n");
-            fprintf(out, "%.*s\n", length, line);
-            line += length;
-            if (*line) {
-                ++line;
-                fprintf(out, "%*s", HELP_COLUMN, "");
-            }
-        }
+        PrintHelpEntry(left, help, HELP_COLUMN, out);
     }
     fputs(CLOSING, out);
 }

@@ -22,6 +22,7 @@ add_core()
 include(cmake/cli.cmake)
 # Nothing of libstdc++ is used, so none is loaded.
 add_ondrel_cli(LIBRARIES core LINK_OPTIONS -Wl,--as-needed)
+include(cmake/fit.cmake)
 
 if(ONDREL_FUZZ)
   include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
