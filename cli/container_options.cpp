@@ -22,7 +22,7 @@ static bool CheckWithout(const Request &request, FILE *err)
 {
     static const int NEEDS[] = {OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
                                 OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_KEEP, OPT_FIRST_PASS,
-                                OPT_ATTACH, OPT_CHAPTERS};
+                                OPT_ATTACH, OPT_CHAPTERS, OPT_ADD_FILE};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);
@@ -246,6 +246,98 @@ static bool CheckAdded(const Request *request, AddedAudio *added, double tracks,
     return !refusal;
 }
 
+// Why the subtitle reader refused a file, in the words of the message.
+static void SubtitleRefusalText(const SubtitleStreamInfo &info, int error, char *text, int size)
+{
+    if (info.refusal == SUBTITLE_READ_FAILED)
+        snprintf(text, size, "%s", strerror(error));
+    else if (info.refusal == SUBTITLE_TOO_LONG)
+        snprintf(text, size, "a line of more than 8 KiB at byte %.0f", (double)info.at);
+    else
+        snprintf(text, size, "subtitles without an event");
+}
+
+// Whether this container, as its muxer writes it, takes subtitles of this
+// format; the reason when it does not. ffmpeg's MP4 muxer converts text to
+// mov_text and has no tag for PGS; AVI has no subtitle stream; WebM takes
+// WebVTT alone, which the reader does not read.
+static const char *SubtitleRefusal(int container, int format)
+{
+    if (container == CONTAINER_AVI)
+        return "avi takes no subtitles; choose mkv or mp4";
+    if (container == CONTAINER_WEBM)
+        return "ffmpeg's webm takes WebVTT only; choose mkv";
+    if (container == CONTAINER_MP4 && format == SUBTITLES_PGS)
+        return "ffmpeg's mp4 takes no PGS, only text as mov_text; choose mkv";
+    return 0;
+}
+
+// An --add-file stream: subtitles by their first bytes, else an audio
+// stream, as --a-file reads it.
+static bool ReadAddedFile(Request *request, AddedFile *added, FILE *err)
+{
+    const char *option = "--add-file";
+    char reason[160];
+    OpenedFile file;
+    if (!OpenFile(added->path, &file)) {
+        FileError(err, option, added->path, strerror(file.error));
+        return false;
+    }
+    int format = SubtitleFormatOf(ReadFileAt, &file, added->bytes);
+    added->isSubtitle = format >= 0;
+    if (added->isSubtitle) {
+        added->subtitle = NewSubtitleTrack(format);
+        SubtitleStreamInfo info = ReadSubtitleStream(ReadFileAt, &file, added->bytes,
+                                                     AddSubtitleEventTo, &added->subtitle);
+        FinishSubtitleTrack(&added->subtitle, info);
+        fclose(file.file);
+        if (info.format < 0) {
+            SubtitleRefusalText(info, file.error, reason, sizeof reason);
+            FileError(err, option, added->path, reason);
+            return false;
+        }
+        const char *refusal = SubtitleRefusal(request->container, info.format);
+        if (refusal) {
+            FileError(err, option, added->path, refusal);
+            return false;
+        }
+        if (info.damageCount > 0) {
+            snprintf(reason, sizeof reason, "%d places that are no %s event passed over, the first at byte %.0f",
+                     info.damageCount, SUBTITLE_FORMAT_NAMES[info.format], (double)info.firstDamageAt);
+            FileWarning(err, option, added->path, reason);
+        }
+        return true;
+    }
+    added->audio = ReadAudioStream(ReadFileAt, &file, added->bytes);
+    fclose(file.file);
+    const AudioStreamInfo &info = added->audio;
+    if (info.format < 0 && info.refusal == AUDIO_NO_FRAME) {
+        FileError(err, option, added->path,
+                  "neither an audio stream (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus) nor "
+                  "subtitles (SRT, ASS/SSA or PGS)");
+        return false;
+    }
+    if (info.format < 0) {
+        RefusalText(info, file.error, reason, sizeof reason);
+        FileError(err, option, added->path, reason);
+        return false;
+    }
+    if (!ValidSampleRate(info.format, info.sampleRate)) {
+        snprintf(reason, sizeof reason, "%.0f Hz is not a sample rate of %s", info.sampleRate,
+                 FORMAT_NAMES[info.format]);
+        FileError(err, option, added->path, reason);
+        return false;
+    }
+    const char *refusal = FindContainer((ContainerKind)request->container, request->muxer)
+                              ->formats[info.format].refusal;
+    if (refusal) {
+        FileError(err, option, added->path, refusal);
+        return false;
+    }
+    WarnOfDamage(info, option, added->path, err);
+    return true;
+}
+
 const char *WrittenContainers(MuxerKind muxer, char *text, int size)
 {
     const char *written[CONTAINER_KINDS];
@@ -361,7 +453,18 @@ bool CheckContainerOptions(Request *request, FILE *err)
     for (int i = 0; i < request->addedCount; ++i)
         if (!CheckAdded(request, &request->added[i], tracks + i + 1, err))
             return false;
-    if (!CheckAttachmentsAndChapters(*request, tracks + request->addedCount, err))
+    for (int i = 0; i < request->fileCount; ++i) {
+        if (tracks + request->addedCount + i + 1 > MAX_STREAMS) {
+            char reason[64];
+            snprintf(reason, sizeof reason, "more than %d streams in all with --container",
+                     MAX_STREAMS);
+            FileError(err, "--add-file", request->file[i].path, reason);
+            return false;
+        }
+        if (!ReadAddedFile(request, &request->file[i], err))
+            return false;
+    }
+    if (!CheckAttachmentsAndChapters(*request, tracks + request->addedCount + request->fileCount, err))
         return false;
     // Left out, they would keep the dialog's start-up values, which say
     // nothing of a real file.

@@ -17,10 +17,10 @@ void PrintEscaped(const char *text, FILE *err)
     }
 }
 
-static void OptionLine(FILE *err, const char *kind, const char *name, const char *reason,
-                       const char *value)
+void ProgramLine(FILE *err, const char *program, const char *kind, const char *name,
+                 const char *reason, const char *value)
 {
-    fprintf(err, "ondrel-cli: %s", kind);
+    fprintf(err, "%s: %s", program, kind);
     PrintEscaped(name, err);
     fprintf(err, ": %s", reason);
     if (value) {
@@ -33,12 +33,12 @@ static void OptionLine(FILE *err, const char *kind, const char *name, const char
 
 void UsageError(FILE *err, const char *name, const char *reason, const char *value)
 {
-    OptionLine(err, "", name, reason, value);
+    ProgramLine(err, "ondrel-cli", "", name, reason, value);
 }
 
 void UsageWarning(FILE *err, const char *name, const char *reason, const char *value)
 {
-    OptionLine(err, "warning: ", name, reason, value);
+    ProgramLine(err, "ondrel-cli", "warning: ", name, reason, value);
 }
 
 static void FileLine(FILE *err, const char *kind, const char *name, const char *path,
@@ -59,6 +59,24 @@ void FileError(FILE *err, const char *name, const char *path, const char *reason
 void FileWarning(FILE *err, const char *name, const char *path, const char *reason)
 {
     FileLine(err, "warning: ", name, path, reason);
+}
+
+void PrintHelpEntry(const char *left, const char *help, int column, FILE *out)
+{
+    // A name and value too long for the column stand on a line of their own.
+    if ((int)strlen(left) + 2 > column)
+        fprintf(out, "%s\n%*s", left, column, "");
+    else
+        fprintf(out, "%-*s", column, left);
+    for (const char *line = help; *line;) {
+        int length = (int)strcspn(line, "\n");
+        fprintf(out, "%.*s\n", length, line);
+        line += length;
+        if (*line) {
+            ++line;
+            fprintf(out, "%*s", column, "");
+        }
+    }
 }
 
 void TryHelp(FILE *err) { fputs("Try 'ondrel-cli --help' for more information.\n", err); }

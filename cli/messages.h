@@ -8,6 +8,10 @@
 // terminal as a command.
 void PrintEscaped(const char *text, FILE *err);
 
+// "PROGRAM: KIND NAME: REASON", then ": 'VALUE'" when there is a value.
+void ProgramLine(FILE *err, const char *program, const char *kind, const char *name,
+                 const char *reason, const char *value);
+
 // "ondrel-cli: NAME: REASON", then ": 'VALUE'" when there is a value; and the
 // same line as a warning, "ondrel-cli: warning: NAME: REASON: 'VALUE'".
 void UsageError(FILE *err, const char *name, const char *reason, const char *value);
@@ -17,6 +21,10 @@ void UsageWarning(FILE *err, const char *name, const char *reason, const char *v
 // same line as a warning, "ondrel-cli: warning: NAME: 'PATH': REASON".
 void FileError(FILE *err, const char *name, const char *path, const char *reason);
 void FileWarning(FILE *err, const char *name, const char *path, const char *reason);
+
+// One option of --help: its names and value (left), then what it does from
+// the column on, each line break of help continuing at that column.
+void PrintHelpEntry(const char *left, const char *help, int column, FILE *out);
 
 // The line after a usage error that --help answers.
 void TryHelp(FILE *err);

@@ -31,7 +31,8 @@ enum ValueKind {
     VALUE_ADDED_AUDIO,
     VALUE_KEEP,
     VALUE_LOG,
-    VALUE_ATTACHED_FILE
+    VALUE_ATTACHED_FILE,
+    VALUE_ADDED_FILE
 };
 
 struct OptionSpec {
@@ -117,6 +118,11 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
      "HZ as --a-sample-rate (aac:96k, ac3:640k@48000);\n"
      "group A then starts at 0 tracks unless an\n"
      "--a-* option is given"},
+    {0, "add-file", 0, VALUE_ADDED_FILE, "PATH",
+     "with --container, repeatable: one more stream\n"
+     "from this file: an audio stream as --a-file\n"
+     "reads it, or subtitles: SRT, ASS/SSA or PGS\n"
+     "(.sup); as --add-audio for group A"},
     {0, "attach", 0, VALUE_ATTACHED_FILE, "PATH",
      "with --container {attachment containers}, repeatable: a file\n"
      "attached (a font for styled subtitles), under its\n"
@@ -172,7 +178,9 @@ static const char CLOSING[] =
     "as the encoder placed its B-frames: --json gives that range in KB as\n"
     "values.uncertainty_kb (0 where the model has no such term, null without\n"
     "--container). ffmpeg copying E-AC3 or FLAC into avi writes an empty chunk\n"
-    "per byte or sample: counted, with a warning.\n"
+    "per byte or sample: counted, with a warning. --add-file takes subtitles into\n"
+    "mkv as each muxer stores them, and text into mp4 as ffmpeg's -c:s mov_text\n"
+    "writes it; avi and webm take none of them.\n"
     "ffmpeg's webm takes vp9 or av1 video and opus audio only. With hevc, x265's\n"
     "codec header carries its settings text: about 2.4 KB.\n"
     "--first-pass takes the log of the first pass of a two-pass encode, made\n"
@@ -215,10 +223,11 @@ static const char VERSION[] =
 // Options added after people had learnt to abbreviate the others, in the
 // order they were added. A prefix that meant one option before one of these
 // came keeps that meaning (--c stays --container beside --chapters, --v
-// --version beside --vcodec, --k and --ke --keyint beside --keep): the
-// table given to getopt_long holds it as a name of that option.
-static const int LATER_OPTIONS[] = {OPT_VCODEC, OPT_FIRST_PASS, OPT_KEEP, OPT_ATTACH,
-                                     OPT_CHAPTERS};
+// --version beside --vcodec, --k and --ke --keyint beside --keep, --ad
+// --add-audio beside --add-file): the table given to getopt_long holds it as
+// a name of that option.
+static const int LATER_OPTIONS[] = {OPT_VCODEC, OPT_FIRST_PASS, OPT_KEEP, OPT_ADD_FILE,
+                                     OPT_ATTACH, OPT_CHAPTERS};
 const int LATER_COUNT = (int)(sizeof LATER_OPTIONS / sizeof LATER_OPTIONS[0]);
 
 // Room for those prefixes: one per character of each later option's name.
@@ -303,22 +312,9 @@ static void PrintHelp(FILE *out)
         char left[40];
         snprintf(left, sizeof left, "  %s--%s%s%s", shortName, OptionName(id),
                  option.value ? " " : "", option.value ? option.value : "");
-        // A name and value too long for the column stand on a line of their own.
-        if ((int)strlen(left) + 2 > HELP_COLUMN)
-            fprintf(out, "%s\n%*s", left, HELP_COLUMN, "");
-        else
-            fprintf(out, "%-*s", HELP_COLUMN, left);
         char help[512];
         ExpandHelp(option.help, help, sizeof help);
-        for (const char *line = help; *line;) {
-            int length = (int)strcspn(line, "\n");
-            fprintf(out, "%.*s\n", length, line);
-            line += length;
-            if (*line) {
-                ++line;
-                fprintf(out, "%*s", HELP_COLUMN, "");
-            }
-        }
+        PrintHelpEntry(left, help, HELP_COLUMN, out);
     }
     fputs(CLOSING, out);
 }
@@ -469,6 +465,22 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
         request->attachedCount += 1;
         break;
     }
+    case VALUE_ADDED_FILE:
+        if (request->fileCount >= MAX_STREAMS) {
+            snprintf(reason, REASON_SIZE, "more than %d streams with --container", MAX_STREAMS);
+            refusal = reason;
+            break;
+        } else {
+            AddedFile &file = request->file[request->fileCount];
+            const char *why = RegularFileSize(value, &file.bytes);
+            if (why) {
+                FileError(err, "--add-file", value, why);
+                return false;
+            }
+            file.path = value;
+            request->fileCount += 1;
+        }
+        break;
     case VALUE_RESOLUTION:
         refusal = ReadResolutionValue(value, &request->width, &request->height);
         break;
@@ -663,11 +675,12 @@ static void CompleteDuration(Request *request)
     }
 }
 
-// With a track added, or the streams of a source, group A starts at none
+// With a stream added, or the streams of a source, group A starts at none
 // unless an option of its own is given.
 static void StartGroupAEmpty(Request *request)
 {
-    if (!request->given[OPT_ADD_AUDIO] && !request->given[OPT_SOURCE] && !request->given[OPT_KEEP])
+    if (!request->given[OPT_ADD_AUDIO] && !request->given[OPT_ADD_FILE] &&
+        !request->given[OPT_SOURCE] && !request->given[OPT_KEEP])
         return;
     for (int id = OPT_A_TRACKS; id < OPT_B_TRACKS; ++id)
         if (request->given[id])
@@ -736,8 +749,9 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        bool repeatable = OPTIONS[id].kind == VALUE_ADDED_AUDIO || OPTIONS[id].kind == VALUE_KEEP ||
-                          OPTIONS[id].kind == VALUE_ATTACHED_FILE;
+        ValueKind kind = OPTIONS[id].kind;
+        bool repeatable = kind == VALUE_ADDED_AUDIO || kind == VALUE_KEEP ||
+                          kind == VALUE_ATTACHED_FILE || kind == VALUE_ADDED_FILE;
         if (request->given[id] && !repeatable) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;

@@ -85,6 +85,9 @@ static void PrintStream(JsonObject *list, const char *kind, const char *format, 
     fputc('}', list->out);
 }
 
+// A KB a second is 8.192 kbps.
+static const double KBPS_PER_KB_A_SECOND = 8.192;
+
 static const char *const KIND_NAMES[] = {"audio", "subtitle", "attachment"};
 static_assert(RowCount(KIND_NAMES) == STREAM_ATTACHMENT + 1, "a name per kind");
 
@@ -111,7 +114,8 @@ static void PrintStreams(JsonObject *json, const Request &request, const Inputs 
         bool group = i < 2;
         const StreamSettings &added = in.containerSettings.addedStream[group ? 0 : i - 2];
         double kb = group ? r.audio[i].size : AddedStreamKb(added, r.T, r.N, in.fps);
-        double kbps = group ? r.audio[i].rate : added.kbps;
+        bool subtitle = a.kind == STREAM_SUBTITLE && !a.copiedCodec; // of --add-file
+        double kbps = group ? r.audio[i].rate : subtitle ? kb * KBPS_PER_KB_A_SECOND / r.T : added.kbps;
         if (a.tracks <= 0)
             continue;
         if (a.kind == STREAM_ATTACHMENT && !a.copiedCodec) {
@@ -120,9 +124,11 @@ static void PrintStreams(JsonObject *json, const Request &request, const Inputs 
                         parts.streamKb[1 + i]);
             continue;
         }
-        PrintStream(&list, KIND_NAMES[a.kind], a.copiedCodec ? a.copiedCodec : FORMAT_NAMES[a.format],
-                    a.tracks, kb, kbps,
-                    container ? a.frames : NAN, parts.streamKb[1 + i]);
+        PrintStream(&list, KIND_NAMES[a.kind],
+                    a.copiedCodec ? a.copiedCodec
+                    : subtitle    ? SUBTITLE_FORMAT_NAMES[a.format]
+                                  : FORMAT_NAMES[a.format],
+                    a.tracks, kb, kbps, container ? a.frames : NAN, parts.streamKb[1 + i]);
     }
     fputc(']', json->out);
 }

@@ -5,6 +5,7 @@
 
 #include "core/containers/container_registry.h"
 #include "core/field_text.h"
+#include "core/containers/subtitle_track.h"
 #include "core/readers/audio_stream.h"
 #include "core/routing.h"
 
@@ -22,7 +23,7 @@ enum OptionId {
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
     OPT_CONTAINER, OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_FIRST_PASS, OPT_ADD_AUDIO,
-    OPT_ATTACH, OPT_CHAPTERS,
+    OPT_ADD_FILE, OPT_ATTACH, OPT_CHAPTERS,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -55,6 +56,15 @@ struct AttachedFile {
     unsigned long long bytes;
 };
 
+// An --add-file stream: an audio stream or a subtitle track, by content.
+struct AddedFile {
+    const char *path;
+    unsigned long long bytes;
+    bool isSubtitle;
+    AudioStreamInfo audio;
+    SubtitleTrack subtitle;
+};
+
 struct Request {
     bool given[OPT_COUNT];
     // The text each given option puts into its field: the value as typed, a
@@ -85,6 +95,8 @@ struct Request {
     const FirstPass *firstPass;       // what its log holds, or null
     int attachedCount;                // --attach, in the order given
     AttachedFile attached[MAX_STREAMS];
+    int fileCount;                    // --add-file, in the order given, after them
+    AddedFile file[MAX_STREAMS];
 };
 
 enum ParseResult { PARSE_RUN, PARSE_DONE, PARSE_USAGE_ERROR };

@@ -43,17 +43,16 @@ static const char *TextAfterRun(const void *context, int id)
     return StartText(id);
 }
 
-// How the container stores the format of group g's file.
-static const FormatStorage &StorageOf(const Request &request, int g)
+// How the container stores the format of an audio file's stream.
+static const FormatStorage &StorageOf(const Request &request, const AudioStreamInfo &stream)
 {
-    return FindContainer((ContainerKind)request.container, request.muxer)
-        ->formats[request.stream[g].format];
+    return FindContainer((ContainerKind)request.container, request.muxer)->formats[stream.format];
 }
 
 // An audio file's frames as the container stores them.
-static unsigned long long PayloadBytes(const Request &request, int g)
+static unsigned long long PayloadBytes(const Request &request, const AudioStreamInfo &stream)
 {
-    return (unsigned long long)StoredPayloadBytes(request.stream[g], StorageOf(request, g));
+    return (unsigned long long)StoredPayloadBytes(stream, StorageOf(request, stream));
 }
 
 static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
@@ -73,10 +72,34 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
         // As the file pick shows a file's size, and the pass then reads it.
         // With a container, the size is the payload that muxer stores.
         group->bySize = true;
-        WriteFileSizeKb(request.container < 0 ? request.fileBytes[g] : PayloadBytes(request, g),
+        WriteFileSizeKb(request.container < 0 ? request.fileBytes[g] : PayloadBytes(request, request.stream[g]),
                         run->fileSize[g], FIELD_TEXT_SIZE);
         group->size = ReadNumber(run->fileSize[g]);
     }
+}
+
+// An --add-file stream as the container stores it.
+static StreamSettings AddedFileStream(const Request &request, const AddedFile &file)
+{
+    StreamSettings stream = {};
+    if (file.isSubtitle) {
+        stream.kind = STREAM_SUBTITLE;
+        stream.format = file.subtitle.format;
+        stream.subtitle = file.subtitle;
+        stream.frames = request.container == CONTAINER_MP4 ? file.subtitle.movSamples
+                                                           : file.subtitle.events;
+        stream.payloadBytes = SubtitleStoredBytes(
+            file.subtitle, request.container == CONTAINER_MP4,
+            request.muxer == MUXER_MKVMERGE ? FORM_MKVMERGE : FORM_FFMPEG);
+        return stream;
+    }
+    stream.kind = STREAM_AUDIO;
+    stream.format = file.audio.format;
+    stream.payloadBytes = (double)PayloadBytes(request, file.audio);
+    stream.sampleRate = file.audio.sampleRate;
+    stream.frameSamples = file.audio.frameSamples;
+    stream.frames = StoredFrames(file.audio, StorageOf(request, file.audio));
+    return stream;
 }
 
 // With --container: its model replaces the dialog's frame and chunk overheads.
@@ -95,7 +118,9 @@ static void ApplyContainer(const Request &request, Inputs *in)
         stream.sampleRate = ReadNumber(added.sampleRate);
     }
     ApplyKeptStreams(request, &settings);
-    for (int i = 0; i < request.attachedCount; ++i) {
+    for (int i = 0; i < request.fileCount && settings.added < MAX_STREAMS; ++i)
+        settings.addedStream[settings.added++] = AddedFileStream(request, request.file[i]);
+    for (int i = 0; i < request.attachedCount && settings.added < MAX_STREAMS; ++i) {
         const AttachedFile &file = request.attached[i];
         StreamSettings &stream = settings.addedStream[settings.added++];
         const char *name = AttachedFileName(file.path);
@@ -110,7 +135,7 @@ static void ApplyContainer(const Request &request, Inputs *in)
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);
         if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
-            settings.audio[g].frames = StoredFrames(request.stream[g], StorageOf(request, g));
+            settings.audio[g].frames = StoredFrames(request.stream[g], StorageOf(request, request.stream[g]));
             settings.audio[g].frameSamples = request.stream[g].frameSamples;
         }
     }

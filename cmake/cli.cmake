@@ -12,6 +12,7 @@ function(add_source_probe)
   if(LIBAV_FOUND)
     add_library(source_probe STATIC source/probe.cpp)
     target_link_libraries(source_probe PRIVATE PkgConfig::LIBAV)
+    set_property(GLOBAL PROPERTY ONDREL_SOURCE_READING ON)
   else()
     message(STATUS "ondrel-cli reads no source file: FFmpeg's libraries not found "
       "(Debian: libavformat-dev libavcodec-dev libavutil-dev pkg-config)")
@@ -21,6 +22,12 @@ function(add_source_probe)
   target_link_libraries(source_probe PUBLIC core)
   target_compile_options(source_probe PRIVATE -fno-exceptions -fno-rtti)
 endfunction()
+
+# The manual pages carry the version and its date from the one version header.
+foreach(field VERSION VERSION_DATE)
+  file(STRINGS res/version.h line REGEX "define ONDREL_${field}(_TEXT)? ")
+  string(REGEX REPLACE ".*\"(.*)\".*" "\\1" ONDREL_${field} "${line}")
+endforeach()
 
 # add_ondrel_cli(LIBRARIES libs... LINK_OPTIONS options...): ondrel-cli over
 # the given libraries (the core, and on Windows the platform helpers), its
@@ -42,11 +49,6 @@ function(add_ondrel_cli)
   target_compile_options(ondrel-cli PRIVATE -fno-exceptions -fno-rtti)
   target_link_options(ondrel-cli PRIVATE ${CLI_LINK_OPTIONS})
 
-  # The manual page carries the version and its date from the one version header.
-  foreach(field VERSION VERSION_DATE)
-    file(STRINGS res/version.h line REGEX "define ONDREL_${field}(_TEXT)? ")
-    string(REGEX REPLACE ".*\"(.*)\".*" "\\1" ONDREL_${field} "${line}")
-  endforeach()
   configure_file(cli/ondrel-cli.1.in ondrel-cli.1 @ONLY)
 
   include(GNUInstallDirs)

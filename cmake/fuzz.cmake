@@ -1,5 +1,5 @@
-# The fuzz targets: recalculation passes, the command line and the audio frame
-# reader, over arbitrary input under the sanitizers, with no recovery. ctest
+# The fuzz targets: recalculation passes, the command line, the audio frame
+# reader and the subtitle reader, over arbitrary input under the sanitizers, with no recovery. ctest
 # runs a bounded number of inputs; the README gives the long runs.
 enable_testing()
 set(FUZZ_RUNS 600000 CACHE STRING "Inputs for the bounded fuzz runs in ctest")
@@ -33,18 +33,33 @@ add_fuzz_target(cli_fuzz tests/fuzz/cli_fuzz.cpp cli_core 1024 cli_corpus)
 target_compile_definitions(cli_fuzz PRIVATE ONDREL_FUZZ_AUDIO_DIR="${AUDIO_SEEDS}/files")
 set_tests_properties(cli_fuzz_bounded PROPERTIES FIXTURES_REQUIRED audio_seeds)
 
-# The frame reader, a run from each format's seeds: 8 s each, 48 s in all.
-add_executable(audio_stream_fuzz tests/fuzz/audio_stream_fuzz.cpp)
-target_link_libraries(audio_stream_fuzz PRIVATE core)
-target_link_options(audio_stream_fuzz PRIVATE -fsanitize=fuzzer)
-foreach(format ac3 eac3 aac mp3-cbr flac opus)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/audio_corpus/${format})
-  add_test(NAME audio_stream_fuzz_${format}
-    COMMAND audio_stream_fuzz -max_total_time=8 -max_len=16384
-            ${CMAKE_BINARY_DIR}/audio_corpus/${format} ${AUDIO_SEEDS}/${format})
-  set_tests_properties(audio_stream_fuzz_${format} PROPERTIES FIXTURES_REQUIRED audio_seeds
-    TIMEOUT 120)
-endforeach()
+# add_reader_fuzz_runs(name corpus seeds fixture formats...): a reader's
+# target, and a run of 8 s from each format's seeds, made at test time by
+# the fixture, into the build tree's corpus/FORMAT.
+function(add_reader_fuzz_runs name corpus seeds fixture)
+  add_executable(${name} tests/fuzz/${name}.cpp)
+  target_link_libraries(${name} PRIVATE core)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  foreach(format ${ARGN})
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/${corpus}/${format})
+    add_test(NAME ${name}_${format}
+      COMMAND ${name} -max_total_time=8 -max_len=16384
+              ${CMAKE_BINARY_DIR}/${corpus}/${format} ${seeds}/${format})
+    set_tests_properties(${name}_${format} PROPERTIES FIXTURES_REQUIRED ${fixture} TIMEOUT 120)
+  endforeach()
+endfunction()
+
+# The frame reader: 8 s for each format, 48 s in all.
+add_reader_fuzz_runs(audio_stream_fuzz audio_corpus ${AUDIO_SEEDS} audio_seeds
+  ac3 eac3 aac mp3-cbr flac opus)
+
+# The subtitle reader, from files that tests/muxers/subtitle_files.py writes.
+set(SUBTITLE_SEEDS ${CMAKE_BINARY_DIR}/subtitle_seeds)
+add_test(NAME subtitle_seeds
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/subtitle_files.py --seeds ${SUBTITLE_SEEDS})
+set_tests_properties(subtitle_seeds PROPERTIES FIXTURES_SETUP subtitle_seeds)
+add_reader_fuzz_runs(subtitle_stream_fuzz subtitle_corpus ${SUBTITLE_SEEDS} subtitle_seeds
+  srt ass pgs)
 
 # The first-pass reader, from the logs of short first passes that ffmpeg
 # makes with libx264 (0 and 3 B-frames, open GOP) and libx265.

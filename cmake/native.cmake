@@ -22,6 +22,7 @@ add_core()
 include(cmake/cli.cmake)
 # Nothing of libstdc++ is used, so none is loaded.
 add_ondrel_cli(LIBRARIES core LINK_OPTIONS -Wl,--as-needed)
+include(cmake/fit.cmake)
 
 if(ONDREL_FUZZ)
   include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
@@ -46,6 +47,7 @@ add_executable(core_tests
   tests/core/field_text_test.cpp
   tests/core/field_table_test.cpp
   tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
+  tests/core/subtitle_stream_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)

@@ -123,7 +123,7 @@ static Status ClassifySize(double S)
 
 double AddedStreamKb(const StreamSettings &stream, double T, double N, double F)
 {
-    if (stream.payloadBytes > 0 || stream.kind == STREAM_ATTACHMENT)
+    if (stream.payloadBytes > 0 || stream.kind != STREAM_AUDIO)
         return stream.payloadBytes / BYTES_PER_KB;
     AudioInputs track = {1, stream.format, 1, false, stream.kbps, 0};
     return ComputeAudioGroup(track, false, stream.seconds > 0 ? stream.seconds : T, N, F).size;

@@ -3,6 +3,7 @@
 // audio groups' streams and those the container settings add. Plain data.
 #pragma once
 
+#include "core/containers/subtitle_track.h"
 struct FirstPass;
 
 // Audio formats a container model knows, beyond the dialog's three
@@ -54,6 +55,7 @@ struct StreamSettings {
     // An attached file's (--attach) name and MIME type, their bytes as stored;
     // its payload is the file's bytes.
     double nameBytes, mimeBytes;
+    SubtitleTrack subtitle; // a subtitle stream's events as the muxers lay them out
     // A stream copied from a source file: ffmpeg's name of its codec, and the
     // bytes of its codec header (an attachment: of its name and MIME type);
     // 0 for the others.

@@ -26,12 +26,12 @@ double MeanUintBytes(double max)
     return MeanWidth(fmax(max, 0), 256, 0);
 }
 
-double UintBytes(double value)
+double UintBytes(double x)
 {
-    if (IsNonFinite(value))
+    if (IsNonFinite(x))
         return NAN;
     double width = 1;
-    for (double power = 256; value >= power; power *= 256)
+    for (double power = 256; x >= power; power *= 256)
         width += 1;
     return width;
 }

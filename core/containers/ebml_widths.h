@@ -6,8 +6,9 @@
 // integers 0 to max, taken uniformly.
 double MeanUintBytes(double max);
 
-// The width of the shortest big-endian unsigned form of this integer.
-double UintBytes(double value);
+// The width of the shortest big-endian unsigned form of the integer x (at
+// least 1).
+double UintBytes(double x);
 
 // The width of the shortest EBML size of this value.
 double EbmlSizeBytes(double value);

@@ -11,6 +11,7 @@
 #include "core/containers/matroska_model.h"
 #include "core/containers/portable_math.h"
 #include "core/containers/stream_plan.h"
+#include "core/containers/subtitle_track.h"
 #include "core/containers/video_frame_sizes.h"
 #include "core/readers/first_pass_log.h"
 
@@ -81,6 +82,10 @@ static const FormatStorage FFMPEG_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(FFMPEG_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// The TrackEntry (S_TEXT/UTF8 52, S_TEXT/ASS and S_HDMV/PGS 51) and the
+// DURATION tag (54), as files of each format alone show them.
+static const double FFMPEG_SUBTITLE_TRACK_BYTES[] = {52 + 54, 51 + 54, 51 + 54, 51 + 54};
+static_assert(RowCount(FFMPEG_SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a row per format");
 // Fitted on ffmpeg's stream copies of the test source's streams (ac3, aac,
 // opus, subrip, a 3000-byte font): a TrackEntry with its Audio element or
 // none, the DURATION tag; an AttachedFile with its UID and the Attachments
@@ -105,7 +110,9 @@ static const MatroskaMuxer FFMPEG = {
     .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
     .copiesTags = true,
     .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES,
-    .chapters = &FFMPEG_CHAPTERS};
+    .chapters = &FFMPEG_CHAPTERS,
+    .subtitleTrackBytes = FFMPEG_SUBTITLE_TRACK_BYTES,
+    .subtitleForm = FORM_FFMPEG};
 
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's tags (321 and the digits of its statistics).
@@ -130,6 +137,11 @@ static const FormatStorage MKVMERGE_STORAGE[] = {
     {0, false, false, false},
 };
 static_assert(RowCount(MKVMERGE_STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
+// The TrackEntry (PGS with its zlib ContentEncoding), the Void reserved
+// for it (37, PGS 53), and the statistics tags (315 and the digits).
+static const double MKVMERGE_SUBTITLE_TRACK_BYTES[] = {49 + 37 + 315, 48 + 37 + 315,
+                                                       48 + 37 + 315, 57 + 53 + 315};
+static_assert(RowCount(MKVMERGE_SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a row per format");
 // Fitted on mkvmerge's copies of the same streams: as ffmpeg's, with the
 // statistics tags and the reserved space per track.
 static const double MKVMERGE_COPIED_BYTES[] = {COPIED_AUDIO_MKVMERGE, COPIED_SUBTITLE_MKVMERGE,
@@ -164,7 +176,9 @@ static const MatroskaMuxer MKVMERGE = {
     .subtitleCueBytes = SUBTITLE_CUE_MKVMERGE,
     .copiesTags = false,
     .aacConfigBytes = 0, // within its reserved Void
-    .chapters = &MKVMERGE_CHAPTERS};
+    .chapters = &MKVMERGE_CHAPTERS,
+    .subtitleTrackBytes = MKVMERGE_SUBTITLE_TRACK_BYTES,
+    .subtitleForm = FORM_MKVMERGE};
 
 static double AudioTrackHeaderBytes(const MatroskaMuxer &m, int format)
 {
@@ -338,12 +352,31 @@ static double Cluster(const MatroskaMuxer &m, const StreamPlan &p, double conten
            MeanUintBytes(p.T * 1000);
 }
 
-// The Cues: a CuePoint per keyframe.
-static double Cues(const MatroskaMuxer &m, const StreamPlan &p)
+// Both muxers cue every subtitle block: its CueTrackPositions (CueTrack,
+// CueClusterPosition, CueRelativePosition, each with its ID and size, and
+// for text a CueDuration) in a CuePoint (CueTime) of its own, as its time is
+// rarely a keyframe's.
+static const double SUBTITLE_CUE_BYTES = 2 + 3 + 2 + 2;
+static const double CUE_DURATION_BYTES = 2;
+static const double SUBTITLE_CUE_POINT_BYTES = 2 + 2;
+
+static double SubtitleCues(const StreamPlan &p, const AudioPlan &a, double clusterBytes)
+{
+    const SubtitleTrack &t = *a.subtitle;
+    double duration = t.format == SUBTITLES_PGS ? 0 : CUE_DURATION_BYTES;
+    return t.events * (SUBTITLE_CUE_BYTES + duration + SUBTITLE_CUE_POINT_BYTES +
+                       MeanUintBytes(p.T * 1000) + MeanUintBytes(p.fileBytes) +
+                       MeanUintBytes(clusterBytes)) +
+           t.durationBytes;
+}
+
+// The Cues: a CuePoint per keyframe, and the subtitles' cues.
+static double Cues(const MatroskaMuxer &m, const StreamPlan &p, double subtitleCues)
 {
     double cuePoints = p.keyframes * (CUE_POINT_BYTES + MeanUintBytes(p.T * 1000) +
                                       MeanUintBytes(p.fileBytes) +
                                       (AudioTracks(p) > 0 ? m.cueRelativeBytes : SMALL_RELATIVE_BYTES));
+    cuePoints += subtitleCues;
     return CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
 }
 
@@ -387,6 +420,15 @@ static double Chapters(const MatroskaMuxer &m, const StreamPlan &p)
     return CHAPTERS_ID_BYTES + EbmlSizeBytes(content) + content + c.voidBytes;
 }
 
+// A subtitle track's entry with its CodecPrivate.
+static double SubtitleTrackEntry(const MatroskaMuxer &m, const SubtitleTrack &t)
+{
+    double header = t.headerBytes[m.subtitleForm];
+    double codecPrivate = header > 0 ? 2 + EbmlSizeBytes(header) + header : 0;
+    return (t.format >= 0 && t.format < SUBTITLE_FORMATS ? m.subtitleTrackBytes[t.format] : NAN) +
+           codecPrivate;
+}
+
 OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double videoKbps,
                             double fileKb)
 {
@@ -405,6 +447,7 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
     blocks += VideoSimpleBlocks(p);
     AddStreamShare(&parts, 0, blocks);
     double attachedFiles = 0, attachedData = 0;
+    double subtitles = 0;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
@@ -414,6 +457,16 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
             attachedFiles += file;
             attachedData += a.bytes;
             AddStreamShare(&parts, 1 + i, file - a.bytes);
+            continue;
+        }
+        if (a.kind == STREAM_SUBTITLE && !a.copiedCodec) {
+            headers += SubtitleTrackEntry(m, *a.subtitle);
+            if (m.statistics)
+                headers += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
+            blocks += a.subtitle->blockBytes[m.subtitleForm];
+            AddStreamShare(&parts, 1 + i, a.subtitle->blockBytes[m.subtitleForm]);
+            payload += a.bytes;
+            subtitles += 1;
             continue;
         }
         double header = a.copiedCodec ? CopiedHeaderBytes(m, a) : AudioTrackHeaderBytes(m, a.format);
@@ -435,7 +488,11 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
     double parameterSets = ParameterSets(m, p);
     AddStreamShare(&parts, 0, parameterSets);
     double clusterBytes = Cluster(m, p, (payload + parameterSets + blocks) / clusters);
-    double cues = Cues(m, p);
+    double subtitleCues = 0;
+    for (int i = 0; i < p.streams && subtitles > 0; ++i)
+        if (p.stream[i].kind == STREAM_SUBTITLE && !p.stream[i].copiedCodec)
+            subtitleCues += SubtitleCues(p, p.stream[i], (payload + parameterSets + blocks) / clusters);
+    double cues = Cues(m, p, subtitleCues);
 
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "blocks", blocks);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/containers/container_registry.h"
+#include "core/containers/subtitle_track.h"
 
 static const double CRC32_BYTES = 6; // ffmpeg's CRC-32 element: in each cluster, the cues, ...
 // ffmpeg's cue point for each subtitle block, fitted on its copies of the
@@ -60,6 +61,10 @@ struct MatroskaMuxer {
     // (ADTS in MPEG-TS): the one the muxer writes, and what it reserves.
     double aacConfigBytes;
     const MatroskaChapters *chapters;
+    // A subtitle track's entry and tags, by SubtitleFormat: SRT, ASS, SSA,
+    // PGS; without ASS's CodecPrivate.
+    const double *subtitleTrackBytes;
+    MatroskaSubtitleForm subtitleForm;
 };
 
 // ffmpeg's rows of the video's and the audio tracks' entries and tags, with

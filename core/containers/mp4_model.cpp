@@ -8,6 +8,7 @@
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
 #include "core/readers/first_pass_log.h"
+#include "core/containers/subtitle_track.h"
 
 // ftyp (28, and 4 for each brand a stream adds), free (8), mdat header (8),
 // moov header (8), mvhd (108), udta with the encoder (98).
@@ -72,6 +73,33 @@ static const double CO64_LIMIT_BYTES = 4294967296.0;
 // libopus its 312 samples of pre-skip. Raw AC3 and MP3 start at zero.
 static const double PRIMING_SAMPLES[] = {0, 0, 0, 1024, 0, 312, 0};
 static_assert(RowCount(PRIMING_SAMPLES) == CONTAINER_FORMAT_COUNT, "a row per format");
+// ffmpeg writes the empty sample between two events either just before the
+// second, in its chunk, or in a chunk of its own, by when the interleaving
+// hands it the packet. Alone with the video every one shares the event's
+// chunk (measured on one file); beside audio 10 % to 62 % do (five tracks
+// of 60 s and 600 s), 43 % in all.
+static const double GAPS_MERGED_WITH_AUDIO = 0.43;
+static const double GAPS_MERGED_FEWEST = 0.10;
+static const double GAPS_MERGED_MOST = 0.62;
+
+struct SubtitleChunks {
+    double chunks, stscEntries;
+};
+
+// A mov_text track's chunks with this share of its empty samples in the
+// next event's chunk. Where the pairs fall at random among single samples,
+// the stsc entries are the changes between chunks of one and of two.
+static SubtitleChunks MovTextChunks(const SubtitleTrack &t, double merged)
+{
+    if (merged >= 1)
+        return {t.movChunks, t.movStscEntries};
+    double pairs = merged * t.movGaps;
+    double chunks = t.movChunks + t.movGaps - pairs;
+    return {chunks, 1 + 2 * pairs * (1 - pairs / chunks)};
+}
+
+// A chunk cut in two among chunks of one length: two stsc entries more.
+static const double STSC_ENTRIES_PER_CUT = 2;
 // A copied stream of a codec without a row above: its sample entry (an
 // audio one with its esds, or mov_text's tx3g of 84 bytes and the 3 bytes
 // more of its hdlr's name) around its codec header, and a subtitle track's
@@ -98,6 +126,11 @@ static const int CHPL_MOST_CHAPTERS = 255;
 
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
+
+// A mov_text track: its trak's boxes as an audio track's but hdlr (48),
+// nmhd (12) for smhd, and stsd with its tx3g sample entry (95), without the
+// name of its font.
+static const double SUBTITLE_TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 48 + 8 + 36 + 8 + 12 + 95;
 
 // The streams the interleaving orders: the video, then the plan's.
 const int MP4_STREAMS = 1 + MAX_PLANNED_STREAMS;
@@ -183,6 +216,43 @@ static void Interleave(const Mp4Stream *streams, int count, double T, Mp4Chunks 
     }
 }
 
+// A subtitle's chunk lies between two samples of the file: where both are
+// of one chunk of another stream, it cuts that chunk in two, of two new
+// lengths among chunks of one (two stsc entries more, 1.8 measured on 600 s
+// of AAC and two text tracks). The share of such places is that of the
+// samples that follow one of their own chunk. The last subtitle chunk, an
+// empty sample after every other, cuts none. A stream alone is cut into
+// pieces, each then cut at 1 MiB.
+static void SplitBySubtitles(const StreamPlan &p, const Mp4Stream *streams, double merged,
+                             Mp4Chunks *chunks)
+{
+    double cuts = 0, samples = 0;
+    int active = 0;
+    for (int i = 0; i < p.streams; ++i)
+        if (p.stream[i].kind == STREAM_SUBTITLE && p.stream[i].subtitle->movChunks > 0)
+            cuts += MovTextChunks(*p.stream[i].subtitle, merged).chunks - 1;
+    if (cuts <= 0)
+        return;
+    for (int i = 0; i < 1 + p.streams; ++i)
+        if (streams[i].tracks > 0 && streams[i].duration > 0) {
+            samples += streams[i].tracks * streams[i].samples;
+            active += 1;
+        }
+    for (int i = 0; i < 1 + p.streams && samples > 0; ++i) {
+        const Mp4Stream &s = streams[i];
+        if (s.tracks <= 0 || s.duration <= 0)
+            continue;
+        if (active == 1 && s.tracks == 1) {
+            chunks[i].count = (1 + cuts) * ceil(s.bytes / (1 + cuts) / CHUNK_LIMIT_BYTES);
+            chunks[i].stscEntries = chunks[i].count;
+            continue;
+        }
+        double within = s.tracks * (s.samples - chunks[i].count) / samples;
+        chunks[i].count += cuts * within / s.tracks;
+        chunks[i].stscEntries += STSC_ENTRIES_PER_CUT * cuts * within / s.tracks;
+    }
+}
+
 // The sample tables, each by its entries.
 static double Stts(double entries) { return TABLE_HEADER_BYTES + entries * STTS_ENTRY_BYTES; }
 static double Stsz(double entries) { return STSZ_HEADER_BYTES + entries * STSZ_ENTRY_BYTES; }
@@ -239,6 +309,11 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     }
     Mp4Chunks chunkCounts[MP4_STREAMS];
     Interleave(streams, 1 + p.streams, p.T, chunkCounts);
+    bool audio = false;
+    for (int g = 0; g < p.streams; ++g)
+        audio = audio || (p.stream[g].kind == STREAM_AUDIO && p.stream[g].tracks > 0);
+    double merged = audio ? GAPS_MERGED_WITH_AUDIO : 1;
+    SplitBySubtitles(p, streams, merged, chunkCounts);
     double chunkEntry = p.fileBytes > CO64_LIMIT_BYTES ? CO64_ENTRY_BYTES : STCO_ENTRY_BYTES;
 
     bool knownVideo = p.video >= 0 && p.video < VIDEO_FORMAT_COUNT;
@@ -260,10 +335,28 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     AddStreamShare(&parts, 0, timing + sizes + chunks + keyframes + offsets + dependencies);
 
     bool ac3 = false;
+    double subtitleSpread = 0; // how far the subtitles' chunks may lie from their count
     for (int g = 0; g < p.streams; ++g) {
         const AudioPlan &a = p.stream[g];
         if (a.tracks <= 0 || a.kind == STREAM_ATTACHMENT)
             continue;
+        if (a.kind == STREAM_SUBTITLE && !a.copiedCodec) {
+            const SubtitleTrack &t = *a.subtitle;
+            SubtitleChunks c = MovTextChunks(t, merged);
+            headers += SUBTITLE_TRACK_BYTES + t.movFontBytes;
+            timing += Stts(t.movSttsEntries);
+            sizes += Stsz(t.movSamples);
+            chunks += Stco(c.chunks, chunkEntry) + Stsc(c.stscEntries);
+            // Each chunk more than the fewest also cuts one of another stream.
+            if (audio) {
+                SubtitleChunks fewest = MovTextChunks(t, GAPS_MERGED_MOST);
+                SubtitleChunks most = MovTextChunks(t, GAPS_MERGED_FEWEST);
+                subtitleSpread += (most.chunks - fewest.chunks) *
+                                      (2 * chunkEntry + STSC_ENTRIES_PER_CUT * STSC_ENTRY_BYTES) +
+                                  fabs(most.stscEntries - fewest.stscEntries) * STSC_ENTRY_BYTES;
+            }
+            continue;
+        }
         bool known = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT;
         bool ac3Family = a.format == FORMAT_AC3 || a.format == FORMAT_EAC3;
         bool subtitle = a.kind == STREAM_SUBTITLE;
@@ -310,6 +403,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
                                    Ctts(CTTS_ENTRIES_PER_FRAME_FEWEST[p.video] * p.N));
     if (p.video == VIDEO_AV1)
         AddUncertainty(&parts, Sdtp(p.N));
+    AddUncertainty(&parts, subtitleSpread);
     return parts;
 }
 

@@ -41,6 +41,7 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     a.packets = stream.packets;
     a.nameBytes = stream.nameBytes;
     a.mimeBytes = stream.mimeBytes;
+    a.subtitle = &stream.subtitle;
     a.copiedCodec = stream.copiedCodec;
     a.codecHeaderBytes = stream.codecHeaderBytes;
     a.tags = stream.tags;

@@ -18,6 +18,7 @@ struct AudioPlan {
     double frameSeconds;
     StreamPackets packets; // per track, when counted
     double nameBytes, mimeBytes; // an attachment's
+    const SubtitleTrack *subtitle; // a subtitle stream's layout, in the inputs
     const char *copiedCodec; // as in StreamSettings
     double codecHeaderBytes;
     double tags, tagBytes;

@@ -3,6 +3,8 @@
 // clusters, blocks and cues as its Matroska.
 #include "core/containers/matroska_model.h"
 
+#include <math.h>
+
 // EBML header with the DocType "webm" (36), Segment (12), SeekHead (64),
 // Void (97), Info (55); the video's and the audio tracks' entries and tags
 // as in ffmpeg's Matroska, less that file's CRC-32 elements of Tracks and
@@ -26,6 +28,10 @@ static const char *const VIDEO_REFUSALS[] = {"ffmpeg writes no H.264 into webm",
                                              "ffmpeg writes no HEVC into webm", 0, 0};
 static_assert(RowCount(VIDEO_REFUSALS) == VIDEO_FORMAT_COUNT, "a row per video format");
 
+// WebM takes WebVTT alone of the subtitles, none of those the reader knows.
+static const double SUBTITLE_TRACK_BYTES[] = {NAN, NAN, NAN, NAN};
+static_assert(RowCount(SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a row per format");
+
 static const MatroskaMuxer WEBM = {
     .fixedBytes = FIXED_BYTES,
     .videoTrackBytes = FFMPEG_VIDEO_TRACK_BYTES,
@@ -43,7 +49,9 @@ static const MatroskaMuxer WEBM = {
     .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
     .copiesTags = true,
     .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES,
-    .chapters = &FFMPEG_CHAPTERS};
+    .chapters = &FFMPEG_CHAPTERS,
+    .subtitleTrackBytes = SUBTITLE_TRACK_BYTES,
+    .subtitleForm = FORM_FFMPEG};
 
 // Attachments and chapters are not measured in ffmpeg's WebM: refused.
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,

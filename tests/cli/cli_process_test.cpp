@@ -1105,6 +1105,125 @@ TEST(Cli, AudioFilesWithAContainer)
     rmdir(dir);
 }
 
+// --add-file: an audio stream or subtitles by content, each a stream of the
+// file after the --add-audio tracks. The subtitles' payload as ffmpeg 5.1
+// and mkvmerge 74 stored these events (their blocks of 23, 18 and 8 bytes,
+// mkvmerge's first 24 with CR LF; ffmpeg's mov_text samples of 2, 25, 2,
+// 35, 10 and 2 bytes).
+TEST(Cli, AddedFiles)
+{
+    char dir[] = "/tmp/ondrel-cli-added.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    auto write = [&](const char *name, const std::string &bytes) {
+        std::string path = std::string(dir) + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    std::string srt = write("a.srt", "1\n00:00:01,000 --> 00:00:02,500\nHello there\nsecond line\n\n"
+                                     "2\n00:00:04,000 --> 00:00:06,000\n<i>Italic</i> text\n\n"
+                                     "3\n00:00:06,000 --> 00:00:07,250\nAdjacent\n\n");
+    Bytes frames = Repeat(AC3_48K, 10);
+    std::string ac3 = write("b.ac3", std::string(frames.begin(), frames.end()));
+    std::string sup = write("c.sup", std::string("PG\0\0\0\0\0\0\0\0\x80\0\0", 13));
+    std::string wav = write("d.wav", "RIFF....WAVEfmt ");
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--duration", "10", "--size-kb", "10000", "--json"});
+        CliRun r = RunCli(args);
+        EXPECT_EQ(r.err, "") << ::testing::PrintToString(args);
+        return nlohmann::json::parse(r.out);
+    };
+    const struct {
+        std::vector<std::string> muxer;
+        double subtitleBytes, packets;
+    } rows[] = {{{"--container", "mkv"}, 23 + 18 + 8, 3},
+                {{"--container", "mkv", "--muxer", "mkvmerge"}, 24 + 18 + 8, 3},
+                {{"--container", "mp4"}, 2 + 25 + 2 + 35 + 10 + 2, 6}};
+    for (const auto &row : rows) {
+        auto args = row.muxer;
+        args.insert(args.end(), {"--add-audio", "aac:96k", "--add-file", PathFor(srt),
+                                 "--add-f", PathFor(ac3)});
+        auto json = run(args);
+        SCOPED_TRACE(::testing::PrintToString(row.muxer));
+        EXPECT_EQ(json.at("a_tracks"), "0");
+        const auto &streams = json.at("streams");
+        ASSERT_EQ(streams.size(), 4u);
+        EXPECT_EQ(streams[1].at("format"), "aac");
+        EXPECT_EQ(streams[2].at("kind"), "subtitle");
+        EXPECT_EQ(streams[2].at("format"), "srt");
+        EXPECT_EQ(streams[2].at("kb"), row.subtitleBytes / 1024);
+        EXPECT_EQ(streams[2].at("packets"), row.packets);
+        EXPECT_EQ(streams[3].at("kind"), "audio");
+        EXPECT_EQ(streams[3].at("format"), "ac3");
+        EXPECT_EQ(streams[3].at("kb"), 7.5);
+        EXPECT_EQ(streams[3].at("packets"), 10);
+        EXPECT_EQ(json.at("values").at("added_kb"), 117.1875 + row.subtitleBytes / 1024 + 7.5);
+    }
+    // The SRT track's headers, as the muxers' files of it alone showed them:
+    // ffmpeg's Matroska its TrackEntry (52) and DURATION tag (54); mkvmerge's
+    // its TrackEntry (49), 37 bytes more of Void and its statistics tags (315
+    // and the digits of 40 bps, 3 frames and 50 bytes); ffmpeg's MP4 its trak
+    // (tkhd 92, edts 36, mdhd 32, hdlr 48, nmhd 12, dinf 36, stsd 100, and
+    // the box headers of trak, mdia, minf and stbl).
+    const struct {
+        std::vector<std::string> muxer;
+        double bytes;
+    } headers[] = {{{"--container", "mkv"}, 52 + 54},
+                   {{"--container", "mkv", "--muxer", "mkvmerge"}, 49 + 37 + 315 + 2 + 1 + 2},
+                   {{"--container", "mp4"}, 92 + 36 + 32 + 48 + 12 + 36 + 100 + 4 * 8}};
+    for (const auto &h : headers) {
+        auto args = h.muxer;
+        args.insert(args.end(), {"--add-file", PathFor(ac3)});
+        auto without = run(args);
+        args.insert(args.end(), {"--add-file", PathFor(srt)});
+        auto with = run(args);
+        EXPECT_EQ(with.at("values").at("overhead_parts_kb").at("headers").get<double>() -
+                      without.at("values").at("overhead_parts_kb").at("headers").get<double>(),
+                  h.bytes / 1024)
+            << ::testing::PrintToString(h.muxer);
+    }
+    // Beside audio, where ffmpeg writes the empty samples between events
+    // follows its interleaving: the bound says so, and only then.
+    for (bool subtitles : {false, true}) {
+        std::vector<std::string> args = {"--container", "mp4", "--bframes", "0", "--add-audio",
+                                         "aac:96k"};
+        if (subtitles)
+            args.insert(args.end(), {"--add-file", PathFor(srt)});
+        double bound = run(args).at("values").at("uncertainty_kb").get<double>();
+        EXPECT_EQ(bound > 0, subtitles) << bound;
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } errors[] = {
+        {{"--add-file", PathFor(srt)}, "ondrel-cli: --add-file: needs --container\n"},
+        {{"--container", "webm", "--vcodec", "vp9", "--add-file", PathFor(srt)},
+         "ondrel-cli: --add-file: '" + PathFor(srt) + "': ffmpeg's webm takes WebVTT only; choose mkv\n"},
+        {{"--container", "avi", "--add-file", PathFor(srt)},
+         "ondrel-cli: --add-file: '" + PathFor(srt) + "': avi takes no subtitles; choose mkv or mp4\n"},
+        {{"--container", "mp4", "--add-file", PathFor(sup)},
+         "ondrel-cli: --add-file: '" + PathFor(sup) +
+             "': ffmpeg's mp4 takes no PGS, only text as mov_text; choose mkv\n"},
+        {{"--container", "mkv", "--add-file", PathFor(wav)},
+         "ondrel-cli: --add-file: '" + PathFor(wav) +
+             "': neither an audio stream (ADTS AAC, AC3, E-AC3, MP3, FLAC or Ogg Opus) nor "
+             "subtitles (SRT, ASS/SSA or PGS)\n"},
+        {{"--container", "mkv", "--add-file", PathFor(std::string(dir) + "/none.srt")},
+         "ondrel-cli: --add-file: '" + PathFor(std::string(dir) + "/none.srt") +
+             "': No such file or directory\n"},
+    };
+    for (const auto &e : errors) {
+        std::vector<std::string> args = e.args;
+        args.insert(args.end(), {"--duration", "10", "--size-kb", "10000"});
+        CliRun r = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(e.args));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, e.message);
+    }
+    for (const std::string &path : {srt, ac3, sup, wav})
+        unlink(path.c_str());
+    rmdir(dir);
+}
+
 // Damaged and hostile files through the command line: each row's file, its
 // arguments (after --container), and the exit status and whole standard
 // error that result. @ in an argument stands for the file's path.
@@ -2244,6 +2363,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--bf", "bframes", "3"},
         {"--fi", "first-pass", "@"}, // --f, --fr stay ambiguous, --fp stays --fps
         {"--ad", "add-audio", "aac:96k"},
+        {"--add-f", "add-file", "@"},
         {"--at", "attach", "@"},
         {"--ch", "chapters", "1"},
         {"--j", "json", 0},
@@ -2273,7 +2393,7 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
             continue;
         }
         EXPECT_EQ(run.status, 2);
-        if (std::string(r.name) == "add-audio" || std::string(r.name) == "attach") {
+        if (std::string(r.name).rfind("add-", 0) == 0 || std::string(r.name) == "attach") {
             // repeatable: never given twice
             EXPECT_EQ(run.err, std::string("ondrel-cli: --") + r.name + ": needs --container\n");
             continue;
@@ -2291,6 +2411,11 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
     // after '=' too.
     EXPECT_EQ(RunCli({"--c=avi", "--container", "avi"}).err,
               "ondrel-cli: --container: given twice\n");
+    // Prefixes that named --add-audio alone before --add-file keep their meaning.
+    for (const char *prefix : {"--ad", "--add", "--add-", "--add-a"}) {
+        CliRun run = RunCli({prefix, "aac:96k"});
+        EXPECT_EQ(run.err, "ondrel-cli: --add-audio: needs --container\n") << prefix;
+    }
     // Prefixes of several options, refused as usage errors.
     for (const char *prefix : {"--a", "--b", "--s", "--siz", "--frame", "--mu", "--h"}) {
         CliRun run = RunCli({prefix, "1"});

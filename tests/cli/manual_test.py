@@ -1,7 +1,8 @@
 """The manual page's options and their start-up values against --help, which
 the program prints from its own option table: the same option names, and for
 each option the same start-up value (--help's bracketed one, the manual
-page's "Start-up value" lines).  manual_test.py ONDREL_CLI MANUAL_PAGE"""
+page's "Start-up value" lines).  manual_test.py PROGRAM MANUAL_PAGE [LEAST]
+(LEAST: the fewest options --help lists, 31 when left out)"""
 
 import re
 import subprocess
@@ -9,6 +10,7 @@ import sys
 import unittest
 
 CLI = MANUAL = None
+LEAST = 31
 OPTION = r"(?<![\w-])(--?[A-Za-z][\w-]*)"
 
 
@@ -72,11 +74,13 @@ class ManualPage(unittest.TestCase):
 
     def test_same_options_and_start_up_values(self):
         shown, manual = help_options(), manual_options()
-        self.assertGreater(len(shown), 30)
+        self.assertGreaterEqual(len(shown), LEAST)
         self.assertEqual(sorted(manual), sorted(shown))
         self.assertEqual(manual, shown)
 
 
 if __name__ == "__main__":
     CLI, MANUAL = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3:
+        LEAST = int(sys.argv[3])
     unittest.main(argv=sys.argv[:1])

@@ -3,36 +3,14 @@
 // reader ends, reads nothing outside the file, and what it takes adds up:
 // frames and bytes no more than the file holds, headers among the frame
 // bytes, every damaged place inside the file.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "core/containers/container_settings.h"
 #include "core/readers/audio_stream.h"
-#include "tests/fuzz/require.h"
-
-namespace {
-struct Memory {
-    const uint8_t *data;
-    size_t size;
-};
-
-long ReadMemory(void *context, unsigned long long offset, unsigned char *buffer, long count)
-{
-    const Memory &m = *static_cast<const Memory *>(context);
-    if (offset > m.size)
-        std::abort(); // the reader asks only within the size it was given
-    size_t n = m.size - offset < size_t(count) ? m.size - offset : size_t(count);
-    std::memcpy(buffer, m.data + offset, n);
-    return long(n);
-}
-} // namespace
+#include "tests/fuzz/fuzz_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Memory m = {data, size};
-    AudioStreamInfo info = ReadAudioStream(ReadMemory, &m, size);
+    FuzzMemory m = {data, size};
+    AudioStreamInfo info = ReadAudioStream(ReadFuzzMemory, &m, size);
     double bytes = double(size);
     if (info.format < 0) {
         Require(info.refusal != AUDIO_TAKEN && info.at <= size, "a refusal names its place");

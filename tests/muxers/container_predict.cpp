@@ -3,9 +3,12 @@
 //   MUXER VCODEC FPS FRAMES KEYINT BFRAMES VIDEO_BYTES
 //   then for groups A and B: TRACKS FORMAT SAMPLE_RATE BYTES_PER_TRACK FRAMES
 //   then ADDED and as many tracks added beside the groups, as --add-audio
-//   adds them: FORMAT SAMPLE_RATE BYTES FRAMES
+//   adds them: FORMAT SAMPLE_RATE BYTES FRAMES, or as --add-file adds a
+//   subtitle file: subtitle PATH 0 0
 //   then ATTACHED and as many attached files: NAME_BYTES MIME_BYTES BYTES
 //   then CHAPTERS
+// After the parts, payload:subtitles= gives the subtitles' payload as the
+// model stores them.
 // BYTES_PER_TRACK (BYTES) written as KBPS and k (384k) gives the track by its
 // rate instead, as --a-kbps and --add-audio do, its frames unknown (FRAMES 0).
 // MUXER is avi, mkv, mkvmerge, mp4 or webm; VCODEC as --vcodec names it,
@@ -16,6 +19,8 @@
 
 #include "core/calculation.h"
 #include "core/containers/container_registry.h"
+#include "core/containers/subtitle_track.h"
+#include "core/readers/subtitle_stream.h"
 
 static int FormatIndex(const char *name)
 {
@@ -23,6 +28,35 @@ static int FormatIndex(const char *name)
         if (strcmp(name, FORMAT_NAMES[i]) == 0)
             return i;
     return -1;
+}
+
+static long ReadAt(void *file, unsigned long long offset, unsigned char *buffer, long count)
+{
+    if (fseek((FILE *)file, (long)offset, SEEK_SET) != 0)
+        return -1;
+    return (long)fread(buffer, 1, count, (FILE *)file);
+}
+
+// A subtitle file's stream, as the muxer stores it.
+static bool ReadSubtitles(const char *path, const char *muxer, StreamSettings *stream)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return false;
+    fseek(file, 0, SEEK_END);
+    unsigned long long bytes = (unsigned long long)ftell(file);
+    stream->kind = STREAM_SUBTITLE;
+    stream->subtitle = NewSubtitleTrack(SubtitleFormatOf(ReadAt, file, bytes));
+    SubtitleStreamInfo info =
+        ReadSubtitleStream(ReadAt, file, bytes, AddSubtitleEventTo, &stream->subtitle);
+    fclose(file);
+    FinishSubtitleTrack(&stream->subtitle, info);
+    bool movText = strcmp(muxer, "mp4") == 0;
+    stream->format = info.format;
+    stream->frames = movText ? stream->subtitle.movSamples : stream->subtitle.events;
+    stream->payloadBytes = SubtitleStoredBytes(
+        stream->subtitle, movText, strcmp(muxer, "mkvmerge") == 0 ? FORM_MKVMERGE : FORM_FFMPEG);
+    return info.format >= 0;
 }
 
 static int VideoFormatIndex(const char *name)
@@ -84,10 +118,20 @@ int main()
             fprintf(stderr, "container_predict: no count of added tracks\n");
             return 2;
         }
+        double subtitleBytes = 0;
         for (int i = 0; i < settings.added; ++i) {
             StreamSettings &added = settings.addedStream[i];
-            char name[32], amount[32];
-            if (scanf("%31s %lf %31s %lf", name, &added.sampleRate, amount, &added.frames) != 4) {
+            char name[32], amount[32], path[4096];
+            if (scanf("%31s", name) == 1 && strcmp(name, "subtitle") == 0) {
+                if (scanf("%4095s %31s %31s", path, amount, amount) != 3 ||
+                    !ReadSubtitles(path, muxer, &added)) {
+                    fprintf(stderr, "container_predict: no subtitles in '%s'\n", path);
+                    return 2;
+                }
+                subtitleBytes += added.payloadBytes;
+                continue;
+            }
+            if (scanf("%lf %31s %lf", &added.sampleRate, amount, &added.frames) != 3) {
                 fprintf(stderr, "container_predict: an added track cut short\n");
                 return 2;
             }
@@ -126,6 +170,8 @@ int main()
         printf("%.3f", fileKb * 1024);
         for (int i = 0; i < parts.count; ++i)
             printf(" %s=%.0f", parts.part[i].name, parts.part[i].kb * 1024);
+        if (subtitleBytes > 0)
+            printf(" payload:subtitles=%.0f", subtitleBytes);
         printf("\n");
     }
     return 0;

@@ -2,8 +2,9 @@
 itself, bytes by part name: AVI's chunk headers, pad bytes, idx1 entries and
 OpenDML indexes; Matroska's block headers (with their lace headers), the
 clusters' own elements, the Cues, the Attachments around the files' data and
-the Chapters; MP4's sample tables (sdtp among them) and chapters. What no part names is the
-headers' part, the rest of the overhead (muxer_check.py)."""
+the Chapters; MP4's sample tables (sdtp among them) and chapters; the
+subtitles' payload (their blocks' frames, their mov_text samples). What no
+part names is the headers' part, the rest of the overhead (muxer_check.py)."""
 import struct
 
 
@@ -56,6 +57,26 @@ def _elements(d, i, end):
 SEGMENT, CLUSTER, BLOCK_GROUP, SIMPLE_BLOCK, BLOCK = 0x18538067, 0x1F43B675, 0xA0, 0xA3, 0xA1
 CUES, ATTACHMENTS, ATTACHED_FILE, FILE_DATA = 0x1C53BB6B, 0x1941A469, 0x61A7, 0x465C
 CHAPTERS, VOID = 0x1043A770, 0xEC
+TRACKS, TRACK_ENTRY, TRACK_NUMBER, TRACK_TYPE, SUBTITLE_TRACK = 0x1654AE6B, 0xAE, 0xD7, 0x83, 0x11
+
+
+def _uint(d, s, n):
+    return int.from_bytes(d[s:s + n], 'big')
+
+
+def _subtitle_tracks(d, s, n):
+    tracks = set()
+    for tid, ts, tn, _ in _elements(d, s, s + n):
+        if tid != TRACKS:
+            continue
+        for eid, es, en, _ in _elements(d, ts, ts + tn):
+            if eid != TRACK_ENTRY:
+                continue  # ffmpeg's CRC-32 element holds no elements
+            fields = {fid: _uint(d, fs, fn) for fid, fs, fn, _ in _elements(d, es, es + en)
+                      if fid in (TRACK_NUMBER, TRACK_TYPE)}
+            if fields.get(TRACK_TYPE) == SUBTITLE_TRACK:
+                tracks.add(fields.get(TRACK_NUMBER))
+    return tracks
 XIPH, FIXED, EBML = 1, 2, 3
 
 
@@ -83,11 +104,14 @@ def mkv_parts(d):
     and size and its elements but its blocks (a BlockGroup around its Block
     is the track's); 'cues': the Cues; 'attachments': the Attachments but
     the files' data; 'chapters': the Chapters, and the Void that mkvmerge
-    writes right after them."""
-    blocks = clusters = cues = attachments = chapters = 0
+    writes right after them; 'subtitles', with subtitle tracks: their blocks'
+    frames."""
+    blocks = clusters = cues = attachments = chapters = subtitles = 0
+    subtitle_tracks = set()
     for eid, s, n, _ in _elements(d, 0, len(d)):
         if eid != SEGMENT:
             continue
+        subtitle_tracks = _subtitle_tracks(d, s, n)
         previous = None
         for cid, cs, cn, ch in _elements(d, s, s + n):
             if cid == CUES:
@@ -105,16 +129,26 @@ def mkv_parts(d):
             for bid, bs, bn, bh in _elements(d, cs, cs + cn):
                 if bid not in (SIMPLE_BLOCK, BLOCK_GROUP):
                     clusters += bh + bn
-                found = [(bs, bh)] if bid == SIMPLE_BLOCK else []
+                found = [(bs, bh, bn)] if bid == SIMPLE_BLOCK else []
                 if bid == BLOCK_GROUP:
-                    found = [(gs, gh) for gid, gs, _, gh in _elements(d, bs, bs + bn)
+                    found = [(gs, gh, gn) for gid, gs, gn, gh in _elements(d, bs, bs + bn)
                              if gid == BLOCK]
-                for start, header in found:
-                    track_width = _vint(d, start, False)[1]
+                    # A subtitle's group: its own ID and size, and its BlockDuration.
+                    if found and _vint(d, found[0][0], False)[0] in subtitle_tracks:
+                        blocks += bh + sum(gh + gn for gid, _, gn, gh in _elements(d, bs, bs + bn)
+                                           if gid != BLOCK)
+                for start, header, size in found:
+                    track, track_width = _vint(d, start, False)
                     flags = start + track_width + 2
-                    blocks += header + track_width + 3 + _lace_header(d, flags)
-    return {'blocks': blocks, 'clusters': clusters, 'cues': cues, 'attachments': attachments,
-            'chapters': chapters}
+                    around = header + track_width + 3 + _lace_header(d, flags)
+                    blocks += around
+                    if track in subtitle_tracks:
+                        subtitles += header + size - around
+    parts = {'blocks': blocks, 'clusters': clusters, 'cues': cues, 'attachments': attachments,
+             'chapters': chapters}
+    if subtitle_tracks:
+        parts['subtitles'] = subtitles
+    return parts
 
 
 MP4_TABLES = {b'stts': 'stts', b'stsz': 'stsz', b'stco': 'chunks', b'co64': 'chunks',
@@ -145,27 +179,35 @@ def _text_sample_bytes(d, trak, end):
     return 0
 
 
-def _is_text_track(d, trak, end):
+def _handler(d, trak, end):
+    """A track's handler type: b'text' for ffmpeg's chapters, b'sbtl' for
+    mov_text subtitles."""
     for kind, i, size in _boxes(d, trak, end):
         if kind == b'mdia':
-            return _is_text_track(d, i + 8, i + size)
+            return _handler(d, i + 8, i + size)
         if kind == b'hdlr':
-            return d[i + 16:i + 20] == b'text'
-    return False
+            return d[i + 16:i + 20]
+    return None
 
 
 def mp4_parts(d):
     """Each sample table of the tracks (stco, co64 and stsc as 'chunks');
     'chapters': ffmpeg's chapter track with its samples, the tref boxes
-    naming it and the chpl box."""
+    naming it and the chpl box; 'subtitles', with mov_text tracks: their
+    samples."""
     parts = {name: 0 for name in MP4_TABLES.values()}
     parts['chapters'] = 0
 
     def walk(i, end):
         for kind, at, size in _boxes(d, i, end):
-            if kind == b'trak' and _is_text_track(d, at + 8, at + size):
+            handler = _handler(d, at + 8, at + size) if kind == b'trak' else None
+            if handler == b'text':
                 parts['chapters'] += size + _text_sample_bytes(d, at + 8, at + size)
-            elif kind in (b'tref', b'chpl'):
+                continue
+            if handler == b'sbtl':
+                parts['subtitles'] = (parts.get('subtitles', 0) +
+                                      _text_sample_bytes(d, at + 8, at + size))
+            if kind in (b'tref', b'chpl'):
                 parts['chapters'] += size
             elif kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl', b'udta'):
                 walk(at + 8, at + size)

@@ -23,14 +23,16 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_parts  # noqa: E402
 import sources  # noqa: E402
+import subtitle_files  # noqa: E402
 
 MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
-# --a-kbps gives it, not by its frames; ATTACH: two font files attached, as
-# --attach attaches them; Chapters(N): N chapters, as --chapters N counts
-# them)
+# --a-kbps gives it, not by its frames; a tuple of subtitle tracks, each
+# FORMAT:SEED, written at test time, as --add-file reads them; ATTACH: two
+# font files attached, as --attach attaches them; Chapters(N): N chapters, as
+# --chapters N counts them)
 BY_RATE = 'by rate'
 ATTACH = 'attach'
 
@@ -98,6 +100,12 @@ CASES = [
     ('v23_b0_g250', ['aac_48', 'ac3_48'], 600, ['mkv', 'mkvmerge', 'mp4'], Chapters(24)),
     ('v25_b0_g50', ['aac_48'], 60, ['mp4', 'mkvmerge'], Chapters(300)),
     ('v23_b3_g50', [], 1800, ['mkv'], ATTACH),
+    # Subtitles: four tracks of text and pictures in Matroska, text as
+    # mov_text in MP4.
+    ('v25_b3_g250', ['ac3_48'], 60, ['mkv', 'mkvmerge'], ('srt:1', 'ass:2', 'pgs:3', 'srt:4')),
+    ('v23_b0_g250', ['aac_48'], 600, ['mkv', 'mkvmerge'], ('srt:5', 'ass:6', 'pgs:7', 'pgs:8')),
+    ('v25_b3_g250', ['ac3_48'], 60, ['mp4'], ('srt:1', 'ass:2', 'srt:4')),
+    ('v23_b0_g250', ['aac_48'], 600, ['mp4'], ('srt:5', 'ass:6')),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
@@ -118,12 +126,14 @@ PART_GOAL = {
     ('avi', 'headers'): 0.000015, ('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
     ('avi', 'idx1'): 0.00016, ('avi', 'opendml'): EXACT,
     ('mkv', 'headers'): 0.00036, ('mkv', 'blocks'): 0.0015, ('mkv', 'clusters'): 0.0015,
-    ('mkv', 'cues'): 0.00075, ('mkv', 'attachments'): EXACT, ('mkv', 'chapters'): EXACT,
+    ('mkv', 'cues'): 0.0009, ('mkv', 'attachments'): EXACT, ('mkv', 'chapters'): EXACT,
     ('mkvmerge', 'headers'): 0.0003, ('mkvmerge', 'blocks'): 0.0045,
-    ('mkvmerge', 'clusters'): 0.0017, ('mkvmerge', 'cues'): 0.00012,
+    ('mkvmerge', 'clusters'): 0.0017, ('mkvmerge', 'cues'): 0.00015,
     ('mkvmerge', 'attachments'): 0.00005, ('mkvmerge', 'chapters'): 0.00005,
     ('mp4', 'headers'): 0.00015, ('mp4', 'stts'): 0.00025, ('mp4', 'stsz'): 0.00005,
-    ('mp4', 'chunks'): 0.0001, ('mp4', 'stss'): EXACT, ('mp4', 'ctts'): EXACT,
+    # mov_text's chunks cut the others' as ffmpeg interleaves them (see the
+    # uncertainty of the empty samples): twice the 0.013 % they reach.
+    ('mp4', 'chunks'): 0.00025, ('mp4', 'stss'): EXACT, ('mp4', 'ctts'): EXACT,
     ('mp4', 'chapters'): EXACT,
     ('mp4+B', 'headers'): 0.00005, ('mp4+B', 'stts'): 0.00011, ('mp4+B', 'stsz'): 0.00005,
     ('mp4+B', 'chunks'): 0.0024, ('mp4+B', 'stss'): EXACT, ('mp4+B', 'ctts'): 0.05,
@@ -131,6 +141,12 @@ PART_GOAL = {
     ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005,
     ('webm', 'headers'): 0.0001, ('webm', 'blocks'): 0.003, ('webm', 'clusters'): 0.0013,
     ('webm', 'cues'): 0.001,
+    # The subtitles' payload: exact but for mkvmerge's zlib, counted as
+    # stored, which compresses PGS by what no input tells (0.56 % of the
+    # overhead here, where the pictures are random). The cues above hold a
+    # cue point per subtitle block.
+    ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.012,
+    ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001,
 }
 
 
@@ -138,11 +154,16 @@ def fmt_of(audio):
     return sources.AUDIO_BY_NAME[audio][1]
 
 
-def takes(muxer, video, audios):
-    formats = {fmt_of(a) for a in audios}
+def takes(muxer, video, audios, subtitles=()):
+    formats = {fmt_of(a) for a in audios} | {s.split(':')[0] for s in subtitles}
     if muxer == 'webm':
-        # ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis
+        # ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis (and
+        # WebVTT subtitles, which the cases have none of)
         return sources.video_format(video) in ('vp9', 'av1') and formats <= {'opus'}
+    if muxer == 'avi' and subtitles:
+        return False  # AVI has no subtitle stream
+    if muxer == 'mp4' and 'pgs' in formats:
+        return False  # ffmpeg's MP4 muxer takes text only, as mov_text
     if muxer == 'avi' and 'opus' in formats:
         return False  # ffmpeg's AVI muxer has no tag for Opus
     if muxer == 'mp4' and 'flac' in formats:
@@ -176,7 +197,7 @@ def probe_packets(path):
     return streams
 
 
-def mux(muxer, video, audios, out, extras, faststart=False):
+def mux(muxer, video, audios, out, extras, faststart=False, subtitles=()):
     """video: the clip and how often it repeats (ffmpeg loops it as it reads;
     mkvmerge gets the long stream as a file); extras: the attached files and
     their MIME types, and the chapter files for ffmpeg and mkvmerge."""
@@ -185,19 +206,24 @@ def mux(muxer, video, audios, out, extras, faststart=False):
         args = [a for path, _ in extras['attached'] for a in ('--attach-file', path)]
         if extras['chapters']:
             args += ['--chapters', extras['chapters'][1]]
-        sources.run(['mkvmerge', '-q', '-o', out, *args, long_video(), *audios])
+        sources.run(['mkvmerge', '-q', '-o', out, *args, long_video(), *audios, *subtitles])
         return
     args = ['-stream_loop', str(loops - 1), '-i', clip]
-    for a in audios:
+    for a in [*audios, *subtitles]:
         args += ['-i', a]
     if extras['chapters']:
-        args += ['-i', extras['chapters'][0], '-map_chapters', str(len(audios) + 1)]
+        args += ['-i', extras['chapters'][0], '-map_chapters',
+                 str(len(audios) + len(subtitles) + 1)]
     args += ['-map', '0:v']
     for i in range(len(audios)):
         args += ['-map', f'{i + 1}:a']
+    for i in range(len(subtitles)):
+        args += ['-map', f'{len(audios) + i + 1}:s']
     for k, (path, mime) in enumerate(extras['attached']):
         args += ['-attach', path, f'-metadata:s:t:{k}', f'mimetype={mime}']
     args += ['-c', 'copy']
+    if muxer == 'mp4' and subtitles:
+        args += ['-c:s', 'mov_text']  # the only subtitles ffmpeg's MP4 takes
     if muxer == 'avi':
         args += ['-r:v', probe_fps(clip)]
     if faststart:
@@ -246,11 +272,13 @@ def predict(tool, rows):
             fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
                        by_rate + 'k' if by_rate else g[k]['bytes'], 0 if by_rate else g[k]['frames']]
         added = r['groups'][2:]
-        fields.append(len(added))
+        fields.append(len(added) + len(r.get('subtitles', [])))
         for a in added:
             by_rate = a.get('kbps')
             fields += [a['format'], a['rate'], by_rate + 'k' if by_rate else a['bytes'],
                        0 if by_rate else a['frames']]
+        for path in r.get('subtitles', []):
+            fields += ['subtitle', path, 0, 0]
         fields.append(len(r['attached']))
         for name, mime, size in r['attached']:
             fields += [len(name), len(mime), size]
@@ -261,7 +289,11 @@ def predict(tool, rows):
     for r, line in zip(rows, out):
         words = line.split()
         r['model_bytes'] = float(words[0])
-        r['parts'] = {name: float(value) for name, value in (w.split('=') for w in words[1:])}
+        parts = {name: float(value) for name, value in (w.split('=') for w in words[1:])}
+        # The subtitles' payload as the model stores them: a part of the
+        # file, not of the overhead.
+        r['model_payload'] = {k.split(':')[1]: v for k, v in parts.items() if k.startswith('payload:')}
+        r['parts'] = {k: v for k, v in parts.items() if not k.startswith('payload:')}
 
 
 def dialog_overhead(r):
@@ -347,7 +379,18 @@ def measure(work, quick):
         scratch = os.path.join(work, 'scratch', str(number))
         os.makedirs(scratch, exist_ok=True)
         rows = []
-        muxers = [m for m in (only or MUXERS) if takes(m, video_name, audios)]
+        subtitle_names = next((e for e in options if isinstance(e, tuple)), ())
+        muxers = [m for m in (only or MUXERS) if takes(m, video_name, audios, subtitle_names)]
+        subtitles = []
+        for name in subtitle_names:
+            kind, seed = name.split(':')
+            path = os.path.join(cache, f'{kind}_{seed}_{seconds}.{subtitle_files.EXTENSIONS[kind]}')
+            if not os.path.exists(path):
+                # Cases run at once: each writes its own, and the first in place wins.
+                part = f'{path}.{os.getpid()}.part'
+                subtitle_files.WRITERS[kind](part, seconds, int(seed))
+                os.replace(part, path)
+            subtitles.append(path)
         # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
         # the long file; the audio is small and made whole.
         clip = sources.video_clip(cache, video_name)
@@ -374,7 +417,7 @@ def measure(work, quick):
                   'chapters': chapter_files(scratch, chapters, seconds) if chapters else None}
         for muxer in muxers:
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
-            mux(muxer, video, audio_files, out, extras)
+            mux(muxer, video, audio_files, out, extras, subtitles=subtitles)
             real = os.path.getsize(out)
             with open(out, 'rb') as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as d:
                 real_parts = file_parts.measure(muxer, d)
@@ -382,7 +425,7 @@ def measure(work, quick):
             # The moov moved to the front has the same size.
             faststart = None
             if muxer == 'mp4' and seconds <= sources.CLIP_SECONDS:
-                mux(muxer, video, audio_files, out, extras, faststart=True)
+                mux(muxer, video, audio_files, out, extras, faststart=True, subtitles=subtitles)
                 faststart = os.path.getsize(out)
                 os.remove(out)
             groups = groups_of(audios, streams, BY_RATE in options)
@@ -397,6 +440,7 @@ def measure(work, quick):
                 'real_parts': real_parts, 'chapters': int(chapters),
                 'attached': [(os.path.basename(path), mime, os.path.getsize(path))
                              for path, mime in extras['attached']],
+                'subtitles': subtitles, 'subtitle_names': list(subtitle_names),
             })
         shutil.rmtree(scratch, ignore_errors=True)
         return rows
@@ -424,7 +468,10 @@ def goal_group(r):
 def model_part(r, name):
     """A part of the model as the file's parts measure it: the headers, the
     rest, with the model's parts that the file does not measure on their own
-    (mkvmerge's parameter sets in the frames)."""
+    (mkvmerge's parameter sets in the frames); the subtitles' payload as the
+    model stores it."""
+    if name in r.get('model_payload', {}):
+        return r['model_payload'][name]
     if name != 'headers':
         return r['parts'][name]
     return sum(bytes for part, bytes in r['parts'].items()
@@ -436,12 +483,15 @@ def report(rows):
     print(f"{'muxer':9} {'video':15} {'audio':17} {'s':>5} {'file B':>11} {'real ovh':>9} "
           f"{'model':>9} {'err %':>7} {'miss B':>7} {'allow B':>7} {'dialog %':>8}")
     for r in rows:
+        # The subtitles' payload as the file holds it.
         r['payload'] = (r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups']) +
-                        sum(size for _, _, size in r['attached']))
+                        sum(size for _, _, size in r['attached']) +
+                        r['real_parts'].get('subtitles', 0))
         r['real_ovh'] = r['real_bytes'] - r['payload']
-        # The headers: what no other part measured names.
+        # The headers: what no other part measured names (the subtitles'
+        # part is payload).
         r['real_parts']['headers'] = r['real_ovh'] - sum(
-            bytes for name, bytes in r['real_parts'].items() if name != 'headers')
+            bytes for name, bytes in r['real_parts'].items() if name not in ('headers', 'subtitles'))
         # The parts' sum: a track given by its rate has the model's payload,
         # not the file's.
         r['model_ovh'] = sum(r['parts'].values())
@@ -456,7 +506,8 @@ def report(rows):
             bad = True
         failed |= bad
         by_rate = ' rate' if any(g.get('kbps') for g in r['groups']) else ''
-        print(f"{r['muxer']:9} {r['video']:15} {r['audio']:17} {r['seconds']:5} "
+        audio = r['audio'] + ''.join('+' + s.split(':')[0] for s in r.get('subtitle_names', []))
+        print(f"{r['muxer']:9} {r['video']:15} {audio:17} {r['seconds']:5} "
               f"{r['real_bytes']:11} {r['real_ovh']:9} {r['model_ovh']:9.0f} "
               f"{100 * r['err']:7.2f} {r['miss']:7.0f} {r['allow']:7.0f} "
               f"{100 * r['dialog']:8.1f}{by_rate}{'  MISS' if bad else ''}")

@@ -1,0 +1,38 @@
+# ondrel-fit, beside ondrel-cli where the source is read through FFmpeg's
+# libraries (it needs the source's streams), its manual page, and its tests:
+# the rate steps and the recipe as functions, real encodes as processes.
+get_property(FIT_SOURCE_READING GLOBAL PROPERTY ONDREL_SOURCE_READING)
+if(NOT FIT_SOURCE_READING OR ONDREL_FUZZ)
+  return()
+endif()
+
+add_library(fit_core STATIC fit/fit_options.cpp fit/plan.cpp fit/rate_steps.cpp
+  fit/ffmpeg_child.cpp fit/stop_signals.cpp fit/temporaries.cpp fit/run_fit.cpp)
+target_link_libraries(fit_core PUBLIC cli_core)
+target_compile_options(fit_core PRIVATE -fno-exceptions -fno-rtti)
+
+add_executable(ondrel-fit fit/main.cpp)
+target_link_libraries(ondrel-fit PRIVATE fit_core)
+target_compile_options(ondrel-fit PRIVATE -fno-exceptions -fno-rtti)
+target_link_options(ondrel-fit PRIVATE -Wl,--as-needed)
+
+configure_file(fit/ondrel-fit.1.in ondrel-fit.1 @ONLY)
+install(TARGETS ondrel-fit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/ondrel-fit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(NOT ONDREL_BUILD_TESTS)
+  return()
+endif()
+add_executable(fit_tests tests/fit/rate_steps_test.cpp tests/fit/encode_recipe_test.cpp)
+target_link_libraries(fit_tests PRIVATE fit_core GTest::gtest_main)
+add_test(NAME fit_tests COMMAND fit_tests)
+
+# Real encodes, one test each so that they run side by side.
+foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp4_h264_kept_and_new
+        over_after_two_pass no_fit old_ffmpeg interrupted failing_ffmpeg existing_output)
+  add_test(NAME fit_${case} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fit/fit_check.py
+    $<TARGET_FILE:ondrel-fit> ${CMAKE_BINARY_DIR}/fit ${case})
+endforeach()
+# The manual page's options and start-up values are those --help prints.
+add_test(NAME fit_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manual_test.py
+  $<TARGET_FILE:ondrel-fit> ${CMAKE_SOURCE_DIR}/fit/ondrel-fit.1.in 17)

@@ -1,0 +1,320 @@
+// ondrel-fit's options: its own, and those of ondrel-cli that give the target,
+// which the plan reads as ondrel-cli does.
+#include <getopt.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "cli/messages.h"
+#include "core/typed_values.h"
+#include "core/containers/container_registry.h"
+#include "fit/fit.h"
+#include "res/version.h"
+
+enum FitOption {
+    FO_SIZE, FO_MULTIPLIER, FO_DIVISOR, FO_SIZE_KB,
+    FO_VCODEC, FO_PRESET, FO_VF, FO_BFRAMES, FO_KEYINT,
+    FO_KEEP, FO_ADD_AUDIO, FO_AUDIO_FROM,
+    FO_OVERWRITE, FO_KEEP_LOGS, FO_DRY_RUN, FO_QUIET, FO_HELP, FO_VERSION,
+    FO_COUNT
+};
+
+// The first options are handed to the plan as they are.
+const int FO_TARGET_END = FO_VCODEC;
+
+struct FitOptionSpec {
+    const char *name;
+    char shortName;
+    const char *value; // the value's name in --help, 0 for a switch
+    const char *help;  // a line break continues it on the next line
+};
+
+static const FitOptionSpec FIT_OPTIONS[FO_COUNT] = {
+    {"size", 0, "SIZE", "the target size, as ondrel-cli takes it (700MB,\n"
+                        "4.7GiB, '1 CD', a NUMBER of KB); required"},
+    {"multiplier", 0, "NUMBER", "multiplies the size  [1]"},
+    {"divisor", 0, "NUMBER", "divides the size  [1]"},
+    {"size-kb", 0, "NUMBER", "the target size in KB, instead of --size"},
+    {"vcodec", 0, "NAME", "h264 (libx264) or hevc (libx265)  [h264]"},
+    {"preset", 0, "NAME", "the encoder's preset  [medium]"},
+    {"vf", 0, "FILTERS", "ffmpeg's video filters, as they are (scale=...)"},
+    {"bframes", 0, "N", "B-frames, for the encoder and the plan  [3]"},
+    {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
+    {"keep", 0, "SPEC[,SPEC]", "the source's streams copied as they are, as\n"
+                               "ondrel-cli --keep takes them (a, s, t, all,\n"
+                               "a:N, a:LANG, ...)  [the audio stream]"},
+    {"add-audio", 0, "FORMAT:KBPS[@HZ]", "encode the source's audio into a new track:\n"
+                                         "aac, ac3, eac3, mp3-cbr, opus or flac\n"
+                                         "(aac:128k); no stream is kept but by --keep"},
+    {"audio-from", 0, "a:N", "the source's Nth audio stream, from 0, is kept\n"
+                             "or encoded  [a:0]"},
+    {0, 'y', 0, "replace OUTPUT when it exists"},
+    {"keep-logs", 0, "DIR", "keep the first pass's statistics in DIR"},
+    {"dry-run", 0, 0, "print the rate and ffmpeg's command lines, and\n"
+                      "run none of the passes"},
+    {"quiet", 'q', 0, "no progress bars and no table of the passes"},
+    {"help", 'h', 0, "print this help"},
+    {"version", 'V', 0, "print the version"},
+};
+
+static const char INTRODUCTION[] =
+    "Usage: ondrel-fit SOURCE OUTPUT [OPTION]...\n"
+    "Encodes SOURCE's video two-pass with the ffmpeg on PATH (5.1 or later) at\n"
+    "the rate that fills the target size, measures the file, and corrects the\n"
+    "rate in up to three more passes from the first pass's statistics, until\n"
+    "OUTPUT lies at or under the target by at most max(0.2 %, what one kbps\n"
+    "makes over the length). The container is OUTPUT's extension: .avi, .mkv\n"
+    "or .mp4. The length, the frame rate and the streams come from the source;\n"
+    "its first audio stream is copied when the container takes its codec.\n"
+    "\n";
+
+static const char CLOSING[] =
+    "\n"
+    "The exit status is 0 when OUTPUT fits, 1 when no pass made it fit (the\n"
+    "nearest file is kept as NAME.over.EXT or NAME.under.EXT, and standard\n"
+    "error says by how much it misses), 2 for a usage error, 3 for a file that\n"
+    "cannot be read or written and 4 when ffmpeg fails (its last lines follow).\n"
+    "OUTPUT is written under a temporary name beside it and renamed at the end;\n"
+    "Ctrl-C stops ffmpeg and removes what the run has made.\n"
+    "\n"
+    "Example: one CD from a film, its audio copied:\n"
+    "  ondrel-fit film.mkv film-cd.mkv --size '1 CD'\n";
+
+static const char VERSION[] =
+    "ondrel-fit " ONDREL_VERSION_TEXT "\n"
+    ONDREL_COPYRIGHT "\n"
+    "Released under the " ONDREL_LICENCE ".\n";
+
+const int HELP_COLUMN = 24;
+const int LONG_OPTION_VALUE = 0x100;
+
+static void PrintHelp(FILE *out)
+{
+    fputs(INTRODUCTION, out);
+    for (int id = 0; id < FO_COUNT; ++id) {
+        const FitOptionSpec &option = FIT_OPTIONS[id];
+        char left[48], shortName[8] = "";
+        if (option.shortName)
+            snprintf(shortName, sizeof shortName, "-%c%s", option.shortName,
+                     option.name ? ", " : "");
+        snprintf(left, sizeof left, "  %s%s%s%s%s", shortName, option.name ? "--" : "",
+                 option.name ? option.name : "", option.value ? " " : "",
+                 option.value ? option.value : "");
+        PrintHelpEntry(left, option.help, HELP_COLUMN, out);
+    }
+    fputs(CLOSING, out);
+}
+
+static void FitError(FILE *err, const char *name, const char *reason, const char *value)
+{
+    ProgramLine(err, "ondrel-fit", "", name, reason, value);
+}
+
+static void TryFitHelp(FILE *err) { fputs("Try 'ondrel-fit --help' for more information.\n", err); }
+
+// The container of OUTPUT's extension, of those that take the formats of
+// libx264 and libx265; or -1.
+static int ContainerOfName(const char *path)
+{
+    const char *dot = strrchr(path, '.');
+    if (!dot || strchr(dot, '/'))
+        return -1;
+    for (int kind = 0; kind < CONTAINER_KINDS; ++kind)
+        if (strcasecmp(dot + 1, CONTAINER_NAMES[kind]) == 0 &&
+            !FindContainer((ContainerKind)kind, MUXER_FFMPEG)->videoRefusals[VIDEO_H264])
+            return kind;
+    return -1;
+}
+
+// "FORMAT:KBPS[@HZ]" into the request; the reason when it is none.
+static const char *ReadAddedAudio(const char *value, FitRequest *request)
+{
+    const char *colon = strchr(value, ':');
+    if (!colon)
+        return "not FORMAT:KBPS[@HZ]";
+    char format[32];
+    snprintf(format, sizeof format, "%.*s", (int)(colon - value), value);
+    for (char *p = format; *p; ++p)
+        *p = (char)(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+    request->addedFormat = BareAudioByFormat(format);
+    if (!request->addedFormat)
+        return "FORMAT is not aac, ac3, eac3, mp3-cbr, opus or flac";
+    const char *at = strchr(colon + 1, '@');
+    char kbps[FIELD_TEXT_SIZE], text[FIELD_TEXT_SIZE];
+    snprintf(kbps, sizeof kbps, "%.*s", at ? (int)(at - colon - 1) : (int)strlen(colon + 1),
+             colon + 1);
+    if (ReadKbpsValue(kbps, text))
+        return "KBPS is not a NUMBER of kbps";
+    snprintf(request->addedKbps, sizeof request->addedKbps, "%s", text);
+    request->addedRate[0] = '\0';
+    if (at && ReadDigitsValue(at + 1, text))
+        return "HZ is not DIGITS";
+    if (at)
+        snprintf(request->addedRate, sizeof request->addedRate, "%s", text);
+    return 0;
+}
+
+static const char *ReadAudioFrom(const char *value, int *stream)
+{
+    char text[FIELD_TEXT_SIZE];
+    if (strncmp(value, "a:", 2) != 0 || ReadDigitsValue(value + 2, text) || strlen(text) > 4)
+        return "not a:N";
+    *stream = atoi(text);
+    return 0;
+}
+
+// The formats of ondrel-cli's --vcodec that have an encoder in the recipe.
+static const char *ReadVideoCodec(const char *value, VideoFormat *video)
+{
+    for (int format = 0; format < VIDEO_FORMAT_COUNT; ++format)
+        if (VIDEO_ENCODER_NAMES[format] && strcasecmp(value, VIDEO_FORMAT_NAMES[format]) == 0) {
+            *video = (VideoFormat)format;
+            return 0;
+        }
+    return "not h264 or hevc";
+}
+
+// Checks one option's value into the request; the reason when it is refused.
+static const char *TakeValue(int id, const char *value, FitRequest *request)
+{
+    char text[FIELD_TEXT_SIZE];
+    switch (id) {
+    case FO_VCODEC:
+        return ReadVideoCodec(value, &request->video);
+    case FO_PRESET:
+        request->preset = value;
+        return *value ? 0 : "empty";
+    case FO_VF:
+        request->filters = value;
+        return 0;
+    case FO_BFRAMES:
+        request->bframes = value;
+        return ReadDigitsValue(value, text);
+    case FO_KEYINT:
+        request->keyint = value;
+        return ReadDigitsValue(value, text);
+    case FO_ADD_AUDIO:
+        request->addAudio = value;
+        return ReadAddedAudio(value, request);
+    case FO_KEEP:
+        request->keep = value;
+        return *value ? 0 : "empty";
+    case FO_AUDIO_FROM:
+        return ReadAudioFrom(value, &request->audioFrom);
+    case FO_KEEP_LOGS:
+        request->keepLogs = value;
+        // libx265 reads its statistics' path from a list split at colons.
+        return strchr(value, ':') ? "a folder whose path holds no ':'" : 0;
+    case FO_OVERWRITE:
+        request->overwrite = true;
+        return 0;
+    case FO_DRY_RUN:
+        request->dryRun = true;
+        return 0;
+    case FO_QUIET:
+        request->quiet = true;
+        return 0;
+    default: // a target option: the plan checks it
+        request->target[request->targetCount++] = value;
+        return 0;
+    }
+}
+
+static bool CheckPaths(int argc, char **argv, FitRequest *request, FILE *err)
+{
+    if (argc - optind != 2) {
+        fprintf(err, "ondrel-fit: %s\n", argc - optind < 2 ? "SOURCE and OUTPUT are needed"
+                                                           : "more than SOURCE and OUTPUT given");
+        TryFitHelp(err);
+        return false;
+    }
+    request->source = argv[optind];
+    request->output = argv[optind + 1];
+    request->container = ContainerOfName(request->output);
+    if (request->container < 0) {
+        FitError(err, "OUTPUT", "its extension is not .avi, .mkv or .mp4", request->output);
+        return false;
+    }
+    return true;
+}
+
+FitParse ParseFitOptions(int argc, char **argv, FitRequest *request, FILE *out, FILE *err)
+{
+    memset(request, 0, sizeof *request);
+    request->video = VIDEO_H264;
+    request->preset = "medium";
+    request->bframes = "3";
+    request->keyint = "250";
+    request->audioFrom = -1;
+
+    struct option table[FO_COUNT + 1];
+    int longCount = 0;
+    char shortNames[2 * FO_COUNT + 2] = ":";
+    for (int id = 0; id < FO_COUNT; ++id) {
+        const FitOptionSpec &option = FIT_OPTIONS[id];
+        if (option.shortName) {
+            size_t end = strlen(shortNames);
+            shortNames[end] = option.shortName;
+            shortNames[end + 1] = '\0';
+        }
+        if (!option.name)
+            continue;
+        table[longCount].name = option.name;
+        table[longCount].has_arg = option.value ? required_argument : no_argument;
+        table[longCount].flag = 0;
+        table[longCount].val = LONG_OPTION_VALUE + id;
+        ++longCount;
+    }
+    memset(&table[longCount], 0, sizeof table[longCount]);
+
+    bool given[FO_COUNT] = {};
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        int c = getopt_long(argc, argv, shortNames, table, 0);
+        if (c == -1)
+            break;
+        if (c == ':' || c == '?') {
+            const char *argument = argv[optind - 1];
+            FitError(err, argument, c == ':' ? "missing value" : "unknown option", 0);
+            TryFitHelp(err);
+            return FIT_PARSE_USAGE_ERROR;
+        }
+        int id = c - LONG_OPTION_VALUE;
+        if (c < LONG_OPTION_VALUE)
+            for (id = 0; FIT_OPTIONS[id].shortName != c; ++id) {
+            }
+        char name[40];
+        if (FIT_OPTIONS[id].name)
+            snprintf(name, sizeof name, "--%s", FIT_OPTIONS[id].name);
+        else
+            snprintf(name, sizeof name, "-%c", FIT_OPTIONS[id].shortName);
+        if (given[id]) {
+            FitError(err, name, "given twice", 0);
+            return FIT_PARSE_USAGE_ERROR;
+        }
+        given[id] = true;
+        if (id == FO_HELP) {
+            PrintHelp(out);
+            return FIT_PARSE_DONE;
+        }
+        if (id == FO_VERSION) {
+            fputs(VERSION, out);
+            return FIT_PARSE_DONE;
+        }
+        if (id < FO_TARGET_END)
+            request->target[request->targetCount++] = FIT_OPTIONS[id].name;
+        const char *refusal = TakeValue(id, optarg, request);
+        if (refusal) {
+            FitError(err, name, refusal, optarg);
+            return FIT_PARSE_USAGE_ERROR;
+        }
+    }
+    if (!given[FO_SIZE] && !given[FO_SIZE_KB]) {
+        fputs("ondrel-fit: the target is needed: --size (or --size-kb)\n", err);
+        TryFitHelp(err);
+        return FIT_PARSE_USAGE_ERROR;
+    }
+    return CheckPaths(argc, argv, request, err) ? FIT_PARSE_RUN : FIT_PARSE_USAGE_ERROR;
+}

@@ -1,0 +1,64 @@
+#include "fit/rate_steps.h"
+
+#include <math.h>
+
+double FitTolerance(double targetBytes, double seconds)
+{
+    double share = 0.002 * targetBytes, oneKbps = 125 * seconds;
+    return share > oneKbps ? share : oneKbps;
+}
+
+bool Fits(const FitWindow &window, double bytes)
+{
+    return bytes <= window.target && bytes >= window.target - window.tolerance;
+}
+
+// The rate at which a pass's video, scaled in proportion, would fill aim.
+static double Proportional(const FitWindow &window, const MeasuredPass &pass, double aim)
+{
+    double video = pass.bytes - window.fixedBytes;
+    if (video <= 0 || aim <= window.fixedBytes)
+        return pass.kbps * aim / pass.bytes;
+    return pass.kbps * (aim - window.fixedBytes) / video;
+}
+
+int NextRate(const FitWindow &window, const MeasuredPass passes[], int count)
+{
+    if (count <= 0)
+        return 0;
+    // The middle of the window leaves room for the encoder's miss either way.
+    double aim = window.target - window.tolerance / 2;
+    int under = 0, over = 1 << 30; // the highest rate known under, the lowest over
+    int nearest = 0, second = -1;
+    for (int i = 0; i < count; ++i) {
+        const MeasuredPass &pass = passes[i];
+        if (pass.bytes <= window.target && pass.kbps > under)
+            under = pass.kbps;
+        if (pass.bytes > window.target && pass.kbps < over)
+            over = pass.kbps;
+        if (fabs(pass.bytes - aim) < fabs(passes[nearest].bytes - aim))
+            nearest = i;
+    }
+    for (int i = 0; i < count; ++i) {
+        bool differs = passes[i].kbps != passes[nearest].kbps &&
+                       passes[i].bytes != passes[nearest].bytes;
+        if (differs && (second < 0 || fabs(passes[i].bytes - aim) < fabs(passes[second].bytes - aim)))
+            second = i;
+    }
+    double rate = Proportional(window, passes[nearest], aim);
+    if (second >= 0) {
+        const MeasuredPass &a = passes[nearest], &b = passes[second];
+        double slope = (b.bytes - a.bytes) / (b.kbps - a.kbps);
+        // A size that falls as the rate rises says nothing of where to go.
+        if (slope > 0)
+            rate = a.kbps + (aim - a.bytes) / slope;
+    }
+    if (!isfinite(rate))
+        return 0;
+    long long next = llround(rate < 1 ? 1 : rate > 1e9 ? 1e9 : rate);
+    if (next <= under)
+        next = under + 1;
+    if (next >= over)
+        next = over - 1;
+    return next > under && next < over && next > 0 ? (int)next : 0;
+}

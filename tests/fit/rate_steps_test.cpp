@@ -1,0 +1,65 @@
+// The corrective passes' rates against hand-worked steps: the proportional
+// first step with the fixed bytes left out, the secant, the bracket, and the
+// tolerance.
+#include <gtest/gtest.h>
+
+#include "fit/rate_steps.h"
+
+namespace {
+
+TEST(RateSteps, ToleranceIsTheLargerOfItsTwoParts)
+{
+    // 0.2 % of 10 MB is 20000 bytes; one kbps over 60 s is 7500 bytes.
+    EXPECT_DOUBLE_EQ(FitTolerance(10e6, 60), 20000);
+    // Over 600 s one kbps makes 75000 bytes, more than the share.
+    EXPECT_DOUBLE_EQ(FitTolerance(10e6, 600), 75000);
+}
+
+TEST(RateSteps, FitsOnlyWithinTheWindowAtOrUnderTheTarget)
+{
+    FitWindow window = {1000000, 2000, 0};
+    EXPECT_TRUE(Fits(window, 1000000));
+    EXPECT_TRUE(Fits(window, 998000));
+    EXPECT_FALSE(Fits(window, 1000001));
+    EXPECT_FALSE(Fits(window, 997999));
+}
+
+TEST(RateSteps, StepsByTable)
+{
+    // Target 1,000,000 B, tolerance 2000 B: the aim is 999,000 B.
+    const struct {
+        const char *what;
+        double fixedBytes;
+        MeasuredPass passes[4];
+        int count;
+        int next;
+    } cases[] = {
+        // The video's 910,000 B of 1,010,000 scale to 899,000: 1000 * 899/910
+        // = 987.9 (989.1 with the fixed bytes scaled too).
+        {"proportional, audio left out", 100000, {{1000, 1010000}}, 1, 988},
+        // 7 % under with nothing fixed: 1000 * 999000 / 930000 = 1074.19.
+        {"proportional, under", 0, {{1000, 930000}}, 1, 1074},
+        // Through (1074, 1005000) and (1000, 930000): 1074 - 6000 / (75000 / 74)
+        // = 1068.08.
+        {"secant", 0, {{1000, 930000}, {1074, 1005000}}, 2, 1068},
+        // Through the nearest two of three, (1060, 996000) and (1068, 1003000):
+        // 1060 + 3000 / (7000 / 8) = 1063.43.
+        {"secant of the nearest", 0, {{1000, 930000}, {1068, 1003000}, {1060, 996000}}, 3, 1063},
+        // 1061 lands under, 1062 over: no whole rate is left between.
+        {"bracket empty", 0, {{1061, 990000}, {1062, 1001000}}, 2, 0},
+        // A size that falls as the rate rises: proportional from the nearest,
+        // 1000 * 999000 / 1003000 = 996.0, then under the lowest rate over.
+        {"falling size", 0, {{990, 1004000}, {1000, 1003000}}, 2, 989},
+        // The secant of the two nearest, 990 - 4900 / 10 = 500, is under the
+        // highest rate known under: one above it.
+        {"kept inside the bracket", 0, {{1000, 1004000}, {990, 1003900}, {900, 950000}}, 3, 901},
+    };
+    FitWindow base = {1000000, 2000, 0};
+    for (const auto &c : cases) {
+        FitWindow window = base;
+        window.fixedBytes = c.fixedBytes;
+        EXPECT_EQ(NextRate(window, c.passes, c.count), c.next) << c.what;
+    }
+}
+
+} // namespace
