@@ -145,5 +145,11 @@ static const FormatStorage STORAGE[] = {
 };
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
+// AVI has no subtitle stream.
+static const char NO_SUBTITLES[] = "avi takes no subtitles; choose mkv or mp4";
+static const char *const SUBTITLE_REFUSALS[] = {NO_SUBTITLES, NO_SUBTITLES, NO_SUBTITLES,
+                                                NO_SUBTITLES};
+static_assert(RowCount(SUBTITLE_REFUSALS) == SUBTITLE_FORMATS, "a row per subtitle format");
+
 const ContainerRecord AVI_FFMPEG = {CONTAINER_AVI, MUXER_FFMPEG, {SumOfParts<AviParts>, AviParts},
-                                    STORAGE, EVERY_VIDEO_FORMAT, false, false};
+                                    STORAGE, EVERY_VIDEO_FORMAT, false, false, SUBTITLE_REFUSALS};

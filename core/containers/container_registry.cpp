@@ -12,6 +12,8 @@ static_assert(RowCount(VIDEO_FORMAT_NAMES) == VIDEO_FORMAT_COUNT, "a name per vi
 // format the models know.
 const char *const EVERY_VIDEO_FORMAT[] = {0, 0, 0, 0};
 static_assert(RowCount(EVERY_VIDEO_FORMAT) == VIDEO_FORMAT_COUNT, "a row per video format");
+const char *const EVERY_SUBTITLE_FORMAT[] = {0, 0, 0, 0};
+static_assert(RowCount(EVERY_SUBTITLE_FORMAT) == SUBTITLE_FORMATS, "a row per subtitle format");
 
 static const ContainerRecord *const RECORDS[] = {&AVI_FFMPEG, &MKV_FFMPEG, &MKV_MKVMERGE,
                                                  &MP4_FFMPEG, &WEBM_FFMPEG};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/containers/overhead_parts.h"
+#include "core/readers/subtitle_stream.h"
 
 enum ContainerKind { CONTAINER_AVI, CONTAINER_MKV, CONTAINER_MP4, CONTAINER_WEBM, CONTAINER_KINDS };
 enum MuxerKind { MUXER_FFMPEG, MUXER_MKVMERGE, MUXER_KINDS };
@@ -16,8 +17,10 @@ extern const char *const CONTAINER_NAMES[];
 extern const char *const MUXER_NAMES[];
 extern const char *const FORMAT_NAMES[];
 extern const char *const VIDEO_FORMAT_NAMES[];
-// The video refusals of a muxer that takes every video format: none.
+// The refusals of a muxer that takes every video format, or every subtitle
+// format: none.
 extern const char *const EVERY_VIDEO_FORMAT[];
+extern const char *const EVERY_SUBTITLE_FORMAT[];
 
 // The number of rows of a table, for the checks against the counts.
 template <typename Row, int N> constexpr int RowCount(const Row (&)[N]) { return N; }
@@ -47,6 +50,9 @@ struct ContainerRecord {
     const char *const *videoRefusals;
     bool takesAttachments;
     bool takesChapters;
+    // A row per subtitle format (SubtitleFormat): why the muxer takes no
+    // subtitles of the format, or 0 when it does.
+    const char *const *subtitleRefusals;
 };
 
 // The record of this container as this muxer writes it; 0 when the muxer

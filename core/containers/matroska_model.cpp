@@ -506,7 +506,8 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
 
 const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
                                     {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE,
-                                    EVERY_VIDEO_FORMAT, true, true};
+                                    EVERY_VIDEO_FORMAT, true, true, EVERY_SUBTITLE_FORMAT};
 const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
                                       {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
-                                      MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT, true, true};
+                                      MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT, true, true,
+                                      EVERY_SUBTITLE_FORMAT};

@@ -421,5 +421,10 @@ static const FormatStorage STORAGE[] = {
 };
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
+// ffmpeg converts text to mov_text (-c:s mov_text) and has no tag for PGS.
+static const char *const SUBTITLE_REFUSALS[] = {
+    0, 0, 0, "ffmpeg's mp4 takes no PGS, only text as mov_text; choose mkv"};
+static_assert(RowCount(SUBTITLE_REFUSALS) == SUBTITLE_FORMATS, "a row per subtitle format");
+
 const ContainerRecord MP4_FFMPEG = {CONTAINER_MP4, MUXER_FFMPEG, {SumOfParts<Mp4Parts>, Mp4Parts},
-                                    STORAGE, EVERY_VIDEO_FORMAT, false, true};
+                                    STORAGE, EVERY_VIDEO_FORMAT, false, true, SUBTITLE_REFUSALS};

@@ -54,6 +54,11 @@ static const MatroskaMuxer WEBM = {
     .subtitleForm = FORM_FFMPEG};
 
 // Attachments and chapters are not measured in ffmpeg's WebM: refused.
+// WebM takes WebVTT alone, which the subtitle reader does not read.
+static const char WEBVTT_ONLY[] = "ffmpeg's webm takes WebVTT only; choose mkv";
+static const char *const SUBTITLE_REFUSALS[] = {WEBVTT_ONLY, WEBVTT_ONLY, WEBVTT_ONLY, WEBVTT_ONLY};
+static_assert(RowCount(SUBTITLE_REFUSALS) == SUBTITLE_FORMATS, "a row per subtitle format");
+
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,
                                      {SumOfParts<PartsOf<WEBM>>, PartsOf<WEBM>}, STORAGE,
-                                     VIDEO_REFUSALS, false, false};
+                                     VIDEO_REFUSALS, false, false, SUBTITLE_REFUSALS};
