@@ -1039,7 +1039,12 @@ TEST(Cli, AddedFiles)
     auto run = [&](std::vector<std::string> args) {
         args.insert(args.end(), {"--duration", "10", "--size-kb", "10000", "--json"});
         CliRun r = RunCli(args);
-        EXPECT_EQ(r.err, "") << ::testing::PrintToString(args);
+        // The AC3 file's 10 frames last 0.3 s, and say so.
+        const std::string warning =
+            std::find(args.begin(), args.end(), PathFor(ac3)) == args.end()
+                ? ""
+                : "ondrel-cli: warning: --add-file '" + PathFor(ac3) + "' lasts 0:00:00.3, the video 0:00:10.0\n";
+        EXPECT_EQ(r.err, warning) << ::testing::PrintToString(args);
         return nlohmann::json::parse(r.out);
     };
     const struct {
