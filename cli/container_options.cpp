@@ -479,17 +479,26 @@ static void WriteLength(double seconds, char *text, int size)
              fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
 }
 
-// When the option's stream lasts longer or shorter than the video by more
-// than max(1 s, 1 %).
-static void WarnOfLength(int option, double seconds, double video, FILE *err)
+// When the stream named by label (an option and what it names), and by the
+// file at path unless it is null, lasts longer or shorter than the video by
+// more than max(1 s, 1 %).
+static void WarnOfLength(const char *label, const char *path, double seconds, double video,
+                         FILE *err)
 {
     if (fabs(seconds - video) <= fmax(1, 0.01 * video))
         return;
     char text[32], videoText[32];
     WriteLength(seconds, text, sizeof text);
     WriteLength(video, videoText, sizeof videoText);
-    fprintf(err, "ondrel-cli: warning: --%s lasts %s, the video %s\n", OptionName(option), text,
-            videoText);
+    fprintf(err, "ondrel-cli: warning: %s", label);
+    if (path)
+        fprintf(err, " '%s'", path);
+    fprintf(err, " lasts %s, the video %s\n", text, videoText);
+}
+
+static double Seconds(const AudioStreamInfo &stream)
+{
+    return stream.frames * stream.frameSamples / stream.sampleRate;
 }
 
 void WarnOfLengths(const Request &request, const Results &results, FILE *err)
@@ -497,14 +506,27 @@ void WarnOfLengths(const Request &request, const Results &results, FILE *err)
     double video = results.T;
     if (request.container < 0 || IsNonFinite(video) || video <= 0)
         return;
+    char label[32];
     for (int g = 0; g < 2; ++g) {
         const AudioStreamInfo &stream = request.stream[g];
         int fileOption = OptionForGroup(g, OPT_A_FILE);
+        snprintf(label, sizeof label, "--%s", OptionName(fileOption));
         if (request.given[fileOption] && stream.sampleRate > 0)
-            WarnOfLength(fileOption, stream.frames * stream.frameSamples / stream.sampleRate,
-                         video, err);
+            WarnOfLength(label, 0, Seconds(stream), video, err);
+    }
+    // Audio only: a subtitle track's last line ends where it ends.
+    for (int k = 0; k < request.keptCount; ++k) {
+        const SourceStream &s = request.source->streams[request.kept[k]];
+        snprintf(label, sizeof label, "--keep 0:%d", s.index);
+        if (s.kind == SOURCE_AUDIO && s.seconds > 0)
+            WarnOfLength(label, 0, s.seconds, video, err);
+    }
+    for (int f = 0; f < request.fileCount; ++f) {
+        const AddedFile &file = request.file[f];
+        if (!file.isSubtitle && file.audio.sampleRate > 0)
+            WarnOfLength("--add-file", file.path, Seconds(file.audio), video, err);
     }
     // The log's frames at the video's frame rate.
     if (request.firstPass && results.N > 0 && !IsNonFinite(results.N))
-        WarnOfLength(OPT_FIRST_PASS, request.firstPass->frames * video / results.N, video, err);
+        WarnOfLength("--first-pass", 0, request.firstPass->frames * video / results.N, video, err);
 }

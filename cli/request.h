@@ -153,8 +153,8 @@ struct FieldTexts {
     const void *context;
 };
 
-// After the run: a warning for each audio file whose length is not the
-// video's.
+// After the run: a warning for each audio file, kept audio stream and
+// first-pass log whose length is not the video's.
 void WarnOfLengths(const Request &request, const Results &results, FILE *err);
 
 // A text as a JSON string, its quotes, backslashes and control characters

@@ -47,6 +47,7 @@ static void CountTags(const AVDictionary *tags, SourceStream *row)
 struct Timing {
     long long last, lastStep;
     int seen;
+    int64_t rescaled; // for audio: the last timestamp in samples, or AV_NOPTS_VALUE
 };
 
 static void CountTiming(Timing *timing, long long at, StreamPackets *sizes)
@@ -144,7 +145,7 @@ static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
         int entries = avformat_index_get_entries_count(stream);
         SourceStream &row = info->streams[i];
         row.packets = (unsigned long long)entries;
-        Timing timing = {0, 0, 0};
+        Timing timing = {0, 0, 0, 0};
         for (int e = 0; e < entries; ++e) {
             const AVIndexEntry *entry = avformat_index_get_entry(stream, e);
             row.bytes += (unsigned long long)entry->size;
@@ -164,11 +165,30 @@ static int AdtsHeaderBytes(const AVPacket *packet)
     return (data[1] & 1) ? 7 : 9;
 }
 
+// The timestamp a stream copy by ffmpeg gives the packet: audio in samples,
+// its whole frames laid end to end while the source's coarser timestamps
+// (Matroska's milliseconds) stay within their rounding, as ffmpeg's
+// av_rescale_delta keeps them.
+static long long CopiedTimestamp(const AVStream *stream, const AVPacket *packet, Timing *timing)
+{
+    const AVCodecParameters *codec = stream->codecpar;
+    if (codec->codec_type != AVMEDIA_TYPE_AUDIO || codec->sample_rate <= 0 ||
+        packet->dts == AV_NOPTS_VALUE)
+        return packet->dts;
+    int samples = av_get_audio_frame_duration2((AVCodecParameters *)codec, packet->size);
+    if (!samples)
+        samples = codec->frame_size;
+    AVRational rate = {1, codec->sample_rate};
+    return av_rescale_delta(stream->time_base, packet->dts, rate, samples, &timing->rescaled, rate);
+}
+
 static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans[],
                            SourceProgress progress, void *context)
 {
     static Timing timings[SOURCE_STREAMS_MAX];
     memset(timings, 0, sizeof timings);
+    for (int i = 0; i < SOURCE_STREAMS_MAX; ++i)
+        timings[i].rescaled = AV_NOPTS_VALUE;
     AVPacket *packet = av_packet_alloc();
     if (!packet)
         return false;
@@ -180,7 +200,8 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
             row.packets += 1;
             row.bytes += (unsigned long long)packet->size;
             CountPacket(&row.sizes, (unsigned long long)packet->size);
-            CountTiming(&timings[i], packet->dts, &row.sizes);
+            CountTiming(&timings[i], CopiedTimestamp(format->streams[i], packet, &timings[i]),
+                        &row.sizes);
             if (format->streams[i]->codecpar->codec_id == AV_CODEC_ID_AAC)
                 row.adtsBytes += AdtsHeaderBytes(packet);
             long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

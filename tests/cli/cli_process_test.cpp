@@ -1129,7 +1129,12 @@ TEST(Cli, AddedFiles)
     auto run = [&](std::vector<std::string> args) {
         args.insert(args.end(), {"--duration", "10", "--size-kb", "10000", "--json"});
         CliRun r = RunCli(args);
-        EXPECT_EQ(r.err, "") << ::testing::PrintToString(args);
+        // The AC3 file's 10 frames last 0.3 s, and say so.
+        const std::string warning =
+            std::find(args.begin(), args.end(), PathFor(ac3)) == args.end()
+                ? ""
+                : "ondrel-cli: warning: --add-file '" + PathFor(ac3) + "' lasts 0:00:00.3, the video 0:00:10.0\n";
+        EXPECT_EQ(r.err, warning) << ::testing::PrintToString(args);
         return nlohmann::json::parse(r.out);
     };
     const struct {
@@ -1907,6 +1912,58 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
     for (const char *name : {"base.mkv", "sub.srt", "font.ttf", "source.mkv", "source.mp4", "source.ts",
                              "source.avi", "video.mp4"})
         unlink((d + "/" + name).c_str());
+    rmdir(dir);
+}
+
+// Each audio stream beside the video is held to its length as --a-file is:
+// a warning past max(1 s, 1 %), the same status. 100 AC3 frames last 3.2 s,
+// as a file, as --add-file and as the source's track 0:1 beside 108 frames
+// of video at 25 fps.
+TEST(Cli, StreamLengthsAgainstTheVideo)
+{
+    char dir[] = "/tmp/ondrel-cli-stream-lengths.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir, ac3 = d + "/100.ac3", source = d + "/source.mkv";
+    Bytes bytes = Repeat(AC3_48K, 100);
+    std::ofstream(ac3, std::ios::binary).write((const char *)bytes.data(), std::streamsize(bytes.size()));
+    if (ReadsSources()) {
+        ASSERT_TRUE(::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x64:rate=25",
+                           "-i", ac3, "-map", "0:v", "-map", "1:a", "-frames:v", "108", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-c:a", "copy", source}));
+    }
+    const struct {
+        std::vector<std::string> args; // the length, and the stream
+        std::string warning;
+        bool fromSource;
+    } rows[] = {
+        {{"--duration", "4.3", "--a-file", PathFor(ac3)},
+         "ondrel-cli: warning: --a-file lasts 0:00:03.2, the video 0:00:04.3\n", false},
+        {{"--duration", "4.2", "--add-file", PathFor(ac3)}, "", false},
+        {{"--duration", "4.3", "--add-file", PathFor(ac3)},
+         "ondrel-cli: warning: --add-file '" + PathFor(ac3) + "' lasts 0:00:03.2, the video 0:00:04.3\n", false},
+        {{"--duration", "1:30:00", "--add-file", PathFor(ac3), "--add-file", PathFor(ac3)},
+         "ondrel-cli: warning: --add-file '" + PathFor(ac3) + "' lasts 0:00:03.2, the video 1:30:00.0\n"
+         "ondrel-cli: warning: --add-file '" + PathFor(ac3) + "' lasts 0:00:03.2, the video 1:30:00.0\n", false},
+        {{"--source", source, "--keep", "a", "--duration", "4.2"}, "", true},
+        {{"--source", source, "--keep", "a"},
+         "ondrel-cli: warning: --keep 0:1 lasts 0:00:03.2, the video 0:00:04.3\n", true},
+        {{"--source", source, "--keep", "a", "--add-file", PathFor(ac3), "--duration", "2:00"},
+         "ondrel-cli: warning: --keep 0:1 lasts 0:00:03.2, the video 0:02:00.0\n"
+         "ondrel-cli: warning: --add-file '" + PathFor(ac3) + "' lasts 0:00:03.2, the video 0:02:00.0\n", true},
+    };
+    for (const auto &r : rows) {
+        if (r.fromSource && !ReadsSources())
+            continue;
+        std::vector<std::string> args = {"--container", "mkv", "--bitrate", "1000"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, r.warning);
+        EXPECT_FALSE(run.out.empty());
+    }
+    unlink(ac3.c_str());
+    unlink(source.c_str());
     rmdir(dir);
 }
 
