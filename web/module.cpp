@@ -8,6 +8,7 @@
 
 #include "core/control_ids.h"
 #include "core/typed_values.h"
+#include "web/page_commands.h"
 #include "web/page_results.h"
 #include "web/page_state.h"
 #include "web/size_limits.h"
@@ -167,6 +168,16 @@ EXPORT(plan_value) double PlanValueAt(int i)
 {
     Out(g_plan[i].name);
     return g_plan[i].value;
+}
+
+// ffmpeg's two passes at this rate for the video file named in the buffer,
+// into the buffer; "" where ondrel-fit writes no such file.
+EXPORT(commands) int Commands()
+{
+    char source[FIELD_TEXT_SIZE];
+    snprintf(source, sizeof source, "%s", g_io);
+    PageCommands(g_page, source, g_io, sizeof g_io);
+    return (int)strlen(g_io);
 }
 
 // Today's size limit i into the buffer; -1 past the last.

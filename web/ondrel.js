@@ -127,6 +127,10 @@ function page(m) {
       note.textContent = !name ? '' : m.file_read(g) ? `${name}: its frames, as the muxer stores them`
         : `${name} counted by its size: drop it again for its frames`;
     }
+    put(sourceName);
+    const lines = text(m.commands);
+    $('commands').textContent = lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.';
+    $('copy-commands').disabled = !lines;
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;
@@ -142,6 +146,15 @@ function page(m) {
     m.change(f.id);
     update(false, []);
   }
+
+  // The lines' source: the video last dropped, else a name to replace.
+  let sourceName = 'SOURCE.mkv';
+  // The clipboard where the browser gives it, else the lines selected for Ctrl+C.
+  $('copy-commands').addEventListener('click', () => {
+    const lines = $('commands').textContent, say = t => { $('commands-help').textContent = t; };
+    const select = () => { getSelection().selectAllChildren($('commands')); say('Selected: press Ctrl+C to copy.'); };
+    if (navigator.clipboard?.writeText) navigator.clipboard.writeText(lines).then(() => say('Copied.'), select); else select();
+  });
 
   // With a muxer, the file's frames count: the worker reads them.
   let reader;
@@ -191,6 +204,7 @@ function page(m) {
       URL.revokeObjectURL(url);
       if (!Number.isFinite(media.duration)) return;
       m.video_length(media.duration);
+      sourceName = file.name;
       update(true);
       $('length-note').hidden = false;
       $('length-note').textContent = `The length of ${file.name} as this browser reads it: check it.`;
