@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/messages.h"
 #include "core/audio_formats.h"
+#include "core/containers/added_subtitles.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
 #include "core/readers/first_pass_log.h"
@@ -256,21 +257,6 @@ static void SubtitleRefusalText(const SubtitleStreamInfo &info, int error, char 
         snprintf(text, size, "subtitles without an event");
 }
 
-// Whether this container, as its muxer writes it, takes subtitles of this
-// format; the reason when it does not. ffmpeg's MP4 muxer converts text to
-// mov_text and has no tag for PGS; AVI has no subtitle stream; WebM takes
-// WebVTT alone, which the reader does not read.
-static const char *SubtitleRefusal(int container, int format)
-{
-    if (container == CONTAINER_AVI)
-        return "avi takes no subtitles; choose mkv or mp4";
-    if (container == CONTAINER_WEBM)
-        return "ffmpeg's webm takes WebVTT only; choose mkv";
-    if (container == CONTAINER_MP4 && format == SUBTITLES_PGS)
-        return "ffmpeg's mp4 takes no PGS, only text as mov_text; choose mkv";
-    return 0;
-}
-
 // An --add-file stream: subtitles by their first bytes, else an audio
 // stream, as --a-file reads it.
 static bool ReadAddedFile(Request *request, AddedFile *added, FILE *err)
@@ -295,7 +281,7 @@ static bool ReadAddedFile(Request *request, AddedFile *added, FILE *err)
             FileError(err, option, added->path, reason);
             return false;
         }
-        const char *refusal = SubtitleRefusal(request->container, info.format);
+        const char *refusal = SubtitleContainerRefusal((ContainerKind)request->container, info.format);
         if (refusal) {
             FileError(err, option, added->path, refusal);
             return false;

@@ -223,6 +223,27 @@ EXPORT(take_stream) bool TakeStream(int g)
     memcpy(&stream, g_io, sizeof stream);
     return g >= 0 && g < 2 && TakeFileStream(&g_page, g, stream, g_io + sizeof stream);
 }
+// In the worker: a subtitle file's events, whose reading (of
+// subtitle_size bytes) the page hands to take_subtitles through the buffer,
+// the file's name after it.
+static SubtitleReading g_subtitles;
+EXPORT(read_subtitles) SubtitleReading *ReadSubtitles(double fileBytes)
+{
+    g_subtitles = ReadSubtitleFile(ReadImported, 0, (unsigned long long)fileBytes);
+    return &g_subtitles;
+}
+EXPORT(subtitle_size) int SubtitleSize() { return sizeof g_subtitles; }
+EXPORT(take_subtitles) bool TakeSubtitles()
+{
+    memcpy(&g_subtitles, g_io, sizeof g_subtitles);
+    return TakePageSubtitles(&g_page, g_subtitles, g_io + sizeof g_subtitles);
+}
+EXPORT(remove_subtitles) void RemoveSubtitleRow(int i) { RemovePageSubtitles(&g_page, i); }
+EXPORT(subtitle_rows) int SubtitleRows() { return g_page.streams.subtitles.count; }
+// Row i's file: its name into the buffer; whether its events count.
+EXPORT(subtitle_name) int SubtitleName(int i) { return Out(g_page.streams.subtitles.name[i]); }
+EXPORT(subtitle_read) bool SubtitleRead(int i) { return g_page.streams.subtitles.read[i]; }
+
 // Group g's file: its name into the buffer; whether its frames count (it was
 // read since the page opened).
 EXPORT(file_name) int FileName(int g) { return Out(g_page.streams.fileName[g]); }

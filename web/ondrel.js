@@ -118,6 +118,7 @@ function page(m) {
     for (const el of document.querySelectorAll('[data-muxer]')) el.hidden = !muxer;
     settings.forEach((el, k) => { const v = text(m.setting, k); if (el.value !== v) el.value = v; });
     trackRows();
+    subtitleRows();
     const more = [['whole-kbps', m.whole_kbps, v => `${v} kbps for the encoder`],
                   ['bpp', m.bpp, v => `${v} bits per pixel`], ['uncertainty', m.uncertainty, v => `± ${v} KB`]];
     for (const [id, call, say] of more) { const v = text(call); $(id).textContent = v && say(v); }
@@ -181,7 +182,39 @@ function page(m) {
       update(true);
       if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no audio stream in ${file.name}.`; }
     };
-    reader.postMessage(file);
+    reader.postMessage({file});
+  }
+
+  // A subtitle file, read in the worker as an audio file is.
+  function subtitles(file) {
+    if (!file || !m.container()) return;
+    const progress = $('subtitles-progress');
+    reader ??= new Worker('reader.js');
+    progress.hidden = false;
+    progress.value = 0;
+    reader.onmessage = e => {
+      if (e.data.progress !== undefined) { progress.value = e.data.progress; return; }
+      progress.hidden = true;
+      io().set(e.data.stream);
+      const name = io().subarray(e.data.stream.length);
+      name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
+      const taken = m.take_subtitles();
+      update(true);
+      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no subtitles (SRT, ASS/SSA or PGS) in ${file.name}.`; }
+    };
+    reader.postMessage({file, subtitles: true});
+  }
+
+  function subtitleRows() {
+    $('subtitles').replaceChildren(...Array.from({length: m.subtitle_rows()}, (_, i) => {
+      const row = $('subtitle-row').content.firstElementChild.cloneNode(true), name = text(m.subtitle_name, i);
+      row.querySelector('.track-name').textContent = m.subtitle_read(i) ? name : `${name}: drop it again for its events`;
+      const remove = row.querySelector('button');
+      remove.id = `subtitle${i + 1}-remove`;
+      remove.setAttribute('aria-label', `Remove subtitles ${name}`);
+      remove.addEventListener('click', () => { m.remove_subtitles(i); update(true); $('add-subtitles').focus(); });
+      return row;
+    }));
   }
 
   // A first-pass log, read whole (a few MB for a film) and parsed by the core.
@@ -278,6 +311,11 @@ function page(m) {
     typed(f, f.el.value);
     limits.selectedIndex = 0;
   });
+  const subtitleInput = $('subtitles-input'), subtitleZone = $('subtitles-zone');
+  $('add-subtitles').addEventListener('click', () => subtitleInput.click());
+  subtitleInput.addEventListener('change', () => { subtitles(subtitleInput.files[0]); subtitleInput.value = ''; });
+  subtitleZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
+  subtitleZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); subtitles(e.dataTransfer.files[0]); });
   $('add-track').addEventListener('click', () => {
     m.add_track();
     update(true);

@@ -131,6 +131,7 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
         stream.payloadBytes = track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0;
         stream.sampleRate = ReadNumber(streams.track[i].text[TRACK_HZ]);
     }
+    ApplySubtitles(streams.subtitles, *record, &settings);
 }
 
 void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE])
@@ -169,7 +170,7 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
         if (!ValidSampleRate(format, rate))
             return "A sample rate is not one of its format's.";
     }
-    return 0;
+    return SubtitlesProblem(streams.subtitles, *record);
 }
 
 bool PageResolution(const PageStreams &streams, int *width, int *height)
@@ -204,6 +205,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
             append(context, key, streams.track[i].text[t]);
         }
     }
+    AppendSubtitlesAddress(streams.subtitles, append, context);
 }
 
 static int NamedIndex(const char *const names[], int count, const char *value)
@@ -279,6 +281,9 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
         return See(&seen->tracks) && IsDigits(value, length) && length <= 2 &&
                streams->tracks <= MAX_STREAMS;
     }
+    int subtitle = ReadSubtitlesPair(&streams->subtitles, seen->subtitle, key, value);
+    if (subtitle >= 0)
+        return subtitle;
     int index, part;
     if (!TrackKey(key, &index, &part))
         return -1;
@@ -302,7 +307,8 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
         for (int i = 0; i < SETTING_RESOLUTION; ++i)
             if (seen.setting[i])
                 return false;
-        if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1])
+        if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1] ||
+            streams.subtitles.count)
             return false;
     } else if (!seen.tracks) {
         return false;
@@ -311,5 +317,5 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
         for (bool part : seen.track[i])
             if (part != (i < streams.tracks))
                 return false;
-    return true;
+    return SubtitlesComplete(streams.subtitles, seen.subtitle);
 }

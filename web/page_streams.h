@@ -10,6 +10,7 @@
 #include "core/field_text.h"
 #include "core/readers/audio_stream.h"
 #include "core/readers/first_pass_log.h"
+#include "web/page_subtitles.h"
 
 // The choices: 0 is the dialog's own model, then every record of the
 // registry, by container and then muxer.
@@ -57,6 +58,7 @@ struct PageStreams {
     char fileName[2][FIELD_TEXT_SIZE];
     // The encoder's first pass, from a log dropped onto the page; 0 for none.
     const FirstPass *firstPass;
+    PageSubtitles subtitles;
 };
 
 void StartStreams(PageStreams *streams);
@@ -91,7 +93,6 @@ bool PageResolution(const PageStreams &streams, int *width, int *height);
 
 // The address's pairs for these: none with the dialog's model and no
 // resolution, so that today's addresses stay as they were.
-typedef void (*AppendPair)(void *context, const char *key, const char *value);
 void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *context);
 
 // Which of their pairs an address has given so far.
@@ -99,6 +100,7 @@ struct StreamsSeen {
     bool choice, video, tracks, fileName[2];
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
+    bool subtitle[MAX_PAGE_SUBTITLES];
 };
 // One pair of the address: -1 when the key is none of theirs, else whether
 // the value is one the key takes (and the key not seen before).
