@@ -157,8 +157,27 @@ function page(m) {
     if (navigator.clipboard?.writeText) navigator.clipboard.writeText(lines).then(() => say('Copied.'), select); else select();
   });
 
-  // With a muxer, the file's frames count: the worker reads them.
+  // A file read in the worker by the core's reader: its reading and name go
+  // to take, in the module; what says so when the reader refuses the file.
   let reader;
+  function readInWorker(file, subtitles, progress, take, what) {
+    reader ??= new Worker('reader.js');
+    progress.hidden = false;
+    progress.value = 0;
+    reader.onmessage = e => {
+      if (e.data.progress !== undefined) { progress.value = e.data.progress; return; }
+      progress.hidden = true;
+      io().set(e.data.stream);
+      const name = io().subarray(e.data.stream.length);
+      name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
+      const taken = take();
+      update(true);
+      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no ${what} in ${file.name}.`; }
+    };
+    reader.postMessage({file, subtitles});
+  }
+
+  // With a muxer, the file's frames count: the worker reads them.
   function pick(f, file) {
     if (!file) return;
     if (!m.container()) {
@@ -168,41 +187,12 @@ function page(m) {
       return;
     }
     if (!m.enabled(f.id)) return;
-    const progress = $(f.el.id + '-progress'), group = f.el.id.startsWith('b-') ? 1 : 0;
-    reader ??= new Worker('reader.js');
-    progress.hidden = false;
-    progress.value = 0;
-    reader.onmessage = e => {
-      if (e.data.progress !== undefined) { progress.value = e.data.progress; return; }
-      progress.hidden = true;
-      io().set(e.data.stream);
-      const name = io().subarray(e.data.stream.length);
-      name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
-      const taken = m.take_stream(group);
-      update(true);
-      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no audio stream in ${file.name}.`; }
-    };
-    reader.postMessage({file});
+    const group = f.el.id.startsWith('b-') ? 1 : 0;
+    readInWorker(file, false, $(f.el.id + '-progress'), () => m.take_stream(group), 'audio stream');
   }
 
-  // A subtitle file, read in the worker as an audio file is.
   function subtitles(file) {
-    if (!file || !m.container()) return;
-    const progress = $('subtitles-progress');
-    reader ??= new Worker('reader.js');
-    progress.hidden = false;
-    progress.value = 0;
-    reader.onmessage = e => {
-      if (e.data.progress !== undefined) { progress.value = e.data.progress; return; }
-      progress.hidden = true;
-      io().set(e.data.stream);
-      const name = io().subarray(e.data.stream.length);
-      name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
-      const taken = m.take_subtitles();
-      update(true);
-      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no subtitles (SRT, ASS/SSA or PGS) in ${file.name}.`; }
-    };
-    reader.postMessage({file, subtitles: true});
+    if (file && m.container()) readInWorker(file, true, $('subtitles-progress'), m.take_subtitles, 'subtitles (SRT, ASS/SSA or PGS)');
   }
 
   function subtitleRows() {

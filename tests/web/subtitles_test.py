@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 from page_input import Chromium, Page, serve
-from containers_test import bits, flat
+from containers_test import AT_ADDRESS, PLAN_VALUE_BITS, bits, flat
 
 SITE = CLI = None
 SRT = ("1\n00:00:01,000 --> 00:00:02,500\nHello there.\n\n"
@@ -47,25 +47,12 @@ MODULE_VALUES = """(async (data) => {
   };
   const imports = new Proxy({}, {get: (_, name) => name === 'ondrel' ? {read_file} : new Proxy({}, {get: () => () => 52})});
   m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), imports)).instance.exports;
-  const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
-  const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
-  const b = io(), n = new TextEncoder().encodeInto(location.hash.slice(1), b).written; b[n] = 0;
-  m.start();
-  if (!m.load()) return null;
-  m.pass(0);
-  m.remove_subtitles(0);
+""" + AT_ADDRESS + """  m.remove_subtitles(0);
   const reading = new Uint8Array(m.memory.buffer, m.read_subtitles(bytes.length), m.subtitle_size()).slice();
   io().set(reading);
   io()[reading.length] = 0;
   if (!m.take_subtitles()) return 'refused';
-  const view = new DataView(new ArrayBuffer(8)), values = {};
-  for (let i = 0, count = m.plan_values(); i < count; i++) {
-    const v = m.plan_value(i);
-    view.setFloat64(0, Number.isNaN(v) ? NaN : v);
-    values[get()] = view.getBigUint64(0).toString(16).padStart(16, '0');
-  }
-  return values;
-})(%s)"""
+""" + PLAN_VALUE_BITS + "})(%s)"
 
 
 class SubtitlesTest(unittest.TestCase):
