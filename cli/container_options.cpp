@@ -11,6 +11,7 @@
 #include "cli/messages.h"
 #include "core/audio_formats.h"
 #include "core/containers/added_subtitles.h"
+#include "core/containers/chapter_list.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
 #include "core/readers/first_pass_log.h"
@@ -22,7 +23,7 @@ static bool CheckWithout(const Request &request, FILE *err)
 {
     static const int NEEDS[] = {OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_A_SAMPLE_RATE,
                                 OPT_B_SAMPLE_RATE, OPT_ADD_AUDIO, OPT_KEEP, OPT_FIRST_PASS,
-                                OPT_ADD_FILE};
+                                OPT_ATTACH, OPT_CHAPTERS, OPT_ADD_FILE};
     for (int option : NEEDS)
         if (request.given[option]) {
             OptionError(err, option, "needs --container", 0);
@@ -333,6 +334,55 @@ const char *WrittenContainers(MuxerKind muxer, char *text, int size)
     return ListNames(written, 0, count, text, size);
 }
 
+const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size)
+{
+    const char *taking[CONTAINER_KINDS];
+    int count = 0;
+    for (int c = 0; c < CONTAINER_KINDS; ++c)
+        for (int m = 0; m < MUXER_KINDS; ++m) {
+            const ContainerRecord *record = FindContainer((ContainerKind)c, (MuxerKind)m);
+            if (record && record->*takes) {
+                taking[count++] = CONTAINER_NAMES[c];
+                break;
+            }
+        }
+    return ListNames(taking, 0, count, text, size);
+}
+
+// --attach and --chapters: the container takes them, the attached files are
+// of at most MAX_STREAMS streams with the tracks (so many before them).
+static bool CheckAttachmentsAndChapters(const Request &request, double tracks, FILE *err)
+{
+    const ContainerRecord *record = FindContainer((ContainerKind)request.container, request.muxer);
+    const char *container = CONTAINER_NAMES[request.container];
+    char reason[96], list[32];
+    if (request.attachedCount > 0 && !record->takesAttachments) {
+        snprintf(reason, sizeof reason, "%s takes no attachments, only %s", container,
+                 ContainersTaking(&ContainerRecord::takesAttachments, list, sizeof list));
+        OptionError(err, OPT_ATTACH, reason, 0);
+        return false;
+    }
+    if (tracks + request.attachedCount > MAX_STREAMS) {
+        snprintf(reason, sizeof reason, "more than %d streams in all with --container", MAX_STREAMS);
+        OptionError(err, OPT_ATTACH, reason, 0);
+        return false;
+    }
+    if (!request.given[OPT_CHAPTERS])
+        return true;
+    if (!record->takesChapters) {
+        snprintf(reason, sizeof reason, "%s takes no chapters, only %s", container,
+                 ContainersTaking(&ContainerRecord::takesChapters, list, sizeof list));
+        OptionError(err, OPT_CHAPTERS, reason, 0);
+        return false;
+    }
+    if (ReadNumber(request.text[OPT_CHAPTERS]) > MAX_CHAPTERS) {
+        snprintf(reason, sizeof reason, "not 0 to %d", MAX_CHAPTERS);
+        OptionError(err, OPT_CHAPTERS, reason, request.text[OPT_CHAPTERS]);
+        return false;
+    }
+    return true;
+}
+
 bool CheckContainerOptions(Request *request, FILE *err)
 {
     if (request->container < 0)
@@ -400,6 +450,8 @@ bool CheckContainerOptions(Request *request, FILE *err)
         if (!ReadAddedFile(request, &request->file[i], err))
             return false;
     }
+    if (!CheckAttachmentsAndChapters(*request, tracks + request->addedCount + request->fileCount, err))
+        return false;
     // Left out, they would keep the dialog's start-up values, which say
     // nothing of a real file.
     bool length = false;

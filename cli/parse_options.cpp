@@ -31,6 +31,7 @@ enum ValueKind {
     VALUE_ADDED_AUDIO,
     VALUE_KEEP,
     VALUE_LOG,
+    VALUE_ATTACHED_FILE,
     VALUE_ADDED_FILE
 };
 
@@ -122,6 +123,13 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
      "from this file: an audio stream as --a-file\n"
      "reads it, or subtitles: SRT, ASS/SSA or PGS\n"
      "(.sup); as --add-audio for group A"},
+    {0, "attach", 0, VALUE_ATTACHED_FILE, "PATH",
+     "with --container {attachment containers}, repeatable: a file\n"
+     "attached (a font for styled subtitles), under its\n"
+     "name, with a MIME type by its name (see below)"},
+    {0, "chapters", 0, VALUE_DIGITS, "N",
+     "with --container {chapter containers}: N chapters, titled\n"
+     "Chapter 01 on (see below)  [0]"},
     {0, "json", 0, VALUE_NONE, 0, "print every field as one JSON object"},
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
@@ -181,6 +189,12 @@ static const char CLOSING[] =
     "sizes as the muxer writes them (uncertainty_kb 0). Its frame count is the\n"
     "length unless one is given; --frames must match it, and a duration that\n"
     "differs by more than max(1 s, 1 %) gives a warning.\n"
+    "--attach stores the file under its name with a MIME type by its name, as\n"
+    "mkvmerge finds it: font/ttf, font/otf, font/collection, font/woff,\n"
+    "font/woff2, image/png, image/jpeg, text/plain, else application/octet-stream;\n"
+    "give ffmpeg the same (-attach F -metadata:s:t:0 mimetype=font/ttf).\n"
+    "--chapters counts chapters spread over the video, each of its own length,\n"
+    "titled Chapter 01, Chapter 02 and on, as a chapter file gives them.\n"
     "--mu is ambiguous: write --mul (--multiplier) or --mux (--muxer); --v is\n"
     "--version.\n"
     "\n"
@@ -206,14 +220,19 @@ static const char VERSION[] =
     ONDREL_COPYRIGHT "\n"
     "Released under the " ONDREL_LICENCE ".\n";
 
-// Prefixes that meant one option before a later option's name began the
-// same way: each stays an option's name of its own, hidden from --help.
-static const struct {
-    const char *name;
-    int option;
-} KEPT_PREFIXES[] = {{"v", OPT_VERSION},                    // --vcodec
-                    {"k", OPT_KEYINT}, {"ke", OPT_KEYINT}, // --keep
-                    {"ad", OPT_ADD_AUDIO}, {"add", OPT_ADD_AUDIO}, {"add-", OPT_ADD_AUDIO}}; // --add-file
+// Options added after people had learnt to abbreviate the others, in the
+// order they were added. A prefix that meant one option before one of these
+// came keeps that meaning (--c stays --container beside --chapters, --v
+// --version beside --vcodec, --k and --ke --keyint beside --keep, --ad
+// --add-audio beside --add-file): the table given to getopt_long holds it as
+// a name of that option.
+static const int LATER_OPTIONS[] = {OPT_VCODEC, OPT_FIRST_PASS, OPT_KEEP, OPT_ADD_FILE,
+                                     OPT_ATTACH, OPT_CHAPTERS};
+const int LATER_COUNT = (int)(sizeof LATER_OPTIONS / sizeof LATER_OPTIONS[0]);
+
+// Room for those prefixes: one per character of each later option's name.
+const int MAX_KEPT_PREFIXES = 64;
+const int KEPT_PREFIX_SIZE = 32;
 
 // The column at which --help starts what an option sets.
 const int HELP_COLUMN = 24;
@@ -271,6 +290,10 @@ static void ExpandHelp(const char *help, char *text, int size)
             ListNames(VIDEO_FORMAT_NAMES, 0, VIDEO_FORMAT_COUNT, list, sizeof list);
         else if (strncmp(open + 1, "containers", nameLength) == 0)
             ListNames(CONTAINER_NAMES, 0, CONTAINER_KINDS, list, sizeof list);
+        else if (strncmp(open + 1, "attachment containers", nameLength) == 0)
+            ContainersTaking(&ContainerRecord::takesAttachments, list, sizeof list);
+        else if (strncmp(open + 1, "chapter containers", nameLength) == 0)
+            ContainersTaking(&ContainerRecord::takesChapters, list, sizeof list);
         else
             ListMuxers(list, sizeof list);
         length += snprintf(text + length, size - length, "%s", list);
@@ -424,6 +447,24 @@ static bool TakeValue(int id, const char *value, Request *request, FILE *err)
             request->keep[request->keepCount++] = value;
         }
         break;
+    case VALUE_ATTACHED_FILE: {
+        if (request->attachedCount >= MAX_STREAMS) {
+            snprintf(reason, REASON_SIZE, "more than %d streams with --container", MAX_STREAMS);
+            refusal = reason;
+            break;
+        }
+        AttachedFile &file = request->attached[request->attachedCount];
+        file.path = value;
+        const char *why = RegularFileSize(value, &file.bytes);
+        if (why) {
+            char name[32];
+            snprintf(name, sizeof name, "--%s", OptionName(id));
+            FileError(err, name, value, why);
+            return false;
+        }
+        request->attachedCount += 1;
+        break;
+    }
     case VALUE_ADDED_FILE:
         if (request->fileCount >= MAX_STREAMS) {
             snprintf(reason, REASON_SIZE, "more than %d streams with --container", MAX_STREAMS);
@@ -519,6 +560,61 @@ static int NearestOption(const char *name)
     return tie ? -1 : nearest;
 }
 
+// Whether option id was there before the later option k came.
+static bool OlderThan(int id, int k)
+{
+    for (int j = k; j < LATER_COUNT; ++j)
+        if (LATER_OPTIONS[j] == id)
+            return false;
+    return true;
+}
+
+// The older option that these first characters of a later option's name
+// named alone before it came, or -1.
+static int KeptPrefixOption(const char *prefix, size_t length)
+{
+    for (int k = 0; k < LATER_COUNT; ++k) {
+        const char *later = OptionName(LATER_OPTIONS[k]);
+        if (strlen(later) <= length || strncmp(later, prefix, length) != 0)
+            continue;
+        int matches = 0, older = -1;
+        bool exact = false;
+        for (int id = 0; id < OPT_COUNT; ++id) {
+            if (strncmp(OptionName(id), prefix, length) != 0)
+                continue;
+            exact = exact || OptionName(id)[length] == '\0';
+            if (OlderThan(id, k))
+                ++matches, older = id;
+        }
+        if (!exact && matches == 1)
+            return older;
+    }
+    return -1;
+}
+
+// Those prefixes as entries of getopt_long's table after count; their
+// number. getopt_long takes an exact name before any prefix.
+static int KeepPrefixes(struct option *table, int count, char names[][KEPT_PREFIX_SIZE])
+{
+    int kept = 0;
+    for (int k = 0; k < LATER_COUNT; ++k) {
+        const char *later = OptionName(LATER_OPTIONS[k]);
+        for (size_t length = 1; later[length] && length < KEPT_PREFIX_SIZE; ++length) {
+            int older = KeptPrefixOption(later, length);
+            bool listed = false;
+            for (int i = 0; i < kept; ++i)
+                listed = listed || (strncmp(names[i], later, length) == 0 && names[i][length] == '\0');
+            if (older < 0 || listed || kept == MAX_KEPT_PREFIXES)
+                continue;
+            snprintf(names[kept], KEPT_PREFIX_SIZE, "%.*s", (int)length, later);
+            table[count + kept] = table[older];
+            table[count + kept].name = names[kept];
+            ++kept;
+        }
+    }
+    return kept;
+}
+
 // Why getopt_long refused the long option in this argument; true when it
 // names no option at all.
 static bool LongOptionError(const char *argument, FILE *err)
@@ -527,11 +623,11 @@ static bool LongOptionError(const char *argument, FILE *err)
     snprintf(name, sizeof name, "%.*s", (int)strcspn(argument, "="), argument);
     size_t length = strlen(name + 2);
     int matches = 0, match = -1;
-    for (const auto &kept : KEPT_PREFIXES)
-        if (strcmp(kept.name, name + 2) == 0) {
-            OptionError(err, kept.option, "takes no value", 0);
-            return false;
-        }
+    int kept = KeptPrefixOption(name + 2, length);
+    if (kept >= 0) {
+        OptionError(err, kept, "takes no value", 0);
+        return false;
+    }
     for (int id = 0; id < OPT_COUNT; ++id) {
         if (strncmp(OptionName(id), name + 2, length) != 0)
             continue;
@@ -601,8 +697,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
     request->container = -1;
     request->muxer = MUXER_FFMPEG;
 
-    const int KEPT = sizeof KEPT_PREFIXES / sizeof KEPT_PREFIXES[0];
-    struct option table[OPT_COUNT + KEPT + 1];
+    struct option table[OPT_COUNT + MAX_KEPT_PREFIXES + 1];
+    char keptPrefixes[MAX_KEPT_PREFIXES][KEPT_PREFIX_SIZE];
     char shortNames[2 * OPT_COUNT + 2] = ":";
     for (int id = 0; id < OPT_COUNT; ++id) {
         table[id].name = OptionName(id);
@@ -617,12 +713,8 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             shortNames[end + 1] = '\0';
         }
     }
-    for (int k = 0; k < KEPT; ++k) {
-        int id = KEPT_PREFIXES[k].option;
-        table[OPT_COUNT + k] = table[id];
-        table[OPT_COUNT + k].name = KEPT_PREFIXES[k].name;
-    }
-    memset(&table[OPT_COUNT + KEPT], 0, sizeof table[OPT_COUNT + KEPT]);
+    int end = OPT_COUNT + KeepPrefixes(table, OPT_COUNT, keptPrefixes);
+    memset(&table[end], 0, sizeof table[end]);
 
     opterr = 0;
     optind = 0; // starts the scan afresh, also for a second run in one process
@@ -657,8 +749,10 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
             return PARSE_USAGE_ERROR;
         }
         int id = c >= LONG_OPTION_VALUE ? c - LONG_OPTION_VALUE : ShortOption((char)c);
-        if (request->given[id] && OPTIONS[id].kind != VALUE_ADDED_AUDIO &&
-            OPTIONS[id].kind != VALUE_KEEP && OPTIONS[id].kind != VALUE_ADDED_FILE) {
+        ValueKind kind = OPTIONS[id].kind;
+        bool repeatable = kind == VALUE_ADDED_AUDIO || kind == VALUE_KEEP ||
+                          kind == VALUE_ATTACHED_FILE || kind == VALUE_ADDED_FILE;
+        if (request->given[id] && !repeatable) {
             OptionError(err, id, "given twice", 0);
             return PARSE_USAGE_ERROR;
         }

@@ -2,6 +2,9 @@
 // as one JSON object on one line.
 #include "cli/request.h"
 
+#include <math.h>
+
+#include "cli/attached_files.h"
 #include "core/bits_per_pixel.h"
 #include "core/calculation.h"
 #include "core/containers/container_registry.h"
@@ -63,10 +66,11 @@ static void PrintValue(JsonObject *json, const char *name, double value)
     PrintMember(json, name, text, false);
 }
 
-// One member of "streams": tracks alike, each of kb, kbps and packets;
-// packets null where negative.
+// One member of "streams": tracks alike, each of kb, kbps, packets and its
+// share of the overhead (null where not finite: kbps and packets where the
+// stream has none, the share where the model does not tell it).
 static void PrintStream(JsonObject *list, const char *kind, const char *format, double tracks,
-                        double kb, double kbps, double packets)
+                        double kb, double kbps, double packets, double overheadKb)
 {
     fprintf(list->out, "%s{", list->separator);
     list->separator = ",";
@@ -76,11 +80,8 @@ static void PrintStream(JsonObject *list, const char *kind, const char *format, 
     PrintValue(&stream, "tracks", tracks);
     PrintValue(&stream, "kb", kb);
     PrintValue(&stream, "kbps", kbps);
-    if (packets < 0)
-        PrintMember(&stream, "packets", "null", false);
-    else
-        PrintValue(&stream, "packets", packets);
-    PrintMember(&stream, "overhead_kb", "null", false);
+    PrintValue(&stream, "packets", packets);
+    PrintValue(&stream, "overhead_kb", overheadKb);
     fputc('}', list->out);
 }
 
@@ -94,15 +95,20 @@ static_assert(RowCount(KIND_NAMES) == STREAM_ATTACHMENT + 1, "a name per kind");
 // group's alike tracks as one member with their count: the field takes far
 // more than a file holds), the tracks the container settings add. Their
 // frames are the container model's.
-static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
+static void PrintStreams(JsonObject *json, const Request &request, const Inputs &in,
+                         const Results &r)
 {
     TargetParts target = SplitTarget(in, r);
     fprintf(json->out, "%s\"streams\":[", json->separator);
     JsonObject list = {json->out, ""};
-    PrintStream(&list, "video", VIDEO_FORMAT_NAMES[in.containerSettings.video], 1, target.video,
-                r.V, r.N);
     bool container = in.container != 0;
+    OverheadParts parts = NoParts();
+    if (container)
+        parts = FindContainer((ContainerKind)request.container, request.muxer)->model.parts(in, r.V, r.S);
+    PrintStream(&list, "video", VIDEO_FORMAT_NAMES[in.containerSettings.video], 1, target.video,
+                r.V, r.N, parts.streamKb[0]);
     StreamPlan plan = PlanStreams(in, r.V, r.S);
+    int attachments = 0;
     for (int i = 0; i < plan.streams; ++i) {
         const AudioPlan &a = plan.stream[i];
         bool group = i < 2;
@@ -110,13 +116,19 @@ static void PrintStreams(JsonObject *json, const Inputs &in, const Results &r)
         double kb = group ? r.audio[i].size : AddedStreamKb(added, r.T, r.N, in.fps);
         bool subtitle = a.kind == STREAM_SUBTITLE && !a.copiedCodec; // of --add-file
         double kbps = group ? r.audio[i].rate : subtitle ? kb * KBPS_PER_KB_A_SECOND / r.T : added.kbps;
-        if (a.tracks > 0)
-            PrintStream(&list, KIND_NAMES[a.kind],
-                        a.copiedCodec ? a.copiedCodec
-                        : subtitle    ? SUBTITLE_FORMAT_NAMES[a.format]
-                                      : FORMAT_NAMES[a.format],
-                        a.tracks, kb, kbps,
-                        container ? a.frames : -1);
+        if (a.tracks <= 0)
+            continue;
+        if (a.kind == STREAM_ATTACHMENT && !a.copiedCodec) {
+            const char *name = AttachedFileName(request.attached[attachments++].path);
+            PrintStream(&list, KIND_NAMES[a.kind], AttachmentMimeType(name), 1, kb, NAN, NAN,
+                        parts.streamKb[1 + i]);
+            continue;
+        }
+        PrintStream(&list, KIND_NAMES[a.kind],
+                    a.copiedCodec ? a.copiedCodec
+                    : subtitle    ? SUBTITLE_FORMAT_NAMES[a.format]
+                                  : FORMAT_NAMES[a.format],
+                    a.tracks, kb, kbps, container ? a.frames : NAN, parts.streamKb[1 + i]);
     }
     fputc(']', json->out);
 }
@@ -188,7 +200,7 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
         PrintMember(&json, "container", "null", false);
         PrintMember(&json, "muxer", "null", false);
     }
-    PrintStreams(&json, in, r);
+    PrintStreams(&json, request, in, r);
     PrintValues(&json, request, in, r);
     fputs("}\n", out);
 }

@@ -23,7 +23,7 @@ enum OptionId {
     OPT_B_SAMPLE_RATE,
     OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
     OPT_CONTAINER, OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_FIRST_PASS, OPT_ADD_AUDIO,
-    OPT_ADD_FILE,
+    OPT_ADD_FILE, OPT_ATTACH, OPT_CHAPTERS,
     OPT_JSON, OPT_HELP, OPT_VERSION,
     OPT_COUNT
 };
@@ -48,6 +48,12 @@ struct AddedAudio {
     int format;
     char kbps[FIELD_TEXT_SIZE];
     char sampleRate[FIELD_TEXT_SIZE]; // empty when left out
+};
+
+// An --attach file: its path and size.
+struct AttachedFile {
+    const char *path;
+    unsigned long long bytes;
 };
 
 // An --add-file stream: an audio stream or a subtitle track, by content.
@@ -87,6 +93,8 @@ struct Request {
     const char *firstPassPath;        // --first-pass
     unsigned long long firstPassBytes;
     const FirstPass *firstPass;       // what its log holds, or null
+    int attachedCount;                // --attach, in the order given
+    AttachedFile attached[MAX_STREAMS];
     int fileCount;                    // --add-file, in the order given, after them
     AddedFile file[MAX_STREAMS];
 };
@@ -134,6 +142,9 @@ bool ReadFirstPassOption(Request *request, FILE *err);
 
 // The containers this muxer writes, as a sentence lists them ("mkv").
 const char *WrittenContainers(MuxerKind muxer, char *text, int size);
+// The containers that take attachments (or chapters) by any muxer, as a
+// sentence lists them ("mkv or mp4").
+const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size);
 bool CheckContainerOptions(Request *request, FILE *err);
 
 // The texts of the dialog's fields after a run, by control identifier.

@@ -3,7 +3,9 @@
 #include "cli/cli.h"
 
 #include <stdio.h>
+#include <string.h>
 
+#include "cli/attached_files.h"
 #include "cli/red_reason.h"
 #include "cli/request.h"
 #include "core/containers/added_subtitles.h"
@@ -110,6 +112,17 @@ static void ApplyContainer(const Request &request, Inputs *in)
     ApplyKeptStreams(request, &settings);
     for (int i = 0; i < request.fileCount && settings.added < MAX_STREAMS; ++i)
         settings.addedStream[settings.added++] = AddedFileStream(request, request.file[i]);
+    for (int i = 0; i < request.attachedCount && settings.added < MAX_STREAMS; ++i) {
+        const AttachedFile &file = request.attached[i];
+        StreamSettings &stream = settings.addedStream[settings.added++];
+        const char *name = AttachedFileName(file.path);
+        stream.kind = STREAM_ATTACHMENT;
+        stream.format = -1;
+        stream.payloadBytes = (double)file.bytes;
+        stream.nameBytes = (double)strlen(name);
+        stream.mimeBytes = (double)strlen(AttachmentMimeType(name));
+    }
+    settings.chapters = request.given[OPT_CHAPTERS] ? ReadCount(request.text[OPT_CHAPTERS]) : 0;
     for (int g = 0; g < 2; ++g) {
         int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
         settings.audio[g].sampleRate = ReadNumber(request.text[rate]);

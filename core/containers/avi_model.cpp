@@ -96,16 +96,20 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
     // The packets that show a hidden picture are 3 bytes: padded.
     double shown = VideoShownFramePackets(p);
     double chunks = p.N, padding = (p.N - shown) * VIDEO_ODD_SHARE + shown, payload = p.videoBytes;
+    // Each stream's chunks and pad bytes per track, the video's first.
+    double streamChunks[MAX_STREAM_SHARES] = {chunks}, streamPadding[MAX_STREAM_SHARES] = {padding};
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
-        if (a.tracks <= 0)
+        if (a.tracks <= 0 || a.kind == STREAM_ATTACHMENT)
             continue;
         double format = a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT
                             ? AUDIO_FORMAT_BYTES[a.format]
                         : a.copiedCodec ? WAVEFORMATEX_BYTES + a.codecHeaderBytes : NAN;
         headers += a.tracks * Strl(format);
-        chunks += a.tracks * AudioChunks(p, a, delay);
-        padding += a.tracks * a.frames * OddFrameFraction(a);
+        streamChunks[1 + i] = AudioChunks(p, a, delay);
+        streamPadding[1 + i] = a.frames * OddFrameFraction(a);
+        chunks += a.tracks * streamChunks[1 + i];
+        padding += a.tracks * streamPadding[1 + i];
         payload += a.tracks * a.bytes;
     }
     double movi = headers + payload + padding + chunks * CHUNK_HEADER_BYTES;
@@ -113,6 +117,13 @@ static OverheadParts AviParts(const Inputs &in, double videoKbps, double fileKb)
     double firstRiff = riffs > 1 ? RIFF_LIMIT_BYTES / movi : 1;
 
     OverheadParts parts = NoParts();
+    for (int i = 0; i < 1 + p.streams; ++i) {
+        bool track = i == 0 || (p.stream[i - 1].tracks > 0 && p.stream[i - 1].kind != STREAM_ATTACHMENT);
+        if (track)
+            AddStreamShare(&parts, i, streamChunks[i] * CHUNK_HEADER_BYTES + streamPadding[i] +
+                                          Idx1(streamChunks[i], firstRiff) +
+                                          (riffs > 1 ? Ix(riffs, 1, streamChunks[i]) : 0));
+    }
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "chunk_headers", chunks * CHUNK_HEADER_BYTES);
     AddPart(&parts, "padding", padding);
@@ -135,4 +146,4 @@ static const FormatStorage STORAGE[] = {
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
 const ContainerRecord AVI_FFMPEG = {CONTAINER_AVI, MUXER_FFMPEG, {SumOfParts<AviParts>, AviParts},
-                                    STORAGE, EVERY_VIDEO_FORMAT};
+                                    STORAGE, EVERY_VIDEO_FORMAT, false, false};

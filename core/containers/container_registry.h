@@ -45,6 +45,8 @@ struct ContainerRecord {
     // A row per video format (VIDEO_*): why the muxer takes no video of the
     // format, or 0 when it does.
     const char *const *videoRefusals;
+    bool takesAttachments;
+    bool takesChapters;
 };
 
 // The record of this container as this muxer writes it; 0 when the muxer

@@ -52,6 +52,9 @@ struct StreamSettings {
     double frames;       // frames per track; 0: as many as its length holds
     double seconds;      // its length; 0: the video's
     StreamPackets packets;
+    // An attached file's (--attach) name and MIME type, their bytes as stored;
+    // its payload is the file's bytes.
+    double nameBytes, mimeBytes;
     SubtitleTrack subtitle; // a subtitle stream's events as the muxers lay them out
     // A stream copied from a source file: ffmpeg's name of its codec, and the
     // bytes of its codec header (an attachment: of its name and MIME type);
@@ -80,4 +83,5 @@ struct ContainerSettings {
     StreamSettings audio[2]; // of groups A and B
     int added;               // streams after the groups', each one track
     StreamSettings addedStream[MAX_STREAMS];
+    int chapters;            // see core/containers/chapter_list.h
 };

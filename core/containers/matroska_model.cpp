@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
+#include "core/containers/chapter_list.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/ebml_widths.h"
 #include "core/containers/frame_parity.h"
@@ -37,6 +38,27 @@ static const double COPIED_AUDIO_FFMPEG = 60 + 54, COPIED_SUBTITLE_FFMPEG = 50 +
                     COPIED_ATTACHMENT_FFMPEG = 30;
 static const double COPIED_AUDIO_MKVMERGE = 44 + 60 + 315, COPIED_SUBTITLE_MKVMERGE = 44 + 50 + 315,
                     COPIED_ATTACHMENT_MKVMERGE = 30, SUBTITLE_CUE_MKVMERGE = 20;
+static const double ATTACHMENTS_ID_BYTES = 4;
+static const double ATTACHED_FILE_ID_BYTES = 2;
+// FileName, FileMimeType and FileData: each an ID of 2 bytes and its size.
+static const double FILE_ELEMENT_ID_BYTES = 2;
+static const double FILE_UID_BYTES = 2 + 1 + 8; // ID, size, 8 bytes of the UID
+static const double CHAPTERS_ID_BYTES = 4;
+static const double EDITION_ENTRY_ID_BYTES = 2;
+static const double CHAPTER_ATOM_ID_BYTES = 1;
+static const double NS_PER_SECOND = 1e9; // chapter times are in nanoseconds
+
+// ffmpeg: EditionFlagDefault, and the EditionEntry's size written in 8 bytes
+// before it is known; a ChapterAtom's ChapterUID (3), ChapterTimeStart (2),
+// ChapterTimeEnd (2), ChapterDisplay (2) with ChapString (2) and
+// ChapLanguage "und" (6): IDs and sizes.
+const MatroskaChapters FFMPEG_CHAPTERS = {
+    .editionBytes = 4,
+    .editionSizeBytes = 8,
+    .atomBytes = 3 + 2 + 2 + 2 + 2 + 6,
+    .uidIsNumber = true,
+    .ends = true,
+    .voidBytes = 0};
 
 // ffmpeg: SeekHead (70), Void (91), Info (80). The video's TrackEntry and
 // tags (the MP4 source's brands and the track's handler, encoder and
@@ -88,6 +110,7 @@ static const MatroskaMuxer FFMPEG = {
     .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
     .copiesTags = true,
     .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES,
+    .chapters = &FFMPEG_CHAPTERS,
     .subtitleTrackBytes = FFMPEG_SUBTITLE_TRACK_BYTES,
     .subtitleForm = FORM_FFMPEG};
 
@@ -124,6 +147,18 @@ static_assert(RowCount(MKVMERGE_SUBTITLE_TRACK_BYTES) == SUBTITLE_FORMATS, "a ro
 static const double MKVMERGE_COPIED_BYTES[] = {COPIED_AUDIO_MKVMERGE, COPIED_SUBTITLE_MKVMERGE,
                                                COPIED_ATTACHMENT_MKVMERGE};
 static_assert(RowCount(MKVMERGE_COPIED_BYTES) == STREAM_ATTACHMENT + 1, "a row per kind");
+// mkvmerge: EditionFlagHidden, EditionFlagDefault, EditionFlagOrdered (4
+// each) and EditionUID (11); a ChapterAtom's ChapterUID (11),
+// ChapterTimeStart (2), ChapterFlagHidden (3), ChapterFlagEnabled (4),
+// ChapterDisplay (2) with ChapString (2), ChapLanguage "eng" (6) and
+// ChapLanguageIETF "en" (5); a Void of 103 bytes after the Chapters.
+static const MatroskaChapters MKVMERGE_CHAPTERS = {
+    .editionBytes = 4 + 4 + 4 + 11,
+    .editionSizeBytes = 0,
+    .atomBytes = 11 + 2 + 3 + 4 + 2 + 2 + 6 + 5,
+    .uidIsNumber = false,
+    .ends = false,
+    .voidBytes = 103};
 static const MatroskaMuxer MKVMERGE = {
     .fixedBytes = 40 + 12 + 67 + 134 + 5130 + 321,
     .videoTrackBytes = MKVMERGE_VIDEO_TRACK_BYTES,
@@ -141,6 +176,7 @@ static const MatroskaMuxer MKVMERGE = {
     .subtitleCueBytes = SUBTITLE_CUE_MKVMERGE,
     .copiesTags = false,
     .aacConfigBytes = 0, // within its reserved Void
+    .chapters = &MKVMERGE_CHAPTERS,
     .subtitleTrackBytes = MKVMERGE_SUBTITLE_TRACK_BYTES,
     .subtitleForm = FORM_MKVMERGE};
 
@@ -344,6 +380,46 @@ static double Cues(const MatroskaMuxer &m, const StreamPlan &p, double subtitleC
     return CUES_ID_BYTES + EbmlSizeBytes(cuePoints) + m.crcBytes + cuePoints;
 }
 
+// An AttachedFile: FileName, FileMimeType, FileData and FileUID.
+static double AttachedFile(const AudioPlan &a)
+{
+    double content = FILE_ELEMENT_ID_BYTES + EbmlSizeBytes(a.nameBytes) + a.nameBytes +
+                     FILE_ELEMENT_ID_BYTES + EbmlSizeBytes(a.mimeBytes) + a.mimeBytes +
+                     FILE_ELEMENT_ID_BYTES + EbmlSizeBytes(a.bytes) + a.bytes + FILE_UID_BYTES;
+    return ATTACHED_FILE_ID_BYTES + EbmlSizeBytes(content) + content;
+}
+
+// The Attachments around its AttachedFiles of these bytes; none without.
+static double Attachments(const MatroskaMuxer &m, double files)
+{
+    if (files <= 0)
+        return 0;
+    return ATTACHMENTS_ID_BYTES + EbmlSizeBytes(m.crcBytes + files) + m.crcBytes + files;
+}
+
+// The Chapters: one EditionEntry with a ChapterAtom per chapter.
+static double Chapters(const MatroskaMuxer &m, const StreamPlan &p)
+{
+    if (p.chapters <= 0)
+        return 0;
+    double atoms = 0;
+    for (int i = 0; i < p.chapters; ++i) {
+        double start = ChapterStartSeconds(i, p.chapters, p.T) * NS_PER_SECOND;
+        double end = ChapterStartSeconds(i + 1, p.chapters, p.T) * NS_PER_SECOND;
+        double atom = m.chapters->atomBytes + ChapterTitleBytes(i) + UintBytes(start) +
+                      (m.chapters->ends ? UintBytes(end) : 0) +
+                      (m.chapters->uidIsNumber ? UintBytes(i + 1) : 0);
+        atoms += CHAPTER_ATOM_ID_BYTES + EbmlSizeBytes(atom) + atom;
+    }
+    const MatroskaChapters &c = *m.chapters;
+    double edition = c.editionBytes + atoms;
+    double editionEntry = EDITION_ENTRY_ID_BYTES +
+                          (c.editionSizeBytes > 0 ? c.editionSizeBytes : EbmlSizeBytes(edition)) +
+                          edition;
+    double content = m.crcBytes + editionEntry;
+    return CHAPTERS_ID_BYTES + EbmlSizeBytes(content) + content + c.voidBytes;
+}
+
 // A subtitle track's entry with its CodecPrivate.
 static double SubtitleTrackEntry(const MatroskaMuxer &m, const SubtitleTrack &t)
 {
@@ -367,17 +443,28 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
     headers += p.video >= 0 && p.video < VIDEO_FORMAT_COUNT ? m.videoTrackBytes[p.video] : NAN;
     if (m.statistics)
         headers += Digits(videoKbps * 1000) + Digits(p.N) + Digits(p.videoBytes);
+    OverheadParts parts = NoParts();
     blocks += VideoSimpleBlocks(p);
+    AddStreamShare(&parts, 0, blocks);
+    double attachedFiles = 0, attachedData = 0;
     double subtitles = 0;
     for (int i = 0; i < p.streams; ++i) {
         const AudioPlan &a = p.stream[i];
         if (a.tracks <= 0)
             continue;
+        if (a.kind == STREAM_ATTACHMENT && !a.copiedCodec) {
+            double file = AttachedFile(a);
+            attachedFiles += file;
+            attachedData += a.bytes;
+            AddStreamShare(&parts, 1 + i, file - a.bytes);
+            continue;
+        }
         if (a.kind == STREAM_SUBTITLE && !a.copiedCodec) {
             headers += SubtitleTrackEntry(m, *a.subtitle);
             if (m.statistics)
                 headers += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
             blocks += a.subtitle->blockBytes[m.subtitleForm];
+            AddStreamShare(&parts, 1 + i, a.subtitle->blockBytes[m.subtitleForm]);
             payload += a.bytes;
             subtitles += 1;
             continue;
@@ -390,13 +477,16 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
         if (m.statistics)
             header += Digits(p.T > 0 ? a.bytes * 8 / p.T : 0) + Digits(a.frames) + Digits(a.bytes);
         headers += a.tracks * header;
-        blocks += a.tracks * AudioBlockBytes(m, a, clusters);
+        double trackBlocks = AudioBlockBytes(m, a, clusters);
+        blocks += a.tracks * trackBlocks;
+        AddStreamShare(&parts, 1 + i, trackBlocks);
         if (!a.copiedCodec && a.format >= 0 && a.format < CONTAINER_FORMAT_COUNT &&
             m.storage[a.format].keepsMp3Tag)
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
     double parameterSets = ParameterSets(m, p);
+    AddStreamShare(&parts, 0, parameterSets);
     double clusterBytes = Cluster(m, p, (payload + parameterSets + blocks) / clusters);
     double subtitleCues = 0;
     for (int i = 0; i < p.streams && subtitles > 0; ++i)
@@ -404,18 +494,19 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
             subtitleCues += SubtitleCues(p, p.stream[i], (payload + parameterSets + blocks) / clusters);
     double cues = Cues(m, p, subtitleCues);
 
-    OverheadParts parts = NoParts();
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "blocks", blocks);
     AddPart(&parts, "clusters", clusters * clusterBytes);
     AddPart(&parts, "cues", cues);
     AddPart(&parts, "parameter_sets", parameterSets);
+    AddPart(&parts, "attachments", Attachments(m, attachedFiles) - attachedData);
+    AddPart(&parts, "chapters", Chapters(m, p));
     return parts;
 }
 
 const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
                                     {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE,
-                                    EVERY_VIDEO_FORMAT};
+                                    EVERY_VIDEO_FORMAT, true, true};
 const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
                                       {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
-                                      MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT};
+                                      MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT, true, true};

@@ -16,6 +16,20 @@ static const double FFMPEG_SUBTITLE_CUE_BYTES = 20;
 // MPEG-TS.
 static const double FFMPEG_ADTS_AAC_BYTES = 337;
 
+// How a muxer writes the Chapters: the EditionEntry's elements before its
+// ChapterAtoms, and the width of its size (0: the shortest); a ChapterAtom's
+// elements but its title and the values of its times and UID; whether its
+// UID is the chapter's number (else 8 bytes counted with the elements) and
+// it has its end; the Void written after the Chapters.
+struct MatroskaChapters {
+    double editionBytes;
+    double editionSizeBytes;
+    double atomBytes;
+    bool uidIsNumber;
+    bool ends;
+    double voidBytes;
+};
+
 struct MatroskaMuxer {
     // EBML header, Segment, SeekHead, Void and Info, and the video track's
     // tags where they do not follow its format.
@@ -46,6 +60,7 @@ struct MatroskaMuxer {
     // A copied AAC stream whose configuration the source does not hold
     // (ADTS in MPEG-TS): the one the muxer writes, and what it reserves.
     double aacConfigBytes;
+    const MatroskaChapters *chapters;
     // A subtitle track's entry and tags, by SubtitleFormat: SRT, ASS, SSA,
     // PGS; without ASS's CodecPrivate.
     const double *subtitleTrackBytes;
@@ -56,6 +71,7 @@ struct MatroskaMuxer {
 // the CRC-32 elements of Tracks and Tags.
 extern const double FFMPEG_VIDEO_TRACK_BYTES[];
 extern const double FFMPEG_AUDIO_TRACK_BYTES[];
+extern const MatroskaChapters FFMPEG_CHAPTERS;
 extern const double FFMPEG_COPIED_BYTES[]; // by StreamKind
 
 OverheadParts MatroskaParts(const MatroskaMuxer &muxer, const Inputs &inputs, double videoKbps,

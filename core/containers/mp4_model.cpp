@@ -3,6 +3,7 @@
 // front (+faststart) has the same size.
 #include <math.h>
 
+#include "core/containers/chapter_list.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/frame_parity.h"
 #include "core/containers/stream_plan.h"
@@ -106,6 +107,23 @@ static const double STSC_ENTRIES_PER_CUT = 2;
 static const double COPIED_AUDIO_STSD_BYTES = 16 + 36 + 8 + 30;
 static const double COPIED_SUBTITLE_STSD_BYTES = 16 + 84 + 3;
 static const double SUBTITLE_MEDIA_HEADER_BYTES = 12; // nmhd
+// Chapters: ffmpeg writes a text track of a sample per chapter, which every
+// other track names in its tref (tref 8, chap 8, the track's ID 4), and
+// the Nero chpl box in the udta. The text trak's boxes before its tables:
+// trak (8), tkhd (92), edts with one elst entry (36), mdia (8), mdhd (32),
+// hdlr (48), minf (8), gmhd with gmin and text (76), dinf (36), stbl (8),
+// stsd with its text sample entry (95).
+static const double CHAPTER_REFERENCE_BYTES = 8 + 8 + 4;
+static const double CHAPTER_TRACK_BYTES = 8 + 92 + 36 + 8 + 32 + 48 + 8 + 76 + 36 + 8 + 95;
+// A chapter's sample: the title's length (2), the title, an encd box (12).
+static const double CHAPTER_SAMPLE_BYTES = 2 + 12;
+// chpl: box (8), version and flags (4), reserved (4), the count (1); per
+// chapter its start (8) and the title's length (1) before the title. The
+// count is a byte: ffmpeg writes the first 255 chapters.
+static const double CHPL_BYTES = 8 + 4 + 4 + 1;
+static const double CHPL_ENTRY_BYTES = 8 + 1;
+static const int CHPL_MOST_CHAPTERS = 255;
+
 // ffmpeg merges a stream's adjacent samples into one chunk up to 1 MiB.
 static const double CHUNK_LIMIT_BYTES = 1048576;
 
@@ -256,6 +274,27 @@ static double SdtpSamples(const StreamPlan &p)
     return p.video == VIDEO_HEVC && p.bframes > 0 ? p.N : 0;
 }
 
+// The chapters' text track, its samples, the other tracks' references to
+// it, and the chpl box. Each chapter has its own length: an stts entry
+// each; its sample size is one when all titles are of one length.
+static double Chapters(const StreamPlan &p, double chunkEntry)
+{
+    int count = p.chapters;
+    if (count <= 0)
+        return 0;
+    double titles = 0, listed = 0;
+    for (int i = 0; i < count; ++i) {
+        titles += ChapterTitleBytes(i);
+        if (i < CHPL_MOST_CHAPTERS)
+            listed += CHPL_ENTRY_BYTES + ChapterTitleBytes(i);
+    }
+    bool oneSize = ChapterTitleBytes(0) == ChapterTitleBytes(count - 1);
+    double track = CHAPTER_TRACK_BYTES + Stts(count) + Stsc(1) + Stsz(oneSize ? 0 : count) +
+                   Stco(1, chunkEntry);
+    double samples = count * CHAPTER_SAMPLE_BYTES + titles;
+    return (1 + AudioTracks(p)) * CHAPTER_REFERENCE_BYTES + track + samples + CHPL_BYTES + listed;
+}
+
 static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
@@ -292,12 +331,14 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     double offsets = p.bframes > 0 ? Ctts(offsetEntries) : 0;
     double sdtpSamples = SdtpSamples(p);
     double dependencies = sdtpSamples > 0 ? Sdtp(sdtpSamples) : 0;
+    OverheadParts parts = NoParts();
+    AddStreamShare(&parts, 0, timing + sizes + chunks + keyframes + offsets + dependencies);
 
     bool ac3 = false;
     double subtitleSpread = 0; // how far the subtitles' chunks may lie from their count
     for (int g = 0; g < p.streams; ++g) {
         const AudioPlan &a = p.stream[g];
-        if (a.tracks <= 0)
+        if (a.tracks <= 0 || a.kind == STREAM_ATTACHMENT)
             continue;
         if (a.kind == STREAM_SUBTITLE && !a.copiedCodec) {
             const SubtitleTrack &t = *a.subtitle;
@@ -337,15 +378,17 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
                                 ? a.packets.oneSize
                                 : ConstantSizeFrames(a.format) && LongerFrameShare(a) == 0;
         const Mp4Chunks &audioChunks = chunkCounts[1 + g];
+        double trackTiming = Stts(stts), trackSizes = Stsz(constantSize ? 0 : a.frames);
+        double trackChunks = Stco(audioChunks.count, chunkEntry) + Stsc(audioChunks.stscEntries);
         headers += a.tracks * track;
-        timing += a.tracks * Stts(stts);
-        sizes += a.tracks * Stsz(constantSize ? 0 : a.frames);
-        chunks += a.tracks * (Stco(audioChunks.count, chunkEntry) + Stsc(audioChunks.stscEntries));
+        timing += a.tracks * trackTiming;
+        sizes += a.tracks * trackSizes;
+        chunks += a.tracks * trackChunks;
+        AddStreamShare(&parts, 1 + g, trackTiming + trackSizes + trackChunks);
     }
     if (ac3)
         headers += AC3_BRAND_BYTES;
 
-    OverheadParts parts = NoParts();
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "stts", timing);
     AddPart(&parts, "stsz", sizes);
@@ -353,6 +396,7 @@ static OverheadParts Mp4Parts(const Inputs &in, double videoKbps, double fileKb)
     AddPart(&parts, "stss", keyframes);
     AddPart(&parts, "ctts", offsets);
     AddPart(&parts, "sdtp", dependencies);
+    AddPart(&parts, "chapters", Chapters(p, chunkEntry));
     // How far the ctts table may lie from its estimate: none without B-frames.
     if (p.bframes > 0 && knownVideo && !p.firstPass)
         AddUncertainty(&parts, Ctts(CTTS_ENTRIES_PER_FRAME_MOST[p.video] * p.N) -
@@ -378,4 +422,4 @@ static const FormatStorage STORAGE[] = {
 static_assert(RowCount(STORAGE) == CONTAINER_FORMAT_COUNT, "a row per format");
 
 const ContainerRecord MP4_FFMPEG = {CONTAINER_MP4, MUXER_FFMPEG, {SumOfParts<Mp4Parts>, Mp4Parts},
-                                    STORAGE, EVERY_VIDEO_FORMAT};
+                                    STORAGE, EVERY_VIDEO_FORMAT, false, true};

@@ -1,8 +1,12 @@
 #include "core/containers/overhead_parts.h"
 
+#include <math.h>
+
 OverheadParts NoParts()
 {
     OverheadParts parts = {};
+    for (double &share : parts.streamKb)
+        share = NAN;
     return parts;
 }
 
@@ -23,4 +27,12 @@ double SumParts(const OverheadParts &parts)
     for (int i = 0; i < parts.count; ++i)
         kb += parts.part[i].kb;
     return kb;
+}
+
+void AddStreamShare(OverheadParts *parts, int i, double bytes)
+{
+    if (i < 0 || i >= MAX_STREAM_SHARES)
+        return;
+    double &share = parts->streamKb[i];
+    share = (isnan(share) ? 0 : share) + bytes / BYTES_PER_KB;
 }

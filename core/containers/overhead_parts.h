@@ -3,8 +3,12 @@
 #pragma once
 
 #include "core/calculation.h"
+#include "core/containers/stream_plan.h"
 
-const int MAX_OVERHEAD_PARTS = 8;
+const int MAX_OVERHEAD_PARTS = 12;
+
+// The video, then the stream plan's streams.
+const int MAX_STREAM_SHARES = 1 + MAX_PLANNED_STREAMS;
 
 struct OverheadPart {
     const char *name; // a short key: "headers", "chunk_headers", ...
@@ -18,6 +22,12 @@ struct OverheadParts {
     // from the parts' sum through what the inputs cannot tell (how the
     // encoder placed its B-frames); 0 where the model has no such term.
     double uncertaintyKb;
+    // Each stream's own share of the parts, in KB per track, in the order of
+    // the stream plan after the video: the bytes that wrap or index its
+    // frames alone (AVI: chunk headers, pad bytes, index entries; Matroska:
+    // block and lace headers, an attachment's elements around its data;
+    // MP4: its sample tables). NAN where the model does not tell it.
+    double streamKb[MAX_STREAM_SHARES];
 };
 
 typedef OverheadParts (*ContainerPartsFunction)(const Inputs &inputs, double videoKbps,
@@ -29,6 +39,8 @@ void AddPart(OverheadParts *parts, const char *name, double bytes);
 // The bytes by which a term may differ in the file, added to the bound.
 void AddUncertainty(OverheadParts *parts, double bytes);
 double SumParts(const OverheadParts &parts);
+// Bytes per track added to the share of stream i (0: the video).
+void AddStreamShare(OverheadParts *parts, int i, double bytes);
 
 // A model's whole overhead, the sum of its parts: the model's
 // ContainerOverheadKb beside its ContainerPartsFunction.

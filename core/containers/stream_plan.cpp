@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "core/audio_formats.h"
+#include "core/containers/chapter_list.h"
 #include "core/containers/frame_parity.h"
 #include "core/readers/first_pass_log.h"
 
@@ -31,13 +32,15 @@ static AudioPlan PlanStream(const StreamPlan &p, const StreamSettings &stream, d
     // Frames of one size (or two alternating) are as many as make the
     // bytes of the rate: a whole count would shrink the mean frame.
     double seconds = stream.seconds > 0 ? stream.seconds : p.T;
-    double frames = a.frameSeconds > 0 ? seconds / a.frameSeconds : 0;
+    double frames = a.frameSeconds > 0 && stream.kind != STREAM_ATTACHMENT ? seconds / a.frameSeconds : 0;
     a.frames = stream.packets.count > 0 ? stream.packets.count
                : stream.frames > 0      ? stream.frames
                : ConstantSizeFrames(format) ? frames : ceil(frames);
     a.bytes = bytes;
     a.frameBytes = a.frames > 0 ? a.bytes / a.frames : 0;
     a.packets = stream.packets;
+    a.nameBytes = stream.nameBytes;
+    a.mimeBytes = stream.mimeBytes;
     a.subtitle = &stream.subtitle;
     a.copiedCodec = stream.copiedCodec;
     a.codecHeaderBytes = stream.codecHeaderBytes;
@@ -80,6 +83,7 @@ StreamPlan PlanStreams(const Inputs &in, double videoKbps, double fileKb)
         p.stream[p.streams++] = PlanStream(
             p, added, 1, added.format, AddedStreamKb(added, p.T, p.N, in.fps) * BYTES_PER_KB);
     }
+    p.chapters = settings.chapters < MAX_CHAPTERS ? settings.chapters : MAX_CHAPTERS;
     return p;
 }
 
@@ -87,6 +91,7 @@ double AudioTracks(const StreamPlan &p)
 {
     double tracks = 0;
     for (int i = 0; i < p.streams; ++i)
-        tracks += p.stream[i].tracks;
+        if (p.stream[i].kind != STREAM_ATTACHMENT)
+            tracks += p.stream[i].tracks;
     return tracks;
 }

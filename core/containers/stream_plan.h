@@ -17,6 +17,7 @@ struct AudioPlan {
     double frameBytes; // mean bytes per frame
     double frameSeconds;
     StreamPackets packets; // per track, when counted
+    double nameBytes, mimeBytes; // an attachment's
     const SubtitleTrack *subtitle; // a subtitle stream's layout, in the inputs
     const char *copiedCodec; // as in StreamSettings
     double codecHeaderBytes;
@@ -40,9 +41,10 @@ struct StreamPlan {
     double fileBytes;
     int streams;
     AudioPlan stream[MAX_PLANNED_STREAMS];
+    int chapters;
 };
 
 StreamPlan PlanStreams(const Inputs &inputs, double videoKbps, double fileKb);
 
-// All tracks besides the video.
+// All tracks besides the video (an attachment is none).
 double AudioTracks(const StreamPlan &plan);

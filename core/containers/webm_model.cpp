@@ -49,9 +49,11 @@ static const MatroskaMuxer WEBM = {
     .subtitleCueBytes = FFMPEG_SUBTITLE_CUE_BYTES,
     .copiesTags = true,
     .aacConfigBytes = FFMPEG_ADTS_AAC_BYTES,
+    .chapters = &FFMPEG_CHAPTERS,
     .subtitleTrackBytes = SUBTITLE_TRACK_BYTES,
     .subtitleForm = FORM_FFMPEG};
 
+// Attachments and chapters are not measured in ffmpeg's WebM: refused.
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,
                                      {SumOfParts<PartsOf<WEBM>>, PartsOf<WEBM>}, STORAGE,
-                                     VIDEO_REFUSALS};
+                                     VIDEO_REFUSALS, false, false};

@@ -720,6 +720,96 @@ TEST(Cli, AddedAudioTracks)
               3u);
 }
 
+// --attach and --chapters: an attached file is a stream of its own, its
+// bytes payload, laid out as Matroska's AttachedFile (hand-worked from files
+// ffmpeg wrote: core/tests have the elements); chapters a part of the
+// overhead. Each stream's share is the per-frame parts' sum.
+TEST(Cli, AttachmentsAndChapters)
+{
+    char file[] = "/tmp/ondrel-font.XXXXXX"; // a name of 18 bytes, no type by its name
+    int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    std::string data(5000, 'x');
+    ASSERT_EQ(write(fd, data.data(), data.size()), (ssize_t)data.size());
+    close(fd);
+    auto run = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"--frames", "250", "--fps", "25", "--bitrate", "500", "--json"});
+        CliRun r = RunCli(args);
+        EXPECT_EQ(r.err, "") << ::testing::PrintToString(args);
+        return nlohmann::json::parse(r.out);
+    };
+    auto mkv = run({"--container", "mkv", "--a-tracks", "0", "--attach", PathFor(file),
+                    "--chapters", "5"});
+    const auto &streams = mkv.at("streams");
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[1].at("kind"), "attachment");
+    EXPECT_EQ(streams[1].at("format"), "application/octet-stream");
+    EXPECT_EQ(streams[1].at("kb"), 5000 / 1024.0);
+    EXPECT_TRUE(streams[1].at("kbps").is_null());
+    EXPECT_TRUE(streams[1].at("packets").is_null());
+    // FileName (3 + 18), FileMimeType (3 + 24), FileData (4 + 5000), FileUID
+    // (11) in an AttachedFile of 4 + 5063 bytes; the Attachments' ID, size
+    // and CRC-32 (4 + 2 + 6) around it.
+    EXPECT_DOUBLE_EQ(streams[1].at("overhead_kb").get<double>() * 1024, 67);
+    const auto &parts = mkv.at("values").at("overhead_parts_kb");
+    EXPECT_DOUBLE_EQ(parts.at("attachments").get<double>() * 1024, 79);
+    EXPECT_DOUBLE_EQ(parts.at("chapters").get<double>() * 1024, 218);
+    EXPECT_EQ(mkv.at("values").at("added_kb"), 5000 / 1024.0);
+    EXPECT_DOUBLE_EQ(streams[0].at("overhead_kb").get<double>(), parts.at("blocks").get<double>());
+
+    // The parts that each stream's frames make, and the shares' sum (the
+    // Attachments' own elements are in no share).
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> perFrame;
+    } cases[] = {
+        {{"--container", "avi", "--a-tracks", "2", "--add-audio", "aac:96k"},
+         {"chunk_headers", "padding", "idx1", "opendml"}},
+        {{"--container", "mkv", "--muxer", "mkvmerge", "--a-tracks", "3"}, {"blocks"}},
+        {{"--container", "mp4", "--chapters", "3", "--add-audio", "aac:96k"},
+         {"stts", "stsz", "chunks", "stss", "ctts"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto json = run(c.args);
+        double shares = 0, perFrame = 0;
+        for (const auto &stream : json.at("streams"))
+            shares += stream.at("overhead_kb").get<double>() * stream.at("tracks").get<double>();
+        for (const auto &name : c.perFrame)
+            perFrame += json.at("values").at("overhead_parts_kb").at(name).get<double>();
+        EXPECT_NEAR(shares, perFrame, 1e-9 * perFrame);
+    }
+    EXPECT_TRUE(run({"--a-kbps", "192"}).at("streams")[0].at("overhead_kb").is_null());
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } errors[] = {
+        {{"--attach", PathFor(file)}, "ondrel-cli: --attach: needs --container\n"},
+        {{"--chapters", "3"}, "ondrel-cli: --chapters: needs --container\n"},
+        {{"--container", "mp4", "--attach", PathFor(file)},
+         "ondrel-cli: --attach: mp4 takes no attachments, only mkv\n"},
+        {{"--container", "avi", "--attach", PathFor(file)},
+         "ondrel-cli: --attach: avi takes no attachments, only mkv\n"},
+        {{"--container", "avi", "--chapters", "3"},
+         "ondrel-cli: --chapters: avi takes no chapters, only mkv or mp4\n"},
+        {{"--container", "mkv", "--chapters", "10000"},
+         "ondrel-cli: --chapters: not 0 to 9999: '10000'\n"},
+        {{"--container", "mkv", "--a-tracks", "63", "--attach", PathFor(file), "--attach",
+          PathFor(file)},
+         "ondrel-cli: --attach: more than 64 streams in all with --container\n"},
+    };
+    for (const auto &e : errors) {
+        std::vector<std::string> args = e.args;
+        args.insert(args.end(), {"--frames", "250", "--bitrate", "500"});
+        CliRun r = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, e.message);
+    }
+    unlink(file);
+}
+
 // With --container: what needs it, what it refuses, and what each container
 // and format accept. Each line: the arguments and the one line on stderr.
 TEST(Cli, ContainerUsageErrors)
@@ -2274,6 +2364,8 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
         {"--fi", "first-pass", "@"}, // --f, --fr stay ambiguous, --fp stays --fps
         {"--ad", "add-audio", "aac:96k"},
         {"--add-f", "add-file", "@"},
+        {"--at", "attach", "@"},
+        {"--ch", "chapters", "1"},
         {"--j", "json", 0},
         {"--he", "help", 0},
         {"--v", "version", 0},
@@ -2301,7 +2393,8 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
             continue;
         }
         EXPECT_EQ(run.status, 2);
-        if (std::string(r.name).rfind("add-", 0) == 0) { // repeatable: never given twice
+        if (std::string(r.name).rfind("add-", 0) == 0 || std::string(r.name) == "attach") {
+            // repeatable: never given twice
             EXPECT_EQ(run.err, std::string("ondrel-cli: --") + r.name + ": needs --container\n");
             continue;
         }
@@ -2314,6 +2407,10 @@ TEST(Cli, AbbreviationsKeepTheirMeaning)
                                (refused ? ": this build reads no source file: it has no FFmpeg libraries\n"
                                         : ": given twice\n"));
     }
+    // A prefix kept for an older option beside a later one, with its value
+    // after '=' too.
+    EXPECT_EQ(RunCli({"--c=avi", "--container", "avi"}).err,
+              "ondrel-cli: --container: given twice\n");
     // Prefixes that named --add-audio alone before --add-file keep their meaning.
     for (const char *prefix : {"--ad", "--add", "--add-", "--add-a"}) {
         CliRun run = RunCli({prefix, "aac:96k"});

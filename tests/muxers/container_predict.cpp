@@ -5,6 +5,8 @@
 //   then ADDED and as many tracks added beside the groups, as --add-audio
 //   adds them: FORMAT SAMPLE_RATE BYTES FRAMES, or as --add-file adds a
 //   subtitle file: subtitle PATH 0 0
+//   then ATTACHED and as many attached files: NAME_BYTES MIME_BYTES BYTES
+//   then CHAPTERS
 // After the parts, payload:subtitles= gives the subtitles' payload as the
 // model stores them.
 // BYTES_PER_TRACK (BYTES) written as KBPS and k (384k) gives the track by its
@@ -141,6 +143,24 @@ int main()
                 added.kbps = value;
             else
                 added.payloadBytes = value;
+        }
+        int attached;
+        if (scanf("%d", &attached) != 1 || attached < 0 || settings.added + attached > MAX_STREAMS) {
+            fprintf(stderr, "container_predict: no count of attached files\n");
+            return 2;
+        }
+        for (int i = 0; i < attached; ++i) {
+            StreamSettings &file = settings.addedStream[settings.added++];
+            file.kind = STREAM_ATTACHMENT;
+            file.format = -1;
+            if (scanf("%lf %lf %lf", &file.nameBytes, &file.mimeBytes, &file.payloadBytes) != 3) {
+                fprintf(stderr, "container_predict: an attached file cut short\n");
+                return 2;
+            }
+        }
+        if (scanf("%d", &settings.chapters) != 1) {
+            fprintf(stderr, "container_predict: no count of chapters\n");
+            return 2;
         }
         double videoKbps = videoBytes / (frames / fps) / 125;
         in.typedSize = videoBytes / 1024;

@@ -1,21 +1,32 @@
 """The parts of a muxed file that the models name, measured in the file
-itself: AVI's chunk headers and pad bytes, Matroska's block headers (with
-their lace headers) and Cues, MP4's stsz and sdtp boxes, and the subtitles'
-payload (their blocks' frames, their mov_text samples). Bytes by part name."""
+itself, bytes by part name: AVI's chunk headers, pad bytes, idx1 entries and
+OpenDML indexes; Matroska's block headers (with their lace headers), the
+clusters' own elements, the Cues, the Attachments around the files' data and
+the Chapters; MP4's sample tables (sdtp among them) and chapters; the
+subtitles' payload (their blocks' frames, their mov_text samples). What no
+part names is the headers' part, the rest of the overhead (muxer_check.py)."""
 import struct
 
 
 def avi_parts(d):
-    parts = {'chunk_headers': 0, 'padding': 0}
+    """idx1: its entries; opendml: the ix## chunks, and each RIFF AVIX with
+    its movi list's header."""
+    parts = {'chunk_headers': 0, 'padding': 0, 'idx1': 0, 'opendml': 0}
 
     def walk(i, end):
         while i + 8 <= end:
             tag, size = d[i:i + 4], struct.unpack('<I', d[i + 4:i + 8])[0]
             if tag in (b'RIFF', b'LIST'):
+                if d[i + 8:i + 12] == b'AVIX':
+                    parts['opendml'] += 24
                 walk(i + 12, min(end, i + 8 + size))
             elif tag[2:] in (b'dc', b'wb') and tag[:2].isdigit():
                 parts['chunk_headers'] += 8
                 parts['padding'] += size & 1
+            elif tag == b'idx1':
+                parts['idx1'] += size
+            elif tag[:2] == b'ix' and tag[2:].isdigit():
+                parts['opendml'] += 8 + size
             i += 8 + size + (size & 1)
     walk(0, len(d))
     return parts
@@ -44,8 +55,9 @@ def _elements(d, i, end):
 
 
 SEGMENT, CLUSTER, BLOCK_GROUP, SIMPLE_BLOCK, BLOCK = 0x18538067, 0x1F43B675, 0xA0, 0xA3, 0xA1
+CUES, ATTACHMENTS, ATTACHED_FILE, FILE_DATA = 0x1C53BB6B, 0x1941A469, 0x61A7, 0x465C
+CHAPTERS, VOID = 0x1043A770, 0xEC
 TRACKS, TRACK_ENTRY, TRACK_NUMBER, TRACK_TYPE, SUBTITLE_TRACK = 0x1654AE6B, 0xAE, 0xD7, 0x83, 0x11
-CUES = 0x1C53BB6B
 
 
 def _uint(d, s, n):
@@ -88,18 +100,35 @@ def _lace_header(d, p):
 
 def mkv_parts(d):
     """'blocks': every SimpleBlock's or Block's ID and size, its track number,
-    timecode and flags, and its lace header."""
-    blocks = subtitles = cues = 0
+    timecode and flags, and its lace header; 'clusters': each Cluster's ID
+    and size and its elements but its blocks (a BlockGroup around its Block
+    is the track's); 'cues': the Cues; 'attachments': the Attachments but
+    the files' data; 'chapters': the Chapters, and the Void that mkvmerge
+    writes right after them; 'subtitles', with subtitle tracks: their blocks'
+    frames."""
+    blocks = clusters = cues = attachments = chapters = subtitles = 0
+    subtitle_tracks = set()
     for eid, s, n, _ in _elements(d, 0, len(d)):
         if eid != SEGMENT:
             continue
         subtitle_tracks = _subtitle_tracks(d, s, n)
+        previous = None
         for cid, cs, cn, ch in _elements(d, s, s + n):
             if cid == CUES:
                 cues += ch + cn
+            elif cid == ATTACHMENTS:
+                attachments += ch + cn - sum(
+                    fn for aid, a, an, _ in _elements(d, cs, cs + cn) if aid == ATTACHED_FILE
+                    for fid, _, fn, _ in _elements(d, a, a + an) if fid == FILE_DATA)
+            elif cid == CHAPTERS or (cid == VOID and previous == CHAPTERS):
+                chapters += ch + cn
+            previous = cid
             if cid != CLUSTER:
                 continue
+            clusters += ch
             for bid, bs, bn, bh in _elements(d, cs, cs + cn):
+                if bid not in (SIMPLE_BLOCK, BLOCK_GROUP):
+                    clusters += bh + bn
                 found = [(bs, bh, bn)] if bid == SIMPLE_BLOCK else []
                 if bid == BLOCK_GROUP:
                     found = [(gs, gh, gn) for gid, gs, gn, gh in _elements(d, bs, bs + bn)
@@ -115,35 +144,75 @@ def mkv_parts(d):
                     blocks += around
                     if track in subtitle_tracks:
                         subtitles += header + size - around
-    parts = {'blocks': blocks, 'cues': cues}
+    parts = {'blocks': blocks, 'clusters': clusters, 'cues': cues, 'attachments': attachments,
+             'chapters': chapters}
     if subtitle_tracks:
         parts['subtitles'] = subtitles
     return parts
 
 
+MP4_TABLES = {b'stts': 'stts', b'stsz': 'stsz', b'stco': 'chunks', b'co64': 'chunks',
+              b'stsc': 'chunks', b'stss': 'stss', b'ctts': 'ctts', b'sdtp': 'sdtp'}
+
+
+def _boxes(d, i, end):
+    while i + 8 <= end:
+        size, kind = struct.unpack('>I4s', d[i:i + 8])
+        if size == 1:
+            size = struct.unpack('>Q', d[i + 8:i + 16])[0]
+        if size < 8:
+            return
+        yield kind, i, size
+        i += size
+
+
+def _text_sample_bytes(d, trak, end):
+    """The bytes of a text track's samples, from its stsz."""
+    for kind, i, size in _boxes(d, trak, end):
+        if kind in (b'mdia', b'minf', b'stbl'):
+            return _text_sample_bytes(d, i + 8, i + size)
+        if kind == b'stsz':
+            one, count = struct.unpack('>II', d[i + 12:i + 20])
+            if one:
+                return one * count
+            return sum(struct.unpack(f'>{count}I', d[i + 20:i + 20 + 4 * count]))
+    return 0
+
+
+def _handler(d, trak, end):
+    """A track's handler type: b'text' for ffmpeg's chapters, b'sbtl' for
+    mov_text subtitles."""
+    for kind, i, size in _boxes(d, trak, end):
+        if kind == b'mdia':
+            return _handler(d, i + 8, i + size)
+        if kind == b'hdlr':
+            return d[i + 16:i + 20]
+    return None
+
+
 def mp4_parts(d):
-    parts = {'stsz': 0, 'sdtp': 0}
-    handler = [None]
+    """Each sample table of the tracks (stco, co64 and stsc as 'chunks');
+    'chapters': ffmpeg's chapter track with its samples, the tref boxes
+    naming it and the chpl box; 'subtitles', with mov_text tracks: their
+    samples."""
+    parts = {name: 0 for name in MP4_TABLES.values()}
+    parts['chapters'] = 0
 
     def walk(i, end):
-        while i + 8 <= end:
-            size, kind = struct.unpack('>I4s', d[i:i + 8])
-            if size == 1:
-                size = struct.unpack('>Q', d[i + 8:i + 16])[0]
-            if size < 8:
-                return
-            if kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl'):
-                walk(i + 8, i + size)
-            elif kind == b'hdlr':
-                handler[0] = d[i + 16:i + 20]
-            elif kind in (b'stsz', b'sdtp'):
-                parts[kind.decode()] += size
-                if kind == b'stsz' and handler[0] == b'sbtl':
-                    fixed, count = struct.unpack('>II', d[i + 12:i + 20])
-                    parts['subtitles'] = parts.get('subtitles', 0) + (
-                        fixed * count if fixed else
-                        sum(struct.unpack(f'>{count}I', d[i + 20:i + 20 + 4 * count])))
-            i += size
+        for kind, at, size in _boxes(d, i, end):
+            handler = _handler(d, at + 8, at + size) if kind == b'trak' else None
+            if handler == b'text':
+                parts['chapters'] += size + _text_sample_bytes(d, at + 8, at + size)
+                continue
+            if handler == b'sbtl':
+                parts['subtitles'] = (parts.get('subtitles', 0) +
+                                      _text_sample_bytes(d, at + 8, at + size))
+            if kind in (b'tref', b'chpl'):
+                parts['chapters'] += size
+            elif kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl', b'udta'):
+                walk(at + 8, at + size)
+            elif kind in MP4_TABLES:
+                parts[MP4_TABLES[kind]] += size
     walk(0, len(d))
     return parts
 

@@ -42,11 +42,11 @@ MUXERS = ['mp4', 'mkv', 'mkvmerge', 'avi']
 # first's (some 100 frames near 123 bytes, the end of the 1-byte size, of
 # 2250).
 # AVI's pad bytes, a byte per odd-sized frame, are counted for half the
-# frames: the log tells no frame's parity. Its chunks to one: expected
-# difference, ffmpeg writes two empty audio chunks for a decoding delay of
-# one frame (x264 without B-pyramid, 1.25 AC3 frames) where the model rounds
-# to one.
-PART_GOAL = {('mkv', 'blocks'): 200, ('mkvmerge', 'blocks'): 200, ('avi', 'padding'): 100, ('avi', 'chunk_headers'): 8, ('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
+# frames: the log tells no frame's parity. Its chunks (and their idx1
+# entries) to one: expected difference, ffmpeg writes two empty audio chunks
+# for a decoding delay of one frame (x264 without B-pyramid, 1.25 AC3
+# frames) where the model rounds to one.
+PART_GOAL = {('mkv', 'blocks'): 200, ('mkvmerge', 'blocks'): 200, ('avi', 'padding'): 100, ('avi', 'chunk_headers'): 8, ('avi', 'idx1'): 16, ('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
              ('mkvmerge', 'cues'): 16}
 
 

@@ -15,6 +15,7 @@ import json
 import mmap
 import multiprocessing
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -28,9 +29,18 @@ MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
-# --a-kbps gives it, not by its frames, and a tuple of subtitle tracks,
-# each FORMAT:SEED, written at test time, as --add-file reads them)
+# --a-kbps gives it, not by its frames; a tuple of subtitle tracks, each
+# FORMAT:SEED, written at test time, as --add-file reads them; ATTACH: two
+# font files attached, as --attach attaches them; Chapters(N): N chapters, as
+# --chapters N counts them)
 BY_RATE = 'by rate'
+ATTACH = 'attach'
+
+
+class Chapters(int):
+    pass
+
+
 CASES = [
     ('v25_b3_g250', ['ac3_48'], 10, None),
     ('v25_b3_g250', ['ac3_48'], 60, None),
@@ -85,6 +95,11 @@ CASES = [
     ('vp9_25_g250', ['opus_48_192', 'opus_48'], 60, ['webm', 'mkv', 'mkvmerge']),
     ('av1_30_g250', ['opus_48'], 60, None),
     ('av1_30_g250', ['aac_44'], 60, None),
+    # Attachments and chapters.
+    ('v25_b3_g250', ['ac3_48'], 60, ['mkv', 'mkvmerge'], ATTACH, Chapters(12)),
+    ('v23_b0_g250', ['aac_48', 'ac3_48'], 600, ['mkv', 'mkvmerge', 'mp4'], Chapters(24)),
+    ('v25_b0_g50', ['aac_48'], 60, ['mp4', 'mkvmerge'], Chapters(300)),
+    ('v23_b3_g50', [], 1800, ['mkv'], ATTACH),
     # Subtitles: four tracks of text and pictures in Matroska, text as
     # mov_text in MP4.
     ('v25_b3_g250', ['ac3_48'], 60, ['mkv', 'mkvmerge'], ('srt:1', 'ass:2', 'pgs:3', 'srt:4')),
@@ -101,20 +116,38 @@ QUICK_MAX_SECONDS = 600
 MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04,
              'webm': 0.003}
 GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B', 'webm']
-# The goals for a part measured in the file, its mean |error| over the real
-# overhead: stsz is exact but for a frame more or less by rate, and so is
-# libx265's sdtp.
-PART_GOAL = {('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
-             ('mkv', 'blocks'): 0.0015, ('mkvmerge', 'blocks'): 0.0045,
-             ('mp4', 'stsz'): 0.00005, ('mp4+B', 'stsz'): 0.00005,
-             ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005, ('webm', 'blocks'): 0.003,
-             # The subtitles' payload: exact but for mkvmerge's zlib, counted
-             # as stored, which compresses PGS by what no input tells (0.56 %
-             # of the overhead here, where the pictures are random).
-             ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.012,
-             # The cues with a cue point per subtitle block.
-             ('mkv', 'cues'): 0.0009, ('mkvmerge', 'cues'): 0.00015,
-             ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001}
+# The goals for each part measured in the file, its mean |error| over the
+# real overhead, about twice what the models reach. EXACT for the parts the
+# models count to the byte: stsz is exact but for a frame more or less by
+# rate, and so is libx265's sdtp; mkvmerge's UIDs are random, 8 bytes but one in 256 of 7, and its
+# chapters' times in the file are not spread as evenly as the model's.
+EXACT = 1e-7
+PART_GOAL = {
+    ('avi', 'headers'): 0.000015, ('avi', 'chunk_headers'): 0.0001, ('avi', 'padding'): 0.00015,
+    ('avi', 'idx1'): 0.00016, ('avi', 'opendml'): EXACT,
+    ('mkv', 'headers'): 0.00036, ('mkv', 'blocks'): 0.0015, ('mkv', 'clusters'): 0.0015,
+    ('mkv', 'cues'): 0.0009, ('mkv', 'attachments'): EXACT, ('mkv', 'chapters'): EXACT,
+    ('mkvmerge', 'headers'): 0.0003, ('mkvmerge', 'blocks'): 0.0045,
+    ('mkvmerge', 'clusters'): 0.0017, ('mkvmerge', 'cues'): 0.00015,
+    ('mkvmerge', 'attachments'): 0.00005, ('mkvmerge', 'chapters'): 0.00005,
+    ('mp4', 'headers'): 0.00015, ('mp4', 'stts'): 0.00025, ('mp4', 'stsz'): 0.00005,
+    # mov_text's chunks cut the others' as ffmpeg interleaves them (see the
+    # uncertainty of the empty samples): twice the 0.013 % they reach.
+    ('mp4', 'chunks'): 0.00025, ('mp4', 'stss'): EXACT, ('mp4', 'ctts'): EXACT,
+    ('mp4', 'chapters'): EXACT,
+    ('mp4+B', 'headers'): 0.00005, ('mp4+B', 'stts'): 0.00011, ('mp4+B', 'stsz'): 0.00005,
+    ('mp4+B', 'chunks'): 0.0024, ('mp4+B', 'stss'): EXACT, ('mp4+B', 'ctts'): 0.05,
+    ('mp4+B', 'chapters'): EXACT,
+    ('mp4', 'sdtp'): 0.00005, ('mp4+B', 'sdtp'): 0.00005,
+    ('webm', 'headers'): 0.0001, ('webm', 'blocks'): 0.003, ('webm', 'clusters'): 0.0013,
+    ('webm', 'cues'): 0.001,
+    # The subtitles' payload: exact but for mkvmerge's zlib, counted as
+    # stored, which compresses PGS by what no input tells (0.56 % of the
+    # overhead here, where the pictures are random). The cues above hold a
+    # cue point per subtitle block.
+    ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.012,
+    ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001,
+}
 
 
 def fmt_of(audio):
@@ -164,21 +197,30 @@ def probe_packets(path):
     return streams
 
 
-def mux(muxer, video, audios, out, faststart=False, subtitles=()):
+def mux(muxer, video, audios, out, extras, faststart=False, subtitles=()):
     """video: the clip and how often it repeats (ffmpeg loops it as it reads;
-    mkvmerge gets the long stream as a file)."""
+    mkvmerge gets the long stream as a file); extras: the attached files and
+    their MIME types, and the chapter files for ffmpeg and mkvmerge."""
     clip, loops, long_video = video
     if muxer == 'mkvmerge':
-        sources.run(['mkvmerge', '-q', '-o', out, long_video(), *audios, *subtitles])
+        args = [a for path, _ in extras['attached'] for a in ('--attach-file', path)]
+        if extras['chapters']:
+            args += ['--chapters', extras['chapters'][1]]
+        sources.run(['mkvmerge', '-q', '-o', out, *args, long_video(), *audios, *subtitles])
         return
     args = ['-stream_loop', str(loops - 1), '-i', clip]
     for a in [*audios, *subtitles]:
         args += ['-i', a]
+    if extras['chapters']:
+        args += ['-i', extras['chapters'][0], '-map_chapters',
+                 str(len(audios) + len(subtitles) + 1)]
     args += ['-map', '0:v']
     for i in range(len(audios)):
         args += ['-map', f'{i + 1}:a']
     for i in range(len(subtitles)):
         args += ['-map', f'{len(audios) + i + 1}:s']
+    for k, (path, mime) in enumerate(extras['attached']):
+        args += ['-attach', path, f'-metadata:s:t:{k}', f'mimetype={mime}']
     args += ['-c', 'copy']
     if muxer == 'mp4' and subtitles:
         args += ['-c:s', 'mov_text']  # the only subtitles ffmpeg's MP4 takes
@@ -237,6 +279,10 @@ def predict(tool, rows):
                        0 if by_rate else a['frames']]
         for path in r.get('subtitles', []):
             fields += ['subtitle', path, 0, 0]
+        fields.append(len(r['attached']))
+        for name, mime, size in r['attached']:
+            fields += [len(name), len(mime), size]
+        fields.append(r['chapters'])
         lines.append(' '.join(str(x) for x in fields))
     out = subprocess.run([tool], input='\n'.join(lines) + '\n', check=True,
                          capture_output=True, text=True).stdout.splitlines()
@@ -282,18 +328,58 @@ def _run_case(case):
     return _measure_case(case)
 
 
+# Two font files: their first bytes as the formats begin, so that mkvmerge
+# finds their types, and bytes of a fixed seed.
+FONTS = [('Sans-Regular.ttf', b'\x00\x01\x00\x00', 61440, 'font/ttf'),
+         ('Sans-Bold.otf', b'OTTO', 23117, 'font/otf')]
+
+
+def make_fonts(cache):
+    paths = []
+    for name, magic, size, mime in FONTS:
+        path = os.path.join(cache, name)
+        if not os.path.exists(path):
+            # Cases run at once: each writes its own copy, then renames it.
+            part = f'{path}.{os.getpid()}.part'
+            with open(part, 'wb') as f:
+                f.write(magic + random.Random(size).randbytes(size - len(magic)))
+            os.replace(part, path)
+        paths.append((path, mime))
+    return paths
+
+
+def chapter_files(scratch, count, seconds):
+    """The chapters as an ffmpeg metadata file and as mkvmerge's simple
+    chapter file, over the video, each of its own length: one millisecond
+    longer than the one before, the last to the end."""
+    total = seconds * 1000
+    base = (total - count * (count - 1) // 2) // count
+    starts = [i * base + i * (i - 1) // 2 for i in range(count)] + [total]
+    ffmeta, simple = os.path.join(scratch, 'chapters.txt'), os.path.join(scratch, 'chapters.ogm')
+    with open(ffmeta, 'w') as f:
+        f.write(';FFMETADATA1\n')
+        for i in range(count):
+            f.write(f'[CHAPTER]\nTIMEBASE=1/1000\nSTART={starts[i]}\nEND={starts[i + 1]}\n'
+                    f'title=Chapter {i + 1:02d}\n')
+    with open(simple, 'w') as f:
+        for i in range(count):
+            ms = starts[i]
+            f.write(f'CHAPTER{i + 1:02d}={ms // 3600000:02d}:{ms // 60000 % 60:02d}:'
+                    f'{ms // 1000 % 60:02d}.{ms % 1000:03d}\nCHAPTER{i + 1:02d}NAME=Chapter {i + 1:02d}\n')
+    return ffmeta, simple
+
+
 def measure(work, quick):
     cache = os.path.join(work, 'sources')
     os.makedirs(cache, exist_ok=True)
 
     # The rows of one case, muxed in a scratch folder of its own.
     def one_case(numbered):
-        number, (video_name, audios, seconds, only, *extra) = numbered
+        number, (video_name, audios, seconds, only, *options) = numbered
         scratch = os.path.join(work, 'scratch', str(number))
         os.makedirs(scratch, exist_ok=True)
         rows = []
-        by_rate = [e for e in extra if e == BY_RATE]
-        subtitle_names = next((e for e in extra if isinstance(e, tuple)), ())
+        subtitle_names = next((e for e in options if isinstance(e, tuple)), ())
         muxers = [m for m in (only or MUXERS) if takes(m, video_name, audios, subtitle_names)]
         subtitles = []
         for name in subtitle_names:
@@ -326,9 +412,12 @@ def measure(work, quick):
             p = probe_packets(path)['0']
             streams[name] = {'bytes': p[1], 'frames': p[0], 'path': path}
         _, fps, bframes, _, _ = sources.VIDEO_BY_NAME[video_name][:5]
+        chapters = next((o for o in options if isinstance(o, Chapters)), 0)
+        extras = {'attached': make_fonts(cache) if ATTACH in options else [],
+                  'chapters': chapter_files(scratch, chapters, seconds) if chapters else None}
         for muxer in muxers:
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
-            mux(muxer, video, audio_files, out, subtitles=subtitles)
+            mux(muxer, video, audio_files, out, extras, subtitles=subtitles)
             real = os.path.getsize(out)
             with open(out, 'rb') as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as d:
                 real_parts = file_parts.measure(muxer, d)
@@ -336,18 +425,22 @@ def measure(work, quick):
             # The moov moved to the front has the same size.
             faststart = None
             if muxer == 'mp4' and seconds <= sources.CLIP_SECONDS:
-                mux(muxer, video, audio_files, out, faststart=True, subtitles=subtitles)
+                mux(muxer, video, audio_files, out, extras, faststart=True, subtitles=subtitles)
                 faststart = os.path.getsize(out)
                 os.remove(out)
-            groups = groups_of(audios, streams, by_rate == [BY_RATE])
+            groups = groups_of(audios, streams, BY_RATE in options)
             num, den = (fps.split('/') + ['1'])[:2]
             rows.append({
-                'muxer': muxer, 'vcodec': sources.video_format(video_name), 'video': video_name, 'audio': '+'.join(audios) or '-',
+                'muxer': muxer, 'vcodec': sources.video_format(video_name), 'video': video_name,
+                'audio': '+'.join(audios + (['2 fonts'] if ATTACH in options else []) +
+                                  ([f'{chapters} ch'] if chapters else [])) or '-',
                 'seconds': seconds, 'fps': float(num) / float(den), 'frames': vprobe[0],
                 'keyint': vprobe[0] / vprobe[2], 'bframes': bframes, 'video_bytes': vprobe[1],
                 'groups': groups, 'real_bytes': real, 'faststart_bytes': faststart,
-                'real_parts': real_parts, 'subtitles': subtitles,
-                'subtitle_names': list(subtitle_names),
+                'real_parts': real_parts, 'chapters': int(chapters),
+                'attached': [(os.path.basename(path), mime, os.path.getsize(path))
+                             for path, mime in extras['attached']],
+                'subtitles': subtitles, 'subtitle_names': list(subtitle_names),
             })
         shutil.rmtree(scratch, ignore_errors=True)
         return rows
@@ -372,15 +465,33 @@ def goal_group(r):
     return 'mp4+B' if r['muxer'] == 'mp4' and r['bframes'] > 0 else r['muxer']
 
 
+def model_part(r, name):
+    """A part of the model as the file's parts measure it: the headers, the
+    rest, with the model's parts that the file does not measure on their own
+    (mkvmerge's parameter sets in the frames); the subtitles' payload as the
+    model stores it."""
+    if name in r.get('model_payload', {}):
+        return r['model_payload'][name]
+    if name != 'headers':
+        return r['parts'][name]
+    return sum(bytes for part, bytes in r['parts'].items()
+               if part == 'headers' or part not in r['real_parts'])
+
+
 def report(rows):
     failed = False
     print(f"{'muxer':9} {'video':15} {'audio':17} {'s':>5} {'file B':>11} {'real ovh':>9} "
           f"{'model':>9} {'err %':>7} {'miss B':>7} {'allow B':>7} {'dialog %':>8}")
     for r in rows:
         # The subtitles' payload as the file holds it.
-        r['payload'] = r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups']) + \
-            r['real_parts'].get('subtitles', 0)
+        r['payload'] = (r['video_bytes'] + sum(g['tracks'] * g['bytes'] for g in r['groups']) +
+                        sum(size for _, _, size in r['attached']) +
+                        r['real_parts'].get('subtitles', 0))
         r['real_ovh'] = r['real_bytes'] - r['payload']
+        # The headers: what no other part measured names (the subtitles'
+        # part is payload).
+        r['real_parts']['headers'] = r['real_ovh'] - sum(
+            bytes for name, bytes in r['real_parts'].items() if name not in ('headers', 'subtitles'))
         # The parts' sum: a track given by its rate has the model's payload,
         # not the file's.
         r['model_ovh'] = sum(r['parts'].values())
@@ -429,12 +540,12 @@ def report(rows):
             if not mine:
                 cells += f"{'':>10}"
                 continue
-            mean = sum(abs({**r['parts'], **r.get('model_payload', {})}[name] -
-                           r['real_parts'][name]) / r['real_ovh'] for r in mine) / len(mine)
+            mean = sum(abs(model_part(r, name) - r['real_parts'][name]) / r['real_ovh']
+                       for r in mine) / len(mine)
             goal = PART_GOAL.get((m, name))
             over = goal is not None and mean > goal
             failed |= over
-            cells += f"{100 * mean:9.3f}%{'!' if over else ''}"[:10].rjust(10)
+            cells += f"{100 * mean:8.3f}%{'!' if over else ' '}"
         print(f'{name:32}{cells}')
     return failed
 
