@@ -147,7 +147,7 @@ if(ONDREL_WEB_SITE)
   add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
   add_test(NAME web_containers COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/containers_test.py
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
-  add_test(NAME web_subtitles COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/subtitles_test.py
+  add_test(NAME web_stream_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/stream_rows_test.py
                                         ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   if(TARGET ondrel-fit)
     add_test(NAME web_commands COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/commands_test.py

@@ -116,7 +116,11 @@ function page(m) {
     $('container').selectedIndex = muxer;
     $('video-format').selectedIndex = m.video();
     for (const el of document.querySelectorAll('[data-muxer]')) el.hidden = !muxer;
-    settings.forEach((el, k) => { const v = text(m.setting, k); if (el.value !== v) el.value = v; });
+    settings.forEach((el, k) => {
+      const v = text(m.setting, k), row = el.closest('[data-setting]');
+      if (el.value !== v) el.value = v;
+      if (row) row.hidden = !m.setting_shown(k);
+    });
     trackRows();
     subtitleRows();
     const more = [['whole-kbps', m.whole_kbps, v => `${v} kbps for the encoder`],

@@ -22,11 +22,12 @@ void ChoiceLabel(int choice, char *text, int size);
 
 // The settings' texts, each under its name: the element's id and the key in
 // the address.
-enum PageSetting { SETTING_KEYINT, SETTING_BFRAMES, SETTING_A_HZ, SETTING_B_HZ, SETTING_RESOLUTION,
+enum PageSetting { SETTING_KEYINT, SETTING_BFRAMES, SETTING_A_HZ, SETTING_B_HZ, SETTING_CHAPTERS,
+                   SETTING_RESOLUTION,
                    PAGE_SETTINGS };
 extern const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS];
 // Whether the setting has a meaning with this choice: the resolution always,
-// the rest with a muxer.
+// the chapter count with a muxer that writes chapters, the rest with a muxer.
 bool SettingShown(int setting, int choice);
 
 // A track added to the list: its format, kbps or KB (by the choice), and

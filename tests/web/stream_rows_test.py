@@ -1,9 +1,11 @@
-"""Subtitle files as rows of the page's stream list: a hand-written SRT and
+"""Rows of the page's stream list beside the audio tracks, against ondrel-cli
+given the same streams. Subtitle files: a hand-written SRT and
 ASS file dropped onto the page in headless Chromium, read in the worker, and
 counted as ondrel-cli --add-file counts the same file (the bits of every
 value, through the page's module given the file's bytes, and the rate the
 page shows); the address names the file and holds none of it.
-    subtitles_test.py SITE ONDREL-CLI"""
+A chapter count, as --chapters takes it, with the muxers that write chapters.
+    stream_rows_test.py SITE ONDREL-CLI"""
 
 import base64
 import json
@@ -55,7 +57,14 @@ MODULE_VALUES = """(async (data) => {
 """ + PLAN_VALUE_BITS + "})(%s)"
 
 
-class SubtitlesTest(unittest.TestCase):
+# The page's address in a module of its own: each value's bits.
+CHAPTER_VALUES = """(async () => {
+  const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
+  const m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), stubs)).instance.exports;
+""" + AT_ADDRESS + PLAN_VALUE_BITS + "})()"
+
+
+class StreamRowsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server, url = serve(SITE)
@@ -132,6 +141,27 @@ class SubtitlesTest(unittest.TestCase):
         self.assertTrue(page.focus("subtitle1-remove"))
         page.key(" ", "Space", 32, text=" ")
         self.assertNotIn("subtitle1=", page.snapshot()["address"])
+
+    def test_a_chapter_count_as_chapters_takes_it(self):
+        page = self.page
+        for label, options, shown in [("Matroska (mkvmerge)", ["--container", "mkv", "--muxer", "mkvmerge"], True),
+                                      ("MP4 (ffmpeg)", ["--container", "mp4"], True),
+                                      ("AVI (ffmpeg)", ["--container", "avi"], False)]:
+            with self.subTest(container=label):
+                self.enter(label)
+                visible = page.js("document.getElementById('chapters').checkVisibility()")
+                self.assertEqual(visible, shown)
+                if not shown:
+                    continue
+                before = page.js("document.getElementById('bitrate').textContent")
+                page.replace("chapters", "12")
+                printed = json.loads(subprocess.run([CLI] + options + INPUTS + ["--chapters", "12", "--json"],
+                                                    capture_output=True, text=True, check=True).stdout)
+                self.assertEqual(page.js("document.getElementById('bitrate').textContent"), printed["bitrate"])
+                self.assertNotEqual(printed["bitrate"], before)
+                self.assertIn("chapters=12", page.snapshot()["address"])
+                expected = {k: bits(v) for k, v in flat(printed["values"]).items()}
+                self.assertEqual(page.js(CHAPTER_VALUES), expected)
 
     def test_refusals(self):
         page = self.page
