@@ -31,7 +31,7 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     const ContainerRecord *record = ChoiceRecord(page.streams.choice);
     double V = page.results.V;
     if (!record || record->muxer != MUXER_FFMPEG || !VIDEO_ENCODER_NAMES[page.streams.video] ||
-        !(V >= 1 && V < 1e9))
+        StreamsProblem(page.streams, page.inputs) || !(V >= 1 && V < 1e9))
         return;
     char output[16];
     snprintf(output, sizeof output, "output.%s", CONTAINER_NAMES[record->container]);

@@ -8,5 +8,5 @@
 // The lines for the video file named source, into output "output.EXT" after
 // the container, with the statistics in the folder they are run in. "" when
 // ondrel-fit writes no such file: a muxer other than ffmpeg's, a video format
-// it has no encoder of, or no rate an encoder takes.
+// it has no encoder of, inputs the muxer refuses, or no rate an encoder takes.
 void PageCommands(const PageState &page, const char *source, char *text, int size);

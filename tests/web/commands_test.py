@@ -86,9 +86,13 @@ class CommandsTest(unittest.TestCase):
     def test_no_lines_where_ondrel_fit_writes_no_such_file(self):
         page = self.page
         page.open()
-        self.choose("container", "Matroska (mkvmerge)")
-        self.assertNotIn("ffmpeg -i", page.js("document.getElementById('commands').textContent"))
-        self.assertTrue(page.js("document.getElementById('copy-commands').disabled"))
+        for container, video in (("Matroska (mkvmerge)", "H.264"), ("Matroska (ffmpeg)", "VP9"),
+                                 ("AVI (ffmpeg)", "AV1")):
+            with self.subTest(container=container, video=video):
+                self.choose("container", container)
+                self.choose("video-format", video)
+                self.assertNotIn("ffmpeg -i", page.js("document.getElementById('commands').textContent"))
+                self.assertTrue(page.js("document.getElementById('copy-commands').disabled"))
 
     def test_the_copy_button_by_keyboard_with_its_name(self):
         page = self.page
