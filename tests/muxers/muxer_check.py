@@ -80,6 +80,12 @@ CASES = [
     ('v59_b3_g250', ['opus_48_192', 'mp3v_44'], 600, ['mkv', 'mkvmerge']),
     # More formats than the two groups: the rest as tracks added beside them.
     ('v25_b3_g250', ['ac3_48', 'aac_44', 'opus_48', 'mp3_44', 'eac3_48'], 60, None),
+    # Eight tracks of six formats at four rates, as a film with its dubs and
+    # commentaries holds them.
+    ('v23_b3_g50', ['ac3_48_384', 'aac_44', 'opus_48', 'mp3_44', 'eac3_48', 'aac_48',
+                     'mp3_48_160', 'flac_44'], 60, None),
+    ('v23_b3_g50', ['ac3_48_384', 'aac_44', 'mp3_44', 'ac3_44', 'aac_48', 'mp3_48_160', 'ac3_48',
+                     'mp3_48'], 60, ['avi', 'mp4']),
     ('v23_b0_g250', ['ac3_48', 'mp3_44', 'opus_48', 'eac3_48'], 60, None),
     ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
     ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
