@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/messages.h"
 #include "core/audio_formats.h"
+#include "core/containers/added_subtitles.h"
 #include "core/containers/chapter_list.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"

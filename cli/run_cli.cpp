@@ -8,6 +8,7 @@
 #include "cli/attached_files.h"
 #include "cli/red_reason.h"
 #include "cli/request.h"
+#include "core/containers/added_subtitles.h"
 #include "core/containers/container_model_inputs.h"
 #include "core/containers/stored_stream.h"
 #include "core/control_ids.h"
@@ -81,18 +82,9 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
 // An --add-file stream as the container stores it.
 static StreamSettings AddedFileStream(const Request &request, const AddedFile &file)
 {
+    if (file.isSubtitle)
+        return AddedSubtitleStream(file.subtitle, (ContainerKind)request.container, request.muxer);
     StreamSettings stream = {};
-    if (file.isSubtitle) {
-        stream.kind = STREAM_SUBTITLE;
-        stream.format = file.subtitle.format;
-        stream.subtitle = file.subtitle;
-        stream.frames = request.container == CONTAINER_MP4 ? file.subtitle.movSamples
-                                                           : file.subtitle.events;
-        stream.payloadBytes = SubtitleStoredBytes(
-            file.subtitle, request.container == CONTAINER_MP4,
-            request.muxer == MUXER_MKVMERGE ? FORM_MKVMERGE : FORM_FFMPEG);
-        return stream;
-    }
     stream.kind = STREAM_AUDIO;
     stream.format = file.audio.format;
     stream.payloadBytes = (double)PayloadBytes(request, file.audio);

@@ -128,7 +128,7 @@ add_test(NAME damaged_audio_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxe
 if(ONDREL_WEB_SITE)
   find_program(NODE node REQUIRED)
   find_program(PYTHON python3 REQUIRED)
-  add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp
+  add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp
     web/size_limits.cpp)
   target_link_libraries(page_state PUBLIC core)
 
@@ -147,6 +147,12 @@ if(ONDREL_WEB_SITE)
   add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
   add_test(NAME web_containers COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/containers_test.py
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_stream_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/stream_rows_test.py
+                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  if(TARGET ondrel-fit)
+    add_test(NAME web_commands COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/commands_test.py
+                                       ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-fit>)
+  endif()
 
   add_test(NAME web_random_scripts
     COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/random_scripts.py ${ONDREL_WEB_SITE}

@@ -5,7 +5,11 @@
 // web page shows the same lines as ondrel-fit runs.
 #pragma once
 
+#include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
+
+// ffmpeg's name of the output format of each container (ContainerKind).
+extern const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS];
 
 // The encoder in ffmpeg of each video format (VIDEO_*) whose passes the
 // recipe knows: libx264's and libx265's; 0 for the others.

@@ -26,9 +26,6 @@ const int OLDEST_FFMPEG = 501;
 const int CORRECTIVE_PASSES_MAX = 3;
 const int FFMPEG_TAIL_LINES = 10;
 
-static const char *const MUXER_OF_CONTAINER[] = {"avi", "matroska", "mp4", "webm"};
-static_assert(sizeof MUXER_OF_CONTAINER / sizeof MUXER_OF_CONTAINER[0] == CONTAINER_KINDS,
-              "an ffmpeg muxer per container");
 
 static void PathError(const char *what, const char *path, const char *reason)
 {
@@ -363,7 +360,7 @@ static int Fit(const FitRequest &request)
     run.seconds = source.seconds;
     EncodeRecipe recipe = {};
     recipe.source = request.source;
-    recipe.muxer = MUXER_OF_CONTAINER[request.container];
+    recipe.muxer = FFMPEG_MUXER_NAMES[request.container];
     recipe.video = request.video;
     recipe.preset = request.preset;
     recipe.filters = request.filters;

@@ -8,6 +8,7 @@
 
 #include "core/control_ids.h"
 #include "core/typed_values.h"
+#include "web/page_commands.h"
 #include "web/page_results.h"
 #include "web/page_state.h"
 #include "web/size_limits.h"
@@ -169,6 +170,16 @@ EXPORT(plan_value) double PlanValueAt(int i)
     return g_plan[i].value;
 }
 
+// ffmpeg's two passes at this rate for the video file named in the buffer,
+// into the buffer; "" where ondrel-fit writes no such file.
+EXPORT(commands) int Commands()
+{
+    char source[FIELD_TEXT_SIZE];
+    snprintf(source, sizeof source, "%s", g_io);
+    PageCommands(g_page, source, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+
 // Today's size limit i into the buffer; -1 past the last.
 EXPORT(limit) int Limit(int i) { return i >= 0 && i < SIZE_LIMIT_COUNT ? Out(SIZE_LIMITS[i]) : -1; }
 
@@ -212,6 +223,27 @@ EXPORT(take_stream) bool TakeStream(int g)
     memcpy(&stream, g_io, sizeof stream);
     return g >= 0 && g < 2 && TakeFileStream(&g_page, g, stream, g_io + sizeof stream);
 }
+// In the worker: a subtitle file's events, whose reading (of
+// subtitle_size bytes) the page hands to take_subtitles through the buffer,
+// the file's name after it.
+static SubtitleReading g_subtitles;
+EXPORT(read_subtitles) SubtitleReading *ReadSubtitles(double fileBytes)
+{
+    g_subtitles = ReadSubtitleFile(ReadImported, 0, (unsigned long long)fileBytes);
+    return &g_subtitles;
+}
+EXPORT(subtitle_size) int SubtitleSize() { return sizeof g_subtitles; }
+EXPORT(take_subtitles) bool TakeSubtitles()
+{
+    memcpy(&g_subtitles, g_io, sizeof g_subtitles);
+    return TakePageSubtitles(&g_page, g_subtitles, g_io + sizeof g_subtitles);
+}
+EXPORT(remove_subtitles) void RemoveSubtitleRow(int i) { RemovePageSubtitles(&g_page, i); }
+EXPORT(subtitle_rows) int SubtitleRows() { return g_page.streams.subtitles.count; }
+// Row i's file: its name into the buffer; whether its events count.
+EXPORT(subtitle_name) int SubtitleName(int i) { return Out(g_page.streams.subtitles.name[i]); }
+EXPORT(subtitle_read) bool SubtitleRead(int i) { return g_page.streams.subtitles.read[i]; }
+
 // Group g's file: its name into the buffer; whether its frames count (it was
 // read since the page opened).
 EXPORT(file_name) int FileName(int g) { return Out(g_page.streams.fileName[g]); }

@@ -116,8 +116,13 @@ function page(m) {
     $('container').selectedIndex = muxer;
     $('video-format').selectedIndex = m.video();
     for (const el of document.querySelectorAll('[data-muxer]')) el.hidden = !muxer;
-    settings.forEach((el, k) => { const v = text(m.setting, k); if (el.value !== v) el.value = v; });
+    settings.forEach((el, k) => {
+      const v = text(m.setting, k), row = el.closest('[data-setting]');
+      if (el.value !== v) el.value = v;
+      if (row) row.hidden = !m.setting_shown(k);
+    });
     trackRows();
+    subtitleRows();
     const more = [['whole-kbps', m.whole_kbps, v => `${v} kbps for the encoder`],
                   ['bpp', m.bpp, v => `${v} bits per pixel`], ['uncertainty', m.uncertainty, v => `± ${v} KB`]];
     for (const [id, call, say] of more) { const v = text(call); $(id).textContent = v && say(v); }
@@ -127,6 +132,10 @@ function page(m) {
       note.textContent = !name ? '' : m.file_read(g) ? `${name}: its frames, as the muxer stores them`
         : `${name} counted by its size: drop it again for its frames`;
     }
+    put(sourceName);
+    const lines = text(m.commands);
+    $('commands').textContent = lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.';
+    $('copy-commands').disabled = !lines;
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;
@@ -143,18 +152,19 @@ function page(m) {
     update(false, []);
   }
 
-  // With a muxer, the file's frames count: the worker reads them.
+  // The lines' source: the video last dropped, else a name to replace.
+  let sourceName = 'SOURCE.mkv';
+  // The clipboard where the browser gives it, else the lines selected for Ctrl+C.
+  $('copy-commands').addEventListener('click', () => {
+    const lines = $('commands').textContent, say = t => { $('commands-help').textContent = t; };
+    const select = () => { getSelection().selectAllChildren($('commands')); say('Selected: press Ctrl+C to copy.'); };
+    if (navigator.clipboard?.writeText) navigator.clipboard.writeText(lines).then(() => say('Copied.'), select); else select();
+  });
+
+  // A file read in the worker by the core's reader: its reading and name go
+  // to take, in the module; what says so when the reader refuses the file.
   let reader;
-  function pick(f, file) {
-    if (!file) return;
-    if (!m.container()) {
-      m.pick(f.id, file.size);
-      f.el.focus();
-      update(false, [f.id]);
-      return;
-    }
-    if (!m.enabled(f.id)) return;
-    const progress = $(f.el.id + '-progress'), group = f.el.id.startsWith('b-') ? 1 : 0;
+  function readInWorker(file, subtitles, progress, take, what) {
     reader ??= new Worker('reader.js');
     progress.hidden = false;
     progress.value = 0;
@@ -164,11 +174,41 @@ function page(m) {
       io().set(e.data.stream);
       const name = io().subarray(e.data.stream.length);
       name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
-      const taken = m.take_stream(group);
+      const taken = take();
       update(true);
-      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no audio stream in ${file.name}.`; }
+      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no ${what} in ${file.name}.`; }
     };
-    reader.postMessage(file);
+    reader.postMessage({file, subtitles});
+  }
+
+  // With a muxer, the file's frames count: the worker reads them.
+  function pick(f, file) {
+    if (!file) return;
+    if (!m.container()) {
+      m.pick(f.id, file.size);
+      f.el.focus();
+      update(false, [f.id]);
+      return;
+    }
+    if (!m.enabled(f.id)) return;
+    const group = f.el.id.startsWith('b-') ? 1 : 0;
+    readInWorker(file, false, $(f.el.id + '-progress'), () => m.take_stream(group), 'audio stream');
+  }
+
+  function subtitles(file) {
+    if (file && m.container()) readInWorker(file, true, $('subtitles-progress'), m.take_subtitles, 'subtitles (SRT, ASS/SSA or PGS)');
+  }
+
+  function subtitleRows() {
+    $('subtitles').replaceChildren(...Array.from({length: m.subtitle_rows()}, (_, i) => {
+      const row = $('subtitle-row').content.firstElementChild.cloneNode(true), name = text(m.subtitle_name, i);
+      row.querySelector('.track-name').textContent = m.subtitle_read(i) ? name : `${name}: drop it again for its events`;
+      const remove = row.querySelector('button');
+      remove.id = `subtitle${i + 1}-remove`;
+      remove.setAttribute('aria-label', `Remove subtitles ${name}`);
+      remove.addEventListener('click', () => { m.remove_subtitles(i); update(true); $('add-subtitles').focus(); });
+      return row;
+    }));
   }
 
   // A first-pass log, read whole (a few MB for a film) and parsed by the core.
@@ -191,6 +231,7 @@ function page(m) {
       URL.revokeObjectURL(url);
       if (!Number.isFinite(media.duration)) return;
       m.video_length(media.duration);
+      sourceName = file.name;
       update(true);
       $('length-note').hidden = false;
       $('length-note').textContent = `The length of ${file.name} as this browser reads it: check it.`;
@@ -264,6 +305,11 @@ function page(m) {
     typed(f, f.el.value);
     limits.selectedIndex = 0;
   });
+  const subtitleInput = $('subtitles-input'), subtitleZone = $('subtitles-zone');
+  $('add-subtitles').addEventListener('click', () => subtitleInput.click());
+  subtitleInput.addEventListener('change', () => { subtitles(subtitleInput.files[0]); subtitleInput.value = ''; });
+  subtitleZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
+  subtitleZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); subtitles(e.dataTransfer.files[0]); });
   $('add-track').addEventListener('click', () => {
     m.add_track();
     update(true);

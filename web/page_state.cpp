@@ -212,6 +212,20 @@ void TakeFirstPass(PageState *page, const FirstPass *log)
     ChangeText(page, IDC_FRAMES, frames);
 }
 
+bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const char *name)
+{
+    if (page->streams.choice == 0 || !AddSubtitles(&page->streams.subtitles, reading, name))
+        return false;
+    PagePass(page, 0);
+    return true;
+}
+
+void RemovePageSubtitles(PageState *page, int i)
+{
+    RemoveSubtitles(&page->streams.subtitles, i);
+    PagePass(page, 0);
+}
+
 void AddPageTrack(PageState *page)
 {
     if (AddTrack(&page->streams))

@@ -60,6 +60,10 @@ void ChooseVideoFormat(PageState *page, int video);
 // frames are the length, and the models count its frame structure, as
 // --first-pass gives them. The log stays the caller's.
 void TakeFirstPass(PageState *page, const FirstPass *log);
+// With a muxer, a subtitle file the worker read, as a new row (false when
+// the reader refused it or the rows are full); a row removed.
+bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const char *name);
+void RemovePageSubtitles(PageState *page, int i);
 void AddPageTrack(PageState *page);
 void RemovePageTrack(PageState *page, int i);
 void ChangeTrackText(PageState *page, int i, int part, const char *text);

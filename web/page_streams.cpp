@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/audio_formats.h"
+#include "core/containers/chapter_list.h"
 #include "core/containers/container_model_inputs.h"
 #include "core/containers/stored_stream.h"
 #include "core/preset_lists.h"
@@ -20,7 +21,7 @@ const char *const VIDEO_FORMAT_LABELS[] = {"H.264", "HEVC", "VP9", "AV1"};
 static_assert(RowCount(VIDEO_FORMAT_LABELS) == VIDEO_FORMAT_COUNT, "a label per video format");
 
 const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS] = {"keyint", "bframes", "a-hz", "b-hz",
-                                                       "resolution"};
+                                                       "chapters", "resolution"};
 const char *const TRACK_TEXT_NAMES[TRACK_TEXTS] = {"kbps", "kb", "hz"};
 
 static const int ADDED_FORMAT = FORMAT_AAC;
@@ -70,13 +71,18 @@ static void ChoiceName(int choice, char *text, int size)
     snprintf(text, size, "%s-%s", CONTAINER_NAMES[record->container], MUXER_NAMES[record->muxer]);
 }
 
-bool SettingShown(int setting, int choice) { return setting == SETTING_RESOLUTION || choice > 0; }
+bool SettingShown(int setting, int choice)
+{
+    if (setting == SETTING_CHAPTERS)
+        return choice > 0 && ChoiceRecord(choice)->takesChapters;
+    return setting == SETTING_RESOLUTION || choice > 0;
+}
 
 void StartStreams(PageStreams *streams)
 {
     memset(streams, 0, sizeof *streams);
     const char *start[PAGE_SETTINGS] = {DEFAULT_KEYINT, DEFAULT_BFRAMES, DEFAULT_SAMPLE_RATE,
-                                        DEFAULT_SAMPLE_RATE, ""};
+                                        DEFAULT_SAMPLE_RATE, "0", ""};
     for (int i = 0; i < PAGE_SETTINGS; ++i)
         snprintf(streams->setting[i], FIELD_TEXT_SIZE, "%s", start[i]);
 }
@@ -131,6 +137,8 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
         stream.payloadBytes = track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0;
         stream.sampleRate = ReadNumber(streams.track[i].text[TRACK_HZ]);
     }
+    ApplySubtitles(streams.subtitles, *record, &settings);
+    settings.chapters = record->takesChapters ? ReadCount(streams.setting[SETTING_CHAPTERS]) : 0;
 }
 
 void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE])
@@ -154,6 +162,8 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
         return "The first pass holds another number of frames.";
     if (ReadNumber(streams.setting[SETTING_BFRAMES]) > MAX_BFRAMES)
         return "B-frames are 0 to 16.";
+    if (record->takesChapters && ReadNumber(streams.setting[SETTING_CHAPTERS]) > MAX_CHAPTERS)
+        return "Chapters are 0 to 9999.";
     double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
     if (tracks > MAX_STREAMS)
         return "A file holds at most 64 audio tracks.";
@@ -169,7 +179,7 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
         if (!ValidSampleRate(format, rate))
             return "A sample rate is not one of its format's.";
     }
-    return 0;
+    return SubtitlesProblem(streams.subtitles, *record);
 }
 
 bool PageResolution(const PageStreams &streams, int *width, int *height)
@@ -204,6 +214,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
             append(context, key, streams.track[i].text[t]);
         }
     }
+    AppendSubtitlesAddress(streams.subtitles, append, context);
 }
 
 static int NamedIndex(const char *const names[], int count, const char *value)
@@ -279,6 +290,9 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
         return See(&seen->tracks) && IsDigits(value, length) && length <= 2 &&
                streams->tracks <= MAX_STREAMS;
     }
+    int subtitle = ReadSubtitlesPair(&streams->subtitles, seen->subtitle, key, value);
+    if (subtitle >= 0)
+        return subtitle;
     int index, part;
     if (!TrackKey(key, &index, &part))
         return -1;
@@ -302,7 +316,8 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
         for (int i = 0; i < SETTING_RESOLUTION; ++i)
             if (seen.setting[i])
                 return false;
-        if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1])
+        if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1] ||
+            streams.subtitles.count)
             return false;
     } else if (!seen.tracks) {
         return false;
@@ -311,5 +326,5 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
         for (bool part : seen.track[i])
             if (part != (i < streams.tracks))
                 return false;
-    return true;
+    return SubtitlesComplete(streams.subtitles, seen.subtitle);
 }

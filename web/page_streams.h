@@ -10,6 +10,7 @@
 #include "core/field_text.h"
 #include "core/readers/audio_stream.h"
 #include "core/readers/first_pass_log.h"
+#include "web/page_subtitles.h"
 
 // The choices: 0 is the dialog's own model, then every record of the
 // registry, by container and then muxer.
@@ -21,11 +22,12 @@ void ChoiceLabel(int choice, char *text, int size);
 
 // The settings' texts, each under its name: the element's id and the key in
 // the address.
-enum PageSetting { SETTING_KEYINT, SETTING_BFRAMES, SETTING_A_HZ, SETTING_B_HZ, SETTING_RESOLUTION,
+enum PageSetting { SETTING_KEYINT, SETTING_BFRAMES, SETTING_A_HZ, SETTING_B_HZ, SETTING_CHAPTERS,
+                   SETTING_RESOLUTION,
                    PAGE_SETTINGS };
 extern const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS];
 // Whether the setting has a meaning with this choice: the resolution always,
-// the rest with a muxer.
+// the chapter count with a muxer that writes chapters, the rest with a muxer.
 bool SettingShown(int setting, int choice);
 
 // A track added to the list: its format, kbps or KB (by the choice), and
@@ -57,6 +59,7 @@ struct PageStreams {
     char fileName[2][FIELD_TEXT_SIZE];
     // The encoder's first pass, from a log dropped onto the page; 0 for none.
     const FirstPass *firstPass;
+    PageSubtitles subtitles;
 };
 
 void StartStreams(PageStreams *streams);
@@ -91,7 +94,6 @@ bool PageResolution(const PageStreams &streams, int *width, int *height);
 
 // The address's pairs for these: none with the dialog's model and no
 // resolution, so that today's addresses stay as they were.
-typedef void (*AppendPair)(void *context, const char *key, const char *value);
 void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *context);
 
 // Which of their pairs an address has given so far.
@@ -99,6 +101,7 @@ struct StreamsSeen {
     bool choice, video, tracks, fileName[2];
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
+    bool subtitle[MAX_PAGE_SUBTITLES];
 };
 // One pair of the address: -1 when the key is none of theirs, else whether
 // the value is one the key takes (and the key not seen before).

@@ -1,4 +1,4 @@
-// Reads an audio file dropped onto the page by the core's own frame reader,
+// Reads an audio or subtitle file dropped onto the page by the core's own reader,
 // in a worker: through synchronous reads of slices of the file, so a long
 // track is never held whole and the page answers while it is read.
 'use strict';
@@ -27,10 +27,10 @@ const ready = WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), imports);
 
 onmessage = async e => {
   m = (await ready).instance.exports;
-  file = e.data;
+  file = e.data.file;
   slices = new FileReaderSync();
   slice = new Uint8Array(0);
   sliceAt = read = reported = 0;
-  const at = m.read_audio(file.size);
-  postMessage({stream: new Uint8Array(m.memory.buffer, at, m.stream_size()).slice()});
+  const [at, size] = e.data.subtitles ? [m.read_subtitles(file.size), m.subtitle_size()] : [m.read_audio(file.size), m.stream_size()];
+  postMessage({stream: new Uint8Array(m.memory.buffer, at, size).slice()});
 };

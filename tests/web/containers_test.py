@@ -23,22 +23,18 @@ FORMATS = ["mp3-cbr", "mp3-vbr", "ac3", "aac", "eac3", "opus", "flac"]
 MUXERS = [("avi", "ffmpeg"), ("mkv", "ffmpeg"), ("mkv", "mkvmerge"), ("mp4", "ffmpeg"), ("webm", "ffmpeg")]
 VIDEO_FORMATS = ["h264", "hevc", "vp9", "av1"]
 
-# Each value's bits, as the page's own module gives them for the address the
-# page shows (a NaN without its sign, which a wasm NaN leaves to the host).
-MODULE_VALUES = """(async (log) => {
-  const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
-  const m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), stubs)).instance.exports;
+# Module m opened at the page's address, as the page opens it.
+AT_ADDRESS = """
   const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
   const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
   const b = io(), n = new TextEncoder().encodeInto(location.hash.slice(1), b).written; b[n] = 0;
   m.start();
   if (!m.load()) return null;
   m.pass(0);
-  if (log) {
-    const bytes = Uint8Array.from(atob(log), c => c.charCodeAt(0)), at = m.log_room(bytes.length);
-    new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
-    if (m.take_log(bytes.length) !== 0) return 'log refused';
-  }
+"""
+
+# The values of module m's last pass, each value's bits under its name.
+PLAN_VALUE_BITS = """
   const view = new DataView(new ArrayBuffer(8)), values = {};
   for (let i = 0, count = m.plan_values(); i < count; i++) {
     const v = m.plan_value(i);
@@ -46,7 +42,19 @@ MODULE_VALUES = """(async (log) => {
     values[get()] = view.getBigUint64(0).toString(16).padStart(16, '0');
   }
   return values;
-})(%s)"""
+"""
+
+# Each value's bits, as the page's own module gives them for the address the
+# page shows (a NaN without its sign, which a wasm NaN leaves to the host).
+MODULE_VALUES = """(async (log) => {
+  const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
+  const m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), stubs)).instance.exports;
+""" + AT_ADDRESS + """  if (log) {
+    const bytes = Uint8Array.from(atob(log), c => c.charCodeAt(0)), at = m.log_room(bytes.length);
+    new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+    if (m.take_log(bytes.length) !== 0) return 'log refused';
+  }
+""" + PLAN_VALUE_BITS + "})(%s)"
 
 
 def bits(value):

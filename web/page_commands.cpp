@@ -1,0 +1,60 @@
+#include "web/page_commands.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/control_ids.h"
+#include "core/encode_recipe.h"
+
+// The frame rate as typed, "24000/1001" or "23.976", as a fraction; 0/0 when
+// it is neither.
+static void ReadFraction(const char *text, long long *num, long long *den)
+{
+    char *end;
+    *num = strtoll(text, &end, 10);
+    *den = 1;
+    if (*end == '/')
+        *den = strtoll(end + 1, &end, 10);
+    else if (*end == '.')
+        for (const char *digit = end + 1; *digit >= '0' && *digit <= '9' && *den < 1000000000;
+             ++digit, end = (char *)digit)
+            *num = 10 * *num + (*digit - '0'), *den *= 10;
+    if (*end || *num <= 0 || *den <= 0)
+        *num = *den = 0;
+}
+
+void PageCommands(const PageState &page, const char *source, char *text, int size)
+{
+    text[0] = '\0';
+    const ContainerRecord *record = ChoiceRecord(page.streams.choice);
+    double V = page.results.V;
+    if (!record || record->muxer != MUXER_FFMPEG || !VIDEO_ENCODER_NAMES[page.streams.video] ||
+        StreamsProblem(page.streams, page.inputs) || !(V >= 1 && V < 1e9))
+        return;
+    char output[16];
+    snprintf(output, sizeof output, "output.%s", CONTAINER_NAMES[record->container]);
+    bool x264 = page.streams.video == VIDEO_H264;
+    EncodeRecipe recipe = {};
+    recipe.source = source;
+    recipe.output = output;
+    recipe.muxer = FFMPEG_MUXER_NAMES[record->container];
+    recipe.video = (VideoFormat)page.streams.video;
+    recipe.preset = "medium";
+    recipe.bframes = atoi(page.streams.setting[SETTING_BFRAMES]);
+    recipe.keyint = atoi(page.streams.setting[SETTING_KEYINT]);
+    if (record->container == CONTAINER_AVI)
+        ReadFraction(PageText(page, IDC_FPS), &recipe.fpsNum, &recipe.fpsDen);
+    recipe.stats = x264 ? "./x264" : "./x265.log";
+    recipe.kbps = (int)floor(V);
+    int used = 0;
+    for (int pass = 1; pass <= 2 && used < size; ++pass) {
+        CommandLine line;
+        if (!PassCommand(recipe, pass, &line))
+            return;
+        QuoteCommand(line, text + used, size - used);
+        used += (int)strlen(text + used);
+        used += snprintf(text + used, size - used, "\n");
+    }
+}

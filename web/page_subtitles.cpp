@@ -1,0 +1,97 @@
+#include "web/page_subtitles.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "core/containers/added_subtitles.h"
+
+SubtitleReading ReadSubtitleFile(ReadBytes read, void *context, unsigned long long fileBytes)
+{
+    SubtitleReading reading = {};
+    int format = SubtitleFormatOf(read, context, fileBytes);
+    reading.info.format = -1;
+    reading.info.refusal = SUBTITLE_NOT_SUBTITLES;
+    if (format < 0)
+        return reading;
+    reading.track = NewSubtitleTrack(format);
+    reading.info = ReadSubtitleStream(read, context, fileBytes, AddSubtitleEventTo, &reading.track);
+    FinishSubtitleTrack(&reading.track, reading.info);
+    return reading;
+}
+
+bool AddSubtitles(PageSubtitles *subtitles, const SubtitleReading &reading, const char *name)
+{
+    if (reading.info.format < 0 || subtitles->count >= MAX_PAGE_SUBTITLES)
+        return false;
+    int i = subtitles->count++;
+    subtitles->read[i] = true;
+    subtitles->track[i] = reading.track;
+    snprintf(subtitles->name[i], FIELD_TEXT_SIZE, "%s", name);
+    return true;
+}
+
+void RemoveSubtitles(PageSubtitles *subtitles, int i)
+{
+    if (i < 0 || i >= subtitles->count)
+        return;
+    int after = subtitles->count - i - 1;
+    memmove(&subtitles->read[i], &subtitles->read[i + 1], after * sizeof subtitles->read[0]);
+    memmove(&subtitles->track[i], &subtitles->track[i + 1], after * sizeof subtitles->track[0]);
+    memmove(&subtitles->name[i], &subtitles->name[i + 1], after * sizeof subtitles->name[0]);
+    --subtitles->count;
+}
+
+void ApplySubtitles(const PageSubtitles &subtitles, const ContainerRecord &record,
+                    ContainerSettings *settings)
+{
+    for (int i = 0; i < subtitles.count && settings->added < MAX_STREAMS; ++i)
+        if (subtitles.read[i])
+            settings->addedStream[settings->added++] =
+                AddedSubtitleStream(subtitles.track[i], record.container, record.muxer);
+}
+
+const char *SubtitlesProblem(const PageSubtitles &subtitles, const ContainerRecord &record)
+{
+    for (int i = 0; i < subtitles.count; ++i) {
+        const char *refusal =
+            subtitles.read[i] ? record.subtitleRefusals[subtitles.track[i].format] : 0;
+        if (refusal)
+            return refusal;
+    }
+    return 0;
+}
+
+void AppendSubtitlesAddress(const PageSubtitles &subtitles, AppendPair append, void *context)
+{
+    char key[FIELD_TEXT_SIZE];
+    for (int i = 0; i < subtitles.count; ++i) {
+        snprintf(key, sizeof key, "subtitle%d", i + 1);
+        append(context, key, subtitles.name[i]);
+    }
+}
+
+int ReadSubtitlesPair(PageSubtitles *subtitles, bool seen[MAX_PAGE_SUBTITLES], const char *key,
+                      const char *value)
+{
+    int n = 0, length = 0;
+    if (sscanf(key, "subtitle%d%n", &n, &length) != 1 || key[length] != '\0')
+        return -1;
+    char canonical[FIELD_TEXT_SIZE];
+    snprintf(canonical, sizeof canonical, "subtitle%d", n);
+    if (n < 1 || n > MAX_PAGE_SUBTITLES || strcmp(key, canonical) != 0 || seen[n - 1] || !value[0])
+        return false;
+    seen[n - 1] = true;
+    if (n > subtitles->count)
+        subtitles->count = n;
+    subtitles->read[n - 1] = false;
+    snprintf(subtitles->name[n - 1], FIELD_TEXT_SIZE, "%s", value);
+    return true;
+}
+
+bool SubtitlesComplete(const PageSubtitles &subtitles, const bool seen[MAX_PAGE_SUBTITLES])
+{
+    for (int i = 0; i < subtitles.count; ++i)
+        if (!seen[i])
+            return false;
+    return true;
+}
