@@ -1639,6 +1639,38 @@ struct Source {
     size_t streams;
 };
 
+// A PGS file of two display sets, as a disc's subtitle stream holds them:
+// one that shows an 8x2 bitmap at 0.5 s, one that clears it at 2 s.
+static void WritePgs(const std::string &path)
+{
+    std::string out;
+    auto segment = [&](double seconds, int type, const std::vector<int> &payload) {
+        unsigned pts = (unsigned)(seconds * 90000);
+        std::vector<int> header = {'P', 'G', int(pts >> 24), int(pts >> 16 & 255), int(pts >> 8 & 255),
+                                   int(pts & 255), 0, 0, 0, 0, type, int(payload.size() >> 8),
+                                   int(payload.size() & 255)};
+        for (int b : header)
+            out += (char)b;
+        for (int b : payload)
+            out += (char)b;
+    };
+    const std::vector<int> window = {1, 0, 0, 10, 0, 10, 0, 8, 0, 2};
+    segment(0.5, 0x16, {1, 64, 0, 240, 0x10, 0, 0, 0x80, 0, 0, 1, 0, 0, 0, 0, 0, 10, 0, 10});
+    segment(0.5, 0x17, window);
+    segment(0.5, 0x14, {0, 0, 1, 235, 128, 128, 255});
+    std::vector<int> object = {0, 0, 0, 0xC0, 0, 0, 24, 0, 8, 0, 2};
+    for (int line = 0; line < 2; ++line) {
+        object.insert(object.end(), 8, 1);
+        object.insert(object.end(), {0, 0});
+    }
+    segment(0.5, 0x15, object);
+    segment(0.5, 0x80, {});
+    segment(2.0, 0x16, {1, 64, 0, 240, 0x10, 0, 1, 0, 0, 0, 0});
+    segment(2.0, 0x17, window);
+    segment(2.0, 0x80, {});
+    std::ofstream(path, std::ios::binary) << out;
+}
+
 std::vector<Source> MakeSources(const std::string &d)
 {
     const std::string ffmpeg = "ffmpeg -v error -y ";
@@ -1652,10 +1684,11 @@ std::vector<Source> MakeSources(const std::string &d)
     std::ofstream(d + "/sub.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n"
                                      "2\n00:00:02,000 --> 00:00:02,800\nWorld\n";
     std::ofstream(d + "/font.ttf") << std::string(3000, 'F');
+    WritePgs(d + "/sub.sup");
     bool made =
         Run({"sh", "-c", ffmpeg + inputs + streams + "-c:a:2 libopus " + d + "/base.mkv"}) &&
         Run({"mkvmerge", "-q", "-o", d + "/source.mkv", d + "/base.mkv", "--language", "0:fre",
-             d + "/sub.srt", "--attachment-mime-type", "application/x-truetype-font",
+             d + "/sub.srt", d + "/sub.sup", "--attachment-mime-type", "application/x-truetype-font",
              "--attach-file", d + "/font.ttf"}) &&
         Run({"sh", "-c", ffmpeg + inputs + "-i " + d + "/sub.srt " + streams +
                              "-map 3:s -c:a:2 libmp3lame -c:s mov_text -metadata:s:s:0 language=fre " +
@@ -1665,7 +1698,7 @@ std::vector<Source> MakeSources(const std::string &d)
         Run({"sh", "-c", ffmpeg + "-i " + d + "/source.mkv -map 0:v -map 0:a -c copy -c:a:2 libmp3lame "
                              "-bsf:v h264_mp4toannexb -r:v 24000/1001 " + d + "/source.avi"});
     EXPECT_TRUE(made) << "ffmpeg or mkvmerge failed in " << d;
-    return {{"source.mkv", 6}, {"source.mp4", 5}, {"source.ts", 4}, {"source.avi", 4}};
+    return {{"source.mkv", 7}, {"source.mp4", 5}, {"source.ts", 4}, {"source.avi", 4}};
 }
 
 // --streams against ffprobe's own view of the same file: each stream's kind,
@@ -1817,12 +1850,14 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
     } rows[] = {
         {"source.mkv", {}, "mkv", "ffmpeg", {}, {}, 0},
         {"source.mkv", {"all"}, "mkv", "ffmpeg", {"-map", "1:a", "-map", "1:s", "-map", "1:t"},
-         {"ac3", "aac", "opus", "subrip", "ttf"}, 5},
+         {"ac3", "aac", "opus", "subrip", "hdmv_pgs_subtitle", "ttf"}, 6},
         {"source.mkv", {}, "mkv", "mkvmerge", {"-A", "-S", "-M"}, {}, 0},
-        {"source.mkv", {"a", "s:fre,t"}, "mkv", "mkvmerge", {}, {"ac3", "aac", "opus", "subrip", "ttf"}, 5},
+        {"source.mkv", {"a", "s:fre,t"}, "mkv", "mkvmerge", {"-s", "4"}, {"ac3", "aac", "opus", "subrip", "ttf"},
+         5},
+        {"source.mkv", {"s"}, "mkv", "mkvmerge", {"-A", "-M"}, {"subrip", "hdmv_pgs_subtitle"}, 2},
         {"source.mkv", {}, "mp4", "ffmpeg", {}, {}, 0},
-        {"source.mkv", {"a:eng,a:1", "s"}, "mp4", "ffmpeg",
-         {"-map", "1:a:0", "-map", "1:a:1", "-map", "1:s", "-c:s", "mov_text"}, {"ac3", "aac", "subrip"}, 3},
+        {"source.mkv", {"a:eng,a:1", "s:fre"}, "mp4", "ffmpeg",
+         {"-map", "1:a:0", "-map", "1:a:1", "-map", "1:s:0", "-c:s", "mov_text"}, {"ac3", "aac", "subrip"}, 3},
         {"source.mp4", {"a"}, "mkv", "ffmpeg", {"-map", "1:a"}, {"ac3", "aac", "mp3"}, 3},
         {"source.mp4", {"all"}, "mp4", "ffmpeg", {"-map", "1:a", "-map", "1:s"},
          {"ac3", "aac", "mp3", "mov_text"}, 4},
@@ -1890,7 +1925,9 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
         {{"--source", mkv, "--keep", "a", "--container", "avi"},
          "ondrel-cli: --keep: ffmpeg's avi takes no opus audio: stream 3\n"},
         {{"--source", mkv, "--keep", "a:0,t", "--container", "mp4"},
-         "ondrel-cli: --keep: ffmpeg's mp4 takes no ttf attachment: stream 5\n"},
+         "ondrel-cli: --keep: ffmpeg's mp4 takes no ttf attachment: stream 6\n"},
+        {{"--source", mkv, "--keep", "s", "--container", "mp4"},
+         "ondrel-cli: --keep: ffmpeg's mp4 takes no hdmv_pgs_subtitle subtitle: stream 5\n"},
     };
     for (const auto &e : errors) {
         std::vector<std::string> args = e.args;
