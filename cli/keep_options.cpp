@@ -13,8 +13,8 @@
 
 static const char *const KIND_WORDS[] = {"video", "audio", "subtitle", "attachment", "data"};
 
-// One SPEC: which kind, and of those the Nth (from 0) or those in a language.
-struct KeepSpec {
+// One choice: which kind, and of those the Nth (from 0) or those in a language.
+struct KeepChoice {
     SourceStreamKind kind;
     bool all;     // every stream but the video
     int number;   // -1 for any
@@ -22,27 +22,27 @@ struct KeepSpec {
 };
 
 // "a", "s", "t", "all", "a:N", "s:N", "a:LANG" or "s:LANG", of `length` bytes.
-static bool ReadSpec(const char *text, int length, KeepSpec *spec)
+static bool ReadChoice(const char *text, int length, KeepChoice *choice)
 {
-    memset(spec, 0, sizeof *spec);
-    spec->number = -1;
+    memset(choice, 0, sizeof *choice);
+    choice->number = -1;
     if (length == 3 && strncmp(text, "all", 3) == 0) {
-        spec->all = true;
+        choice->all = true;
         return true;
     }
     if (length < 1)
         return false;
     if (text[0] == 'a')
-        spec->kind = SOURCE_AUDIO;
+        choice->kind = SOURCE_AUDIO;
     else if (text[0] == 's')
-        spec->kind = SOURCE_SUBTITLE;
+        choice->kind = SOURCE_SUBTITLE;
     else if (text[0] == 't')
-        spec->kind = SOURCE_ATTACHMENT;
+        choice->kind = SOURCE_ATTACHMENT;
     else
         return false;
     if (length == 1)
         return true;
-    if (text[1] != ':' || spec->kind == SOURCE_ATTACHMENT || length < 3)
+    if (text[1] != ':' || choice->kind == SOURCE_ATTACHMENT || length < 3)
         return false;
     const char *after = text + 2;
     int rest = length - 2;
@@ -52,30 +52,30 @@ static bool ReadSpec(const char *text, int length, KeepSpec *spec)
         letters = letters && islower((unsigned char)after[i]);
     }
     if (digits && rest <= 4) {
-        spec->number = 0;
+        choice->number = 0;
         for (int i = 0; i < rest; ++i)
-            spec->number = spec->number * 10 + (after[i] - '0');
+            choice->number = choice->number * 10 + (after[i] - '0');
         return true;
     }
     if (!letters)
         return false;
-    memcpy(spec->language, after, 3);
+    memcpy(choice->language, after, 3);
     return true;
 }
 
-static bool Matches(const KeepSpec &spec, const SourceStream &s, int numberOfKind)
+static bool Matches(const KeepChoice &choice, const SourceStream &s, int numberOfKind)
 {
-    if (spec.all)
+    if (choice.all)
         return s.kind == SOURCE_AUDIO || s.kind == SOURCE_SUBTITLE || s.kind == SOURCE_ATTACHMENT;
-    if (s.kind != spec.kind)
+    if (s.kind != choice.kind)
         return false;
-    if (spec.number >= 0)
-        return numberOfKind == spec.number;
-    return !spec.language[0] || strcmp(s.language, spec.language) == 0;
+    if (choice.number >= 0)
+        return numberOfKind == choice.number;
+    return !choice.language[0] || strcmp(s.language, choice.language) == 0;
 }
 
 // Adds the source's streams that match, each once, in the order of the file.
-static bool KeepMatching(const KeepSpec &spec, Request *request)
+static bool KeepMatching(const KeepChoice &choice, Request *request)
 {
     const SourceInfo &source = *request->source;
     int rows = source.streamCount < SOURCE_STREAMS_MAX ? source.streamCount : SOURCE_STREAMS_MAX;
@@ -83,7 +83,7 @@ static bool KeepMatching(const KeepSpec &spec, Request *request)
     bool found = false;
     for (int i = 0; i < rows; ++i) {
         const SourceStream &s = source.streams[i];
-        bool match = Matches(spec, s, ofKind[s.kind]++);
+        bool match = Matches(choice, s, ofKind[s.kind]++);
         found = found || match;
         bool kept = false;
         for (int k = 0; k < request->keptCount; ++k)
@@ -94,14 +94,14 @@ static bool KeepMatching(const KeepSpec &spec, Request *request)
     return found;
 }
 
-// Why a spec that reads matches nothing.
-static void NoMatch(const KeepSpec &spec, char *reason, int size)
+// Why a choice that reads well matches nothing.
+static void NoMatch(const KeepChoice &choice, char *reason, int size)
 {
-    const char *kind = spec.all ? "stream" : KIND_WORDS[spec.kind];
-    if (spec.number >= 0)
-        snprintf(reason, size, "the source has no %s stream %d", kind, spec.number);
-    else if (spec.language[0])
-        snprintf(reason, size, "the source has no %s stream in %s", kind, spec.language);
+    const char *kind = choice.all ? "stream" : KIND_WORDS[choice.kind];
+    if (choice.number >= 0)
+        snprintf(reason, size, "the source has no %s stream %d", kind, choice.number);
+    else if (choice.language[0])
+        snprintf(reason, size, "the source has no %s stream in %s", kind, choice.language);
     else
         snprintf(reason, size, "the source has no %s stream", kind);
 }
@@ -117,13 +117,13 @@ bool ResolveKeep(Request *request, FILE *err)
         const char *value = request->keep[k];
         for (const char *item = value;;) {
             int length = (int)strcspn(item, ",");
-            KeepSpec spec;
-            if (!ReadSpec(item, length, &spec)) {
+            KeepChoice choice;
+            if (!ReadChoice(item, length, &choice)) {
                 OptionError(err, OPT_KEEP, "not a, s, t, all, a:N, s:N, a:LANG or s:LANG", value);
                 return false;
             }
-            if (!KeepMatching(spec, request)) {
-                NoMatch(spec, reason, sizeof reason);
+            if (!KeepMatching(choice, request)) {
+                NoMatch(choice, reason, sizeof reason);
                 OptionError(err, OPT_KEEP, reason, value);
                 return false;
             }

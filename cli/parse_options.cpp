@@ -35,7 +35,7 @@ enum ValueKind {
     VALUE_ADDED_FILE
 };
 
-struct OptionSpec {
+struct OptionRow {
     // An option that fills a field has the field's name (core/field_table.h);
     // the others name themselves.
     int field; // the field's identifier, or 0
@@ -49,7 +49,7 @@ struct OptionSpec {
     const char *help;
 };
 
-static const OptionSpec OPTIONS[OPT_COUNT] = {
+static const OptionRow OPTIONS[OPT_COUNT] = {
     {IDC_SIZE_PRESET, 0, 0, VALUE_TARGET_SIZE, "SIZE",
      "target size: a preset by its text or label (1 CD,\n"
      "2 CD, D5, D5/2 ... D5/6), a NUMBER of KB, or a\n"
@@ -73,7 +73,7 @@ static const OptionSpec OPTIONS[OPT_COUNT] = {
                                            "file's first video stream, for each of those\n"
                                            "options left out"},
     {0, "streams", 0, VALUE_NONE, 0, "with --source: list the file's streams, and exit"},
-    {0, "keep", 0, VALUE_KEEP, "SPEC[,SPEC]",
+    {0, "keep", 0, VALUE_KEEP, "WHICH[,WHICH]",
      "with --source and --container, repeatable: the\n"
      "source's streams the file copies as they are:\n"
      "a, s, t (attachments), all (all but the video),\n"
@@ -243,7 +243,7 @@ const int LONG_OPTION_VALUE = 0x100;
 
 const char *OptionName(int id)
 {
-    const OptionSpec &option = OPTIONS[id];
+    const OptionRow &option = OPTIONS[id];
     return option.name ? option.name : FieldById(option.field)->name;
 }
 
@@ -305,7 +305,7 @@ static void PrintHelp(FILE *out)
 {
     fputs(INTRODUCTION, out);
     for (int id = 0; id < OPT_COUNT; ++id) {
-        const OptionSpec &option = OPTIONS[id];
+        const OptionRow &option = OPTIONS[id];
         char shortName[8] = "";
         if (option.shortName)
             snprintf(shortName, sizeof shortName, "-%c, ", option.shortName);

@@ -87,33 +87,33 @@ static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
     }
 }
 
-// ffmpeg's stream specifiers of the kept streams, in the order of the
-// specs; whether any of them may be a subtitle.
+// ffmpeg's -map arguments of the kept streams, in the order of the
+// choices; whether any of them may be a subtitle.
 static bool AddKeptMaps(const char *keep, CommandLine *line)
 {
     bool subtitles = false;
-    for (const char *spec = keep; *spec;) {
-        int length = (int)strcspn(spec, ",");
-        const char *colon = (const char *)memchr(spec, ':', length);
-        int kindLength = colon ? (int)(colon - spec) : length;
-        if (kindLength == 3 && strncmp(spec, "all", 3) == 0) {
+    for (const char *choice = keep; *choice;) {
+        int length = (int)strcspn(choice, ",");
+        const char *colon = (const char *)memchr(choice, ':', length);
+        int kindLength = colon ? (int)(colon - choice) : length;
+        if (kindLength == 3 && strncmp(choice, "all", 3) == 0) {
             // Each kind that is there: the file may hold none of one.
             Add(line, "-map"), Add(line, "0:a?");
             Add(line, "-map"), Add(line, "0:s?");
             Add(line, "-map"), Add(line, "0:t?");
             subtitles = true;
         } else if (!colon) {
-            Add(line, "-map"), Add(line, "0:%.*s", length, spec);
+            Add(line, "-map"), Add(line, "0:%.*s", length, choice);
         } else {
             const char *which = colon + 1;
             int whichLength = length - kindLength - 1;
             bool number = whichLength > 0 && strspn(which, "0123456789") >= (size_t)whichLength;
             Add(line, "-map");
-            Add(line, number ? "0:%.*s:%.*s" : "0:%.*s:m:language:%.*s", kindLength, spec,
+            Add(line, number ? "0:%.*s:%.*s" : "0:%.*s:m:language:%.*s", kindLength, choice,
                 whichLength, which);
         }
-        subtitles = subtitles || spec[0] == 's';
-        spec += length + (spec[length] == ',');
+        subtitles = subtitles || choice[0] == 's';
+        choice += length + (choice[length] == ',');
     }
     return subtitles;
 }

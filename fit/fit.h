@@ -23,7 +23,7 @@ struct FitRequest {
     const char *preset;
     const char *filters;      // --vf, or 0
     const char *bframes, *keyint;
-    const char *keep;         // --keep SPEC[,SPEC], or 0
+    const char *keep;         // --keep WHICH[,WHICH], or 0
     const char *addAudio;     // --add-audio FORMAT:KBPS[@HZ], or 0
     const BareAudioFormat *addedFormat;
     char addedKbps[64], addedRate[64]; // its kbps without the k, its rate or ""

@@ -23,14 +23,14 @@ enum FitOption {
 // The first options are handed to the plan as they are.
 const int FO_TARGET_END = FO_VCODEC;
 
-struct FitOptionSpec {
+struct FitOptionRow {
     const char *name;
     char shortName;
     const char *value; // the value's name in --help, 0 for a switch
     const char *help;  // a line break continues it on the next line
 };
 
-static const FitOptionSpec FIT_OPTIONS[FO_COUNT] = {
+static const FitOptionRow FIT_OPTIONS[FO_COUNT] = {
     {"size", 0, "SIZE", "the target size, as ondrel-cli takes it (700MB,\n"
                         "4.7GiB, '1 CD', a NUMBER of KB); required"},
     {"multiplier", 0, "NUMBER", "multiplies the size  [1]"},
@@ -41,7 +41,7 @@ static const FitOptionSpec FIT_OPTIONS[FO_COUNT] = {
     {"vf", 0, "FILTERS", "ffmpeg's video filters, as they are (scale=...)"},
     {"bframes", 0, "N", "B-frames, for the encoder and the plan  [3]"},
     {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
-    {"keep", 0, "SPEC[,SPEC]", "the source's streams copied as they are, as\n"
+    {"keep", 0, "WHICH[,WHICH]", "the source's streams copied as they are, as\n"
                                "ondrel-cli --keep takes them (a, s, t, all,\n"
                                "a:N, a:LANG, ...)  [the audio stream]"},
     {"add-audio", 0, "FORMAT:KBPS[@HZ]", "encode the source's audio into a new track:\n"
@@ -93,7 +93,7 @@ static void PrintHelp(FILE *out)
 {
     fputs(INTRODUCTION, out);
     for (int id = 0; id < FO_COUNT; ++id) {
-        const FitOptionSpec &option = FIT_OPTIONS[id];
+        const FitOptionRow &option = FIT_OPTIONS[id];
         char left[48], shortName[8] = "";
         if (option.shortName)
             snprintf(shortName, sizeof shortName, "-%c%s", option.shortName,
@@ -252,7 +252,7 @@ FitParse ParseFitOptions(int argc, char **argv, FitRequest *request, FILE *out, 
     int longCount = 0;
     char shortNames[2 * FO_COUNT + 2] = ":";
     for (int id = 0; id < FO_COUNT; ++id) {
-        const FitOptionSpec &option = FIT_OPTIONS[id];
+        const FitOptionRow &option = FIT_OPTIONS[id];
         if (option.shortName) {
             size_t end = strlen(shortNames);
             shortNames[end] = option.shortName;

@@ -10,7 +10,7 @@ static const double CRC32_BYTES = 6; // ffmpeg's CRC-32 element: in each cluster
 // ffmpeg's cue point for each subtitle block, fitted on its copies of the
 // test source's subrip stream.
 static const double FFMPEG_SUBTITLE_CUE_BYTES = 20;
-// ffmpeg's AudioSpecificConfig taken from ADTS headers: its CodecPrivate (5),
+// ffmpeg's AAC decoder configuration taken from ADTS headers: its CodecPrivate (5),
 // the output sampling frequency, and the Void of 310 bytes it reserves for
 // the configuration; fitted on its copy of the test source's AAC from
 // MPEG-TS.

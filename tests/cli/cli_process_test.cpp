@@ -1899,7 +1899,7 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
         unlink(out.c_str());
     }
 
-    // What --keep refuses: specs that read as none or match nothing, and
+    // What --keep refuses: choices that read as none or match nothing, and
     // streams the container cannot take.
     const std::string mkv = d + "/source.mkv", ts = d + "/source.ts";
     const struct {

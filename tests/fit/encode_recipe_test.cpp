@@ -80,7 +80,7 @@ std::string Between(const CommandLine &line, const char *after, const char *befo
     return text;
 }
 
-// Each --keep spec as ffmpeg's stream specifiers, and the codecs they copy with.
+// Each --keep choice as ffmpeg's -map arguments, and the codecs they copy with.
 TEST(EncodeRecipe, KeptStreamsByTable)
 {
     const struct {
