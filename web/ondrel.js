@@ -132,6 +132,11 @@ function page(m) {
       note.textContent = !name ? '' : m.file_read(g) ? `${name}: its frames, as the muxer stores them`
         : `${name} counted by its size: drop it again for its frames`;
     }
+    // A status said again only when it changes.
+    const log = text(m.log_name), logNote = $('first-pass-note'),
+      said = !log ? '' : m.log_read() ? `${log}: the encoder's first pass counts every frame.` : `${log}: drop it again for its frames.`;
+    logNote.hidden = $('first-pass-remove').hidden = !log || !muxer;
+    if (logNote.textContent !== said) logNote.textContent = said;
     put(sourceName);
     const lines = text(m.commands);
     $('commands').textContent = lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.';
@@ -216,11 +221,10 @@ function page(m) {
     const bytes = new Uint8Array(await file.arrayBuffer()), at = m.log_room(bytes.length);
     if (!at) return;
     new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+    put(file.name);
     const refused = m.take_log(bytes.length);
     update(true);
-    $('first-pass-note').hidden = false;
-    $('first-pass-note').textContent = refused ? `${file.name} is no first-pass log of libx264 or libx265 that the page reads.`
-      : `${file.name}: the encoder's first pass counts every frame.`;
+    if (refused) { $('first-pass-note').hidden = false; $('first-pass-note').textContent = `${file.name} is no first-pass log of libx264 or libx265 that the page reads.`; }
   }
 
   // A video's length as the browser reads it, said as such.
@@ -291,6 +295,7 @@ function page(m) {
   const logInput = $('first-pass-input'), logZone = $('first-pass-zone');
   $('first-pass-file').addEventListener('click', () => logInput.click());
   logInput.addEventListener('change', () => { if (logInput.files[0]) firstPass(logInput.files[0]); logInput.value = ''; });
+  $('first-pass-remove').addEventListener('click', () => { m.remove_log(); update(true); $('first-pass-file').focus(); });
   logZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
   logZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); if (e.dataTransfer.files[0]) firstPass(e.dataTransfer.files[0]); });
   const videoFormat = $('video-format');

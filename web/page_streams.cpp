@@ -199,6 +199,8 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
     append(context, "vcodec", VIDEO_FORMAT_NAMES[streams.video]);
     for (int i = 0; i < SETTING_RESOLUTION; ++i)
         append(context, PAGE_SETTING_NAMES[i], streams.setting[i]);
+    if (streams.firstPassName[0])
+        append(context, "firstpass", streams.firstPassName);
     for (int g = 0; g < 2; ++g)
         if (streams.fileName[g][0])
             append(context, g == 0 ? "a-file" : "b-file", streams.fileName[g]);
@@ -280,6 +282,10 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
             snprintf(streams->fileName[g], FIELD_TEXT_SIZE, "%s", value);
             return See(&seen->fileName[g]) && value[0];
         }
+    if (strcmp(key, "firstpass") == 0) {
+        snprintf(streams->firstPassName, FIELD_TEXT_SIZE, "%s", value);
+        return See(&seen->firstPassName) && value[0];
+    }
     if (strcmp(key, "vcodec") == 0) {
         streams->video = NamedIndex(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
         return See(&seen->video) && streams->video >= 0;
@@ -317,7 +323,7 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
             if (seen.setting[i])
                 return false;
         if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1] ||
-            streams.subtitles.count)
+            seen.firstPassName || streams.subtitles.count)
             return false;
     } else if (!seen.tracks) {
         return false;
