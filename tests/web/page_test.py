@@ -442,11 +442,20 @@ class PageTest(unittest.TestCase):
         page.click("a-by-size")
         page.replace("resolution", "1920x108")
         page.drop_file("a-size", path)
-        self.browser.wait_for("!document.getElementById('a-size-progress').hidden")
+        # The read under way, as its progress says: some of it read, not all.
+        progress = "document.getElementById('a-size-progress')"
+        self.browser.wait_for(f"{progress}.value > 0 || {progress}.hidden")
+        self.assertEqual(page.js(f"[!{progress}.hidden, {progress}.value > 0]"), [True, True])
+        bpp = "document.getElementById('bpp').textContent"
+        before = page.js(bpp)
         page.type("0")  # into the resolution field, which keeps the focus
-        answered, reading = page.js("[document.getElementById('bpp').textContent,"
-                                    " !document.getElementById('a-size-progress').hidden]")
-        self.assertEqual((answered != "", reading), (True, True))
+        # The key changes the result while the read goes on: what the page
+        # shows once it has answered, or once the read is over.
+        self.browser.wait_for(f"(window.answered = [{bpp}, !{progress}.hidden, {progress}.value])"
+                              f" && ({bpp} !== {json.dumps(before)} || {progress}.hidden)")
+        answered, reading, read = page.js("window.answered")
+        self.assertNotEqual(answered, before)
+        self.assertTrue(reading and read < 1, f"the read was over ({read}) before the key was answered")
         page.shows("a-size", "97656.188")
         # As ondrel-cli --container mkv --frames 135000 --size 700MB --a-file gives it
         self.assertShows({"bitrate": "884.947"}, BLUE)
