@@ -9,6 +9,7 @@ import base64
 import json
 import os
 import random
+import shutil
 import struct
 import subprocess
 import sys
@@ -279,6 +280,12 @@ class ContainersTest(unittest.TestCase):
         self.browser.wait_for(f"{note}.textContent.endsWith('counts every frame.')")
         self.assertEqual(page.js(bitrate), with_log)
         self.assertEqual(page.snapshot()["address"], address)
+        # Another log in its place: the address names that one.
+        other = os.path.join(os.path.dirname(path), "other.log")
+        shutil.copyfile(path, other)
+        page.drop_file("first-pass-file", other)
+        self.browser.wait_for(f"{note}.textContent.startsWith('other.log: ')")
+        self.assertEqual(page.snapshot()["address"], address.replace(f"={name}&", "=other.log&"))
         self.assertTrue(page.focus("first-pass-remove"))
         page.key(" ", "Space", 32, text=" ")
         self.assertEqual(page.js(bitrate), without)
