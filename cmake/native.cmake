@@ -128,7 +128,7 @@ add_test(NAME damaged_audio_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxe
 if(ONDREL_WEB_SITE)
   find_program(NODE node REQUIRED)
   find_program(PYTHON python3 REQUIRED)
-  add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp
+  add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp web/address_keys.cpp
     web/size_limits.cpp)
   target_link_libraries(page_state PUBLIC core)
 

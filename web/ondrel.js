@@ -21,6 +21,12 @@ async function load() {
 
 function page(m) {
   const $ = id => document.getElementById(id);
+  // What was typed or chosen before the module came, against the page as
+  // built: given again once the module holds its state.
+  const early = [...document.querySelectorAll('input:not([type=file])')].filter(el =>
+    el.type === 'radio' ? el.checked && !el.defaultChecked
+      : el.type === 'checkbox' ? el.checked !== el.defaultChecked : el.value !== el.defaultValue)
+    .map(el => [el, el.value, el.checked]);
   const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
   const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, b.length - 1)).written; b[n] = 0; };
   const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
@@ -258,6 +264,7 @@ function page(m) {
     f.el.dataset.dialog = '';
     if (f.kind === COMBO || f.kind === LIST) {
       const select = f.kind === LIST ? f.el : (f.list = $(f.el.id + '-list'));
+      select.length = 0;
       for (let j = 0; m.preset(id, j) >= 0; j++) select.add(new Option(get(), get()));
     }
     if (f.kind === EDIT || f.kind === COMBO) f.el.addEventListener('input', () => typed(f, f.el.value));
@@ -290,6 +297,7 @@ function page(m) {
     el.addEventListener('input', () => { put(el.value); m.set_setting(k); update(true); });
   }
   const container = $('container');
+  container.length = 0;
   for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
   container.addEventListener('change', () => { m.set_container(container.selectedIndex); update(true); });
   const logInput = $('first-pass-input'), logZone = $('first-pass-zone');
@@ -299,9 +307,11 @@ function page(m) {
   logZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
   logZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); if (e.dataTransfer.files[0]) firstPass(e.dataTransfer.files[0]); });
   const videoFormat = $('video-format');
+  videoFormat.length = 0;
   for (let v = 0; m.video_label(v) >= 0; v++) videoFormat.add(new Option(get()));
   videoFormat.addEventListener('change', () => { m.set_video(videoFormat.selectedIndex); update(true); });
   const limits = $('size-limit');
+  limits.length = 1;
   for (let i = 0; m.limit(i) >= 0; i++) limits.add(new Option(get(), get()));
   limits.addEventListener('change', () => {
     if (!limits.value) return;
@@ -330,7 +340,13 @@ function page(m) {
 
   m.start();
   restore();
-  performance.mark('ondrel-result');
+  for (const [el, value, checked] of early) {
+    if (el.type === 'radio' || el.type === 'checkbox') el.checked = checked;
+    else { el.value = value; el.dispatchEvent(new Event('input')); }
+    el.dispatchEvent(new Event('change'));
+  }
+  if (!performance.getEntriesByName('ondrel-result').length) performance.mark('ondrel-result');
+  performance.mark('ondrel-ready');
   window.addEventListener('hashchange', restore);
 }
 

@@ -9,6 +9,7 @@
 #include "core/containers/stored_stream.h"
 #include "core/preset_lists.h"
 #include "core/typed_values.h"
+#include "web/address_keys.h"
 
 // The page's names of the containers, by kind.
 static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
@@ -239,14 +240,10 @@ static bool See(bool *seen)
 // kbps/KB choice, then the texts), or false.
 static bool TrackKey(const char *key, int *index, int *part)
 {
-    int n = 0, length = 0;
-    if (sscanf(key, "track%d-%n", &n, &length) != 1 || length == 0 || n < 1 || n > MAX_STREAMS)
+    const char *name;
+    int n = NumberedKey(key, "track", MAX_STREAMS, &name);
+    if (!n || *name++ != '-')
         return false;
-    char canonical[FIELD_TEXT_SIZE];
-    snprintf(canonical, sizeof canonical, "track%d-", n);
-    if (strncmp(key, canonical, strlen(canonical)) != 0)
-        return false;
-    const char *name = key + length;
     *index = n - 1;
     int text = NamedIndex(TRACK_TEXT_NAMES, TRACK_TEXTS, name);
     if (strcmp(name, "format") == 0)
