@@ -123,6 +123,11 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
     fclose(file.file);
     if (info.format < 0) {
         RefusalText(info, file.error, reason, sizeof reason);
+        // Where the libraries would have read another file's track.
+        if (const char *missing = SOURCE_READING ? SourceReadingMissing() : 0) {
+            size_t used = strlen(reason);
+            snprintf(reason + used, sizeof reason - used, "; %s", missing);
+        }
         FileError(err, option, path, reason);
         return false;
     }

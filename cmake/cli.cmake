@@ -1,17 +1,20 @@
 # source_probe: reading source files (--source) through FFmpeg's libraries
-# where pkg-config finds them; on Windows, for WASI, in the fuzz targets and
-# without them, a reader that refuses every file. A cross build must not pick
-# up the host's libraries.
+# where pkg-config finds their headers; on Windows, for WASI, in the fuzz
+# targets and without them, a reader that refuses every file. A cross build
+# must not pick up the host's libraries. The libraries are not linked: the
+# reader loads them when a run first reads a file (source/libav_calls.h).
 function(add_source_probe)
   if(NOT CMAKE_CROSSCOMPILING AND NOT ONDREL_FUZZ)
     find_package(PkgConfig QUIET)
     if(PKG_CONFIG_FOUND)
-      pkg_check_modules(LIBAV IMPORTED_TARGET libavformat libavcodec libavutil)
+      pkg_check_modules(LIBAV libavformat libavcodec libavutil)
     endif()
   endif()
   if(LIBAV_FOUND)
-    add_library(source_probe STATIC source/probe.cpp)
-    target_link_libraries(source_probe PRIVATE PkgConfig::LIBAV)
+    add_library(source_probe STATIC source/probe.cpp source/libav_calls.cpp)
+    target_include_directories(source_probe PRIVATE ${LIBAV_INCLUDE_DIRS})
+    target_compile_options(source_probe PRIVATE ${LIBAV_CFLAGS_OTHER})
+    target_link_libraries(source_probe PRIVATE ${CMAKE_DL_LIBS})
     set_property(GLOBAL PROPERTY ONDREL_SOURCE_READING ON)
   else()
     message(STATUS "ondrel-cli reads no source file: FFmpeg's libraries not found "

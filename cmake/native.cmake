@@ -78,6 +78,13 @@ endforeach()
 # The manual page's options and start-up values are those --help prints.
 add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manual_test.py
   $<TARGET_FILE:ondrel-cli> ${CMAKE_SOURCE_DIR}/cli/ondrel-cli.1.in)
+# FFmpeg's libraries, where the build reads files through them, are loaded
+# only by the runs that read one.
+get_property(CLI_SOURCE_READING GLOBAL PROPERTY ONDREL_SOURCE_READING)
+if(CLI_SOURCE_READING)
+  add_test(NAME cli_library_loading COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/library_loading_test.py
+    ${CMAKE_BINARY_DIR}/library_loading $<TARGET_FILE:ondrel-cli> $<TARGET_FILE:ondrel-fit>)
+endif()
 if(ONDREL_WIN32_CLI)
   add_cli_process_test(cli_process_tests_msvcrt)
   target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)

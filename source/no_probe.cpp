@@ -5,8 +5,10 @@
 
 const bool SOURCE_READING = false;
 
+const char *SourceReadingMissing() { return "this build reads no source file"; }
+
 bool ProbeSource(const char *, SourceInfo *info, SourceProgress, void *)
 {
-    snprintf(info->error, sizeof info->error, "this build reads no source file");
+    snprintf(info->error, sizeof info->error, "%s", SourceReadingMissing());
     return false;
 }

@@ -4,21 +4,25 @@
 #include "source/probe.h"
 
 #include "core/containers/packet_count.h"
+#include "source/libav_calls.h"
 
 #include <stdio.h>
 #include <string.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avstring.h>
-}
-
 const bool SOURCE_READING = true;
+
+// The libraries' functions, once the first file is read.
+static const LibavCalls *g_av;
+
+const char *SourceReadingMissing()
+{
+    const char *why;
+    return LibavCallsLoaded(&why) ? 0 : why;
+}
 
 static void CopyTag(const AVDictionary *tags, const char *key, char *text, size_t size)
 {
-    const AVDictionaryEntry *entry = av_dict_get(tags, key, 0, 0);
+    const AVDictionaryEntry *entry = g_av->av_dict_get(tags, key, 0, 0);
     snprintf(text, size, "%s", entry ? entry->value : "");
 }
 
@@ -27,7 +31,7 @@ static bool OwnField(const char *key)
 {
     static const char *const OWN[] = {"language", "title", "duration", "filename", "mimetype"};
     for (const char *own : OWN)
-        if (av_strcasecmp(key, own) == 0)
+        if (g_av->av_strcasecmp(key, own) == 0)
             return true;
     return false;
 }
@@ -35,7 +39,7 @@ static bool OwnField(const char *key)
 static void CountTags(const AVDictionary *tags, SourceStream *row)
 {
     const AVDictionaryEntry *entry = 0;
-    while ((entry = av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)) != 0)
+    while ((entry = g_av->av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)) != 0)
         if (!OwnField(entry->key)) {
             row->tags += 1;
             row->tagBytes += strlen(entry->key) + strlen(entry->value);
@@ -91,7 +95,7 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
     const AVCodecParameters *codec = stream->codecpar;
     row->index = stream->index;
     row->kind = KindOf(stream);
-    snprintf(row->codec, sizeof row->codec, "%s", avcodec_get_name(codec->codec_id));
+    snprintf(row->codec, sizeof row->codec, "%s", g_av->avcodec_get_name(codec->codec_id));
     CopyTag(stream->metadata, "language", row->language, sizeof row->language);
     CopyTag(stream->metadata, "title", row->title, sizeof row->title);
     if (!row->title[0] && row->kind == SOURCE_ATTACHMENT)
@@ -124,7 +128,7 @@ static bool IndexHoldsEverything(const AVFormatContext *format)
 {
     if (strcmp(format->iformat->name, "avi") == 0) {
         for (unsigned i = 0; i < format->nb_streams; ++i)
-            if (avformat_index_get_entries_count(format->streams[i]) <= 0)
+            if (g_av->avformat_index_get_entries_count(format->streams[i]) <= 0)
                 return false;
         return true;
     }
@@ -142,12 +146,12 @@ static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
 {
     for (unsigned i = 0; i < format->nb_streams && i < (unsigned)SOURCE_STREAMS_MAX; ++i) {
         AVStream *stream = format->streams[i];
-        int entries = avformat_index_get_entries_count(stream);
+        int entries = g_av->avformat_index_get_entries_count(stream);
         SourceStream &row = info->streams[i];
         row.packets = (unsigned long long)entries;
         Timing timing = {0, 0, 0, 0};
         for (int e = 0; e < entries; ++e) {
-            const AVIndexEntry *entry = avformat_index_get_entry(stream, e);
+            const AVIndexEntry *entry = g_av->avformat_index_get_entry(stream, e);
             row.bytes += (unsigned long long)entry->size;
             CountPacket(&row.sizes, (unsigned long long)entry->size);
             CountTiming(&timing, entry->timestamp, &row.sizes);
@@ -175,11 +179,11 @@ static long long CopiedTimestamp(const AVStream *stream, const AVPacket *packet,
     if (codec->codec_type != AVMEDIA_TYPE_AUDIO || codec->sample_rate <= 0 ||
         packet->dts == AV_NOPTS_VALUE)
         return packet->dts;
-    int samples = av_get_audio_frame_duration2((AVCodecParameters *)codec, packet->size);
+    int samples = g_av->av_get_audio_frame_duration2((AVCodecParameters *)codec, packet->size);
     if (!samples)
         samples = codec->frame_size;
     AVRational rate = {1, codec->sample_rate};
-    return av_rescale_delta(stream->time_base, packet->dts, rate, samples, &timing->rescaled, rate);
+    return g_av->av_rescale_delta(stream->time_base, packet->dts, rate, samples, &timing->rescaled, rate);
 }
 
 static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans[],
@@ -189,11 +193,11 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
     memset(timings, 0, sizeof timings);
     for (int i = 0; i < SOURCE_STREAMS_MAX; ++i)
         timings[i].rescaled = AV_NOPTS_VALUE;
-    AVPacket *packet = av_packet_alloc();
+    AVPacket *packet = g_av->av_packet_alloc();
     if (!packet)
         return false;
-    long long fileBytes = avio_size(format->pb);
-    for (unsigned long long n = 1; av_read_frame(format, packet) >= 0; ++n) {
+    long long fileBytes = g_av->avio_size(format->pb);
+    for (unsigned long long n = 1; g_av->av_read_frame(format, packet) >= 0; ++n) {
         int i = packet->stream_index;
         if (i >= 0 && i < SOURCE_STREAMS_MAX) {
             SourceStream &row = info->streams[i];
@@ -216,11 +220,11 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
                 span.seen = true;
             }
         }
-        av_packet_unref(packet);
-        if (progress && n % 4096 == 0 && fileBytes > 0)
-            progress(context, (double)avio_tell(format->pb) / (double)fileBytes);
+        g_av->av_packet_unref(packet);
+        if (progress && n % 4096 == 0 && fileBytes > 0) // avio_tell, an inline function
+            progress(context, (double)g_av->avio_seek(format->pb, 0, SEEK_CUR) / (double)fileBytes);
     }
-    av_packet_free(&packet);
+    g_av->av_packet_free(&packet);
     return true;
 }
 
@@ -228,11 +232,17 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
 {
     memset(info, 0, sizeof *info);
     info->video = -1;
-    av_log_set_level(AV_LOG_QUIET); // the demuxers' own remarks are not ours to print
+    const char *why;
+    g_av = LibavCallsLoaded(&why);
+    if (!g_av) {
+        snprintf(info->error, sizeof info->error, "%s", why);
+        return false;
+    }
+    g_av->av_log_set_level(AV_LOG_QUIET); // the demuxers' own remarks are not ours to print
     AVFormatContext *format = 0;
-    int status = avformat_open_input(&format, path, 0, 0);
+    int status = g_av->avformat_open_input(&format, path, 0, 0);
     if (status < 0) {
-        av_strerror(status, info->error, sizeof info->error);
+        g_av->av_strerror(status, info->error, sizeof info->error);
         return false;
     }
     snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
@@ -242,14 +252,14 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     // and where that fails, the headers' values stay.
     info->fromIndex = IndexHoldsEverything(format);
     if (!info->fromIndex || strcmp(format->iformat->name, "avi") == 0)
-        avformat_find_stream_info(format, 0);
+        g_av->avformat_find_stream_info(format, 0);
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);
     if (info->fromIndex)
         CountFromIndex(format, info);
     else if (!CountByReading(format, info, spans, progress, context)) {
         snprintf(info->error, sizeof info->error, "out of memory");
-        avformat_close_input(&format);
+        g_av->avformat_close_input(&format);
         return false;
     }
     // Reading may have found streams that the headers did not announce (MPEG-TS).
@@ -270,6 +280,6 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     }
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         info->seconds = (double)format->duration / AV_TIME_BASE;
-    avformat_close_input(&format);
+    g_av->avformat_close_input(&format);
     return true;
 }

@@ -61,6 +61,10 @@ typedef void (*SourceProgress)(void *context, double share);
 
 // Whether this build reads source files at all (it does with FFmpeg's libraries).
 extern const bool SOURCE_READING;
+// Why this run reads none, 0 when it can: the build reads none, or FFmpeg's
+// libraries (loaded on the first call, as by the first file read) or a
+// function of theirs are missing.
+const char *SourceReadingMissing();
 
 // Reads the file at this path (UTF-8): false, with info->error, when it cannot.
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context);
