@@ -1,7 +1,6 @@
 // The functions of FFmpeg's libraries that the source reader calls, looked up
-// when a run first reads a file: linked directly, the loader would map the
-// libraries and their hundred dependencies for every run, most of which read
-// no file at all.
+// when a run first reads a file: linked directly, they and the 130 libraries
+// they need would be mapped by every run, most of which read no file at all.
 #pragma once
 
 extern "C" {
