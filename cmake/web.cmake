@@ -8,7 +8,7 @@ set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is asse
 add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz)
 add_core()
 
-add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/size_limits.cpp web/module.cpp)
+add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/size_limits.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
 set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # A module of exported functions: no start routine, no C++ runtime, no names.
