@@ -149,6 +149,8 @@ if(ONDREL_WEB_SITE)
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_stream_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/stream_rows_test.py
                                         ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_attachment_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/attachment_rows_test.py
+                                            ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   if(TARGET ondrel-fit)
     add_test(NAME web_commands COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/commands_test.py
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-fit>)
