@@ -5,14 +5,20 @@ set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is asse
 
 # Sized for the page's download rather than for speed: its passes take
 # microseconds either way.
-add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz)
+# No global constructor either (the compiler refuses one), so that the module
+# needs no start routine.
+add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -Wglobal-constructors)
 add_core()
 
 add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/size_limits.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
 set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # A module of exported functions: no start routine, no C++ runtime, no names.
-target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all)
+# Its constructors' caller, empty, is exported so that the linker takes it for
+# a library's: else it wraps every export in a call of the C library's exit
+# handlers (stdio's flush and atexit's), which the module has no use for.
+target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all
+  -Wl,--export=__wasm_call_ctors)
 
 set(WEB_FILES index.html ondrel.js ondrel.css reader.js)
 foreach(file ${WEB_FILES})
