@@ -15,7 +15,7 @@ import unittest
 from urllib.parse import quote
 
 from page_input import Chromium, Page, serve
-from containers_test import AT_ADDRESS, PLAN_VALUE_BITS, bits, flat
+from containers_test import bits, flat
 import stream_rows_test
 from stream_rows_test import INPUTS
 
@@ -31,10 +31,7 @@ CASES = [
 ]
 
 # The page's address in a module of its own: each value's bits.
-MODULE_VALUES = """(async () => {
-  const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
-  const m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), stubs)).instance.exports;
-""" + AT_ADDRESS + PLAN_VALUE_BITS + "})()"
+MODULE_VALUES = stream_rows_test.CHAPTER_VALUES
 
 # Whether the page's module takes the fragment as an address.
 LOADS = """(async (fragment) => {
