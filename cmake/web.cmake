@@ -10,7 +10,7 @@ set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is asse
 add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -Wglobal-constructors)
 add_core()
 
-add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/size_limits.cpp web/module.cpp)
+add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/address_keys.cpp web/size_limits.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
 set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # A module of exported functions: no start routine, no C++ runtime, no names.
@@ -20,13 +20,27 @@ set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all
   -Wl,--export=__wasm_call_ctors)
 
-set(WEB_FILES index.html ondrel.js ondrel.css reader.js)
-foreach(file ${WEB_FILES})
+foreach(file ondrel.js ondrel.css reader.js)
   configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
 endforeach()
 add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/ondrel.wasm DEPENDS ondrel-web
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ondrel-web> ${ONDREL_WEB_SITE}/ondrel.wasm)
-add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm)
+# The page as built holds its start-up state, as the module shows it in a
+# headless browser, so that the first result comes with the page itself.
+# Without a browser it is the page as written, which the module fills.
+find_program(CHROMIUM chromium)
+find_package(Python3 COMPONENTS Interpreter)
+if(CHROMIUM AND Python3_FOUND)
+  add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/index.html
+    DEPENDS web/index.html ${ONDREL_WEB_SITE}/ondrel.wasm web/ondrel.js web/ondrel.css scripts/chromium.py
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/chromium.py prerender
+            ${CMAKE_SOURCE_DIR}/web/index.html ${ONDREL_WEB_SITE})
+else()
+  message(STATUS "No chromium: the page is built without its start-up state")
+  add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/index.html DEPENDS web/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ONDREL_WEB_SITE}/index.html)
+endif()
+add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm ${ONDREL_WEB_SITE}/index.html)
 
 # ondrel-cli as a WASI command, not part of the site: the native tree's test
 # runs container lines through it under node, with wasi-libc's math.

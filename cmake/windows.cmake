@@ -145,7 +145,7 @@ add_dialog_test(bad_input_tests tests/wine/bad_input_test.cpp tests/wine/expecte
 add_executable(bench_dialog EXCLUDE_FROM_ALL tests/bench/bench_dialog.cpp tests/bench/pass_io.cpp
   tests/wine/live_dialog.cpp tests/wine/template_dialog.cpp $<TARGET_OBJECTS:resources>)
 target_include_directories(bench_dialog PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/wine)
-target_link_libraries(bench_dialog PRIVATE shell)
+target_link_libraries(bench_dialog PRIVATE shell GTest::gtest)
 target_link_options(bench_dialog PRIVATE -static -mconsole)
 
 add_executable(bare_dialog EXCLUDE_FROM_ALL WIN32 tests/bench/bare_dialog.cpp $<TARGET_OBJECTS:resources>)

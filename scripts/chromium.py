@@ -6,6 +6,8 @@ by the browser from file descriptor 3 and written to 4). Standard library only.
     chromium.py screenshot SITE PNG   the page with a muxer chosen and three audio
                                       tracks, as a picture at 1280 px
     chromium.py bench SITE [LOADS]    load to first result beside a blank page's load
+    chromium.py prerender PAGE SITE   SITE/index.html: PAGE as it stands once its
+                                      module has shown the start-up state
 """
 
 import base64
@@ -28,11 +30,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(site, port=0, quiet=True):
+def serve(site, port=0, quiet=True, page=None):
     """Starts a server of the folder in a thread; the first free port from
-    `port` on (any free one for 0). Returns (server, url)."""
-    handler = functools.partial(QuietHandler if quiet else http.server.SimpleHTTPRequestHandler,
-                                directory=site)
+    `port` on (any free one for 0); `page`, a file served for "/" in place of
+    the folder's index.html. Returns (server, url)."""
+    base = QuietHandler if quiet else http.server.SimpleHTTPRequestHandler
+
+    class Handler(base):
+        def translate_path(self, path):
+            if page and path.split("?")[0] == "/":
+                return page
+            return super().translate_path(path)
+
+    handler = functools.partial(Handler, directory=site)
     for candidate in ([0] if port == 0 else range(port, port + 100)):
         try:
             server = http.server.ThreadingHTTPServer(("127.0.0.1", candidate), handler)
@@ -164,9 +174,9 @@ class Chromium:
         self.wait_event("Page.loadEventFired")
 
     def open_page(self, url):
-        """Navigates and waits until the page shows its first result."""
+        """Navigates and waits until the module has taken the page over."""
         self.navigate(url)
-        self.wait_for("document.getElementById('bitrate').textContent !== ''")
+        self.wait_for("performance.getEntriesByName('ondrel-ready').length")
 
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png", captureBeyondViewport=True)["data"]
@@ -175,20 +185,22 @@ class Chromium:
 
 
 def bench(site, loads):
-    """Median milliseconds from navigation to the page's first result, and to
-    a blank page's load event, loads of each taken in turn; then the bytes of
-    the files the page fetched."""
+    """Median milliseconds from navigation to the page's first result, to the
+    module's taking the page over, and to a blank page's load event, loads of
+    each taken in turn; then the bytes of the files the page fetched."""
     blank = tempfile.mkdtemp(prefix="ondrel-blank-")
     with open(os.path.join(blank, "index.html"), "w") as f:
         f.write("<!doctype html><title>blank</title>\n")
     page_server, page_url = serve(site)
     blank_server, blank_url = serve(blank)
-    times = {"page": [], "blank": []}
+    times = {"page": [], "ready": [], "blank": []}
     with Chromium() as browser:
         for i in range(loads):
             browser.open_page(f"{page_url}?{i}")
-            times["page"].append(browser.evaluate(
-                "performance.getEntriesByName('ondrel-result')[0].startTime"))
+            page, ready = browser.evaluate(
+                "['ondrel-result', 'ondrel-ready'].map(n => performance.getEntriesByName(n)[0].startTime)")
+            times["page"].append(page)
+            times["ready"].append(ready)
             browser.navigate(f"{blank_url}?{i}")
             times["blank"].append(browser.evaluate(
                 "new Promise(done => setTimeout(() => done("
@@ -201,11 +213,39 @@ def bench(site, loads):
     shutil.rmtree(blank)
     files = [(name, os.path.getsize(os.path.join(site, name.lstrip("/") or "index.html")))
              for name in fetched]
-    page, empty = statistics.median(times["page"]), statistics.median(times["blank"])
+    page, ready, empty = (statistics.median(times[k]) for k in ("page", "ready", "blank"))
     print(f"   load to first result {page:.1f} ms, a blank page's load {empty:.1f} ms,"
-          f" ratio {page / empty:.3f}")
+          f" ratio {page / empty:.3f}; to the module's taking over (the page answers input)"
+          f" {ready:.1f} ms, ratio {ready / empty:.3f}")
     listed = ", ".join(f"{(n.lstrip('/') or 'index.html')} {size}" for n, size in files)
     print(f"   the page's files: {sum(s for _, s in files)} bytes uncompressed ({listed})")
+
+
+# The state as markup: what the module has set as properties becomes the
+# attributes the page is parsed with. A list keeps its chosen item alone: the
+# module fills the others in.
+SNAPSHOT = """(() => {
+  for (const el of document.querySelectorAll('input:not([type=file])')) {
+    el.defaultValue = el.value;
+    el.defaultChecked = el.checked;
+  }
+  for (const el of document.querySelectorAll('option')) {
+    if (el.selected) el.defaultSelected = true; else el.remove();
+  }
+  return '<!doctype html>\\n' + document.documentElement.outerHTML + '\\n';
+})()"""
+
+
+def prerender(page, site):
+    server, url = serve(site, page=os.path.abspath(page))
+    with Chromium() as browser:
+        browser.open_page(url)
+        html = browser.evaluate(SNAPSHOT)
+    server.shutdown()
+    built = os.path.join(site, "index.html")
+    with open(built + ".part", "w") as f:
+        f.write(html)
+    os.replace(built + ".part", built)
 
 
 # Matroska as ffmpeg writes it, group A's track and two AAC tracks added, for
@@ -243,6 +283,9 @@ def main(argv):
         server.shutdown()
         print(f"Bit rate shown: {shown[0]} in {shown[1]}")
         print(f"Screenshot of the page: {argv[3]}")
+        return 0
+    if len(argv) == 4 and argv[1] == "prerender":
+        prerender(argv[2], argv[3])
         return 0
     if len(argv) in (3, 4) and argv[1] == "bench":
         bench(argv[2], int(argv[3]) if len(argv) == 4 else 25)

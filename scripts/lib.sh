@@ -70,6 +70,15 @@ build_win32() {
     cmake --build "$BUILD/win32" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}
 }
 
+# The programs scripts/bench runs, which no test runs: scripts/test builds
+# them too, so that a change cannot leave them unbuildable.
+BENCH_WIN32_TARGETS=(ondrel ondrel-cli bench_dialog bare_dialog bench_launch ondrel_traced startup_calls)
+BENCH_NATIVE_TARGETS=(ondrel-cli bare_print bench_run)
+build_bench_programs() {
+    cmake --build "$BUILD/win32" -j"$(nproc)" --target "${BENCH_WIN32_TARGETS[@]}" &&
+        cmake --build "$BUILD/native" -j"$(nproc)" --target "${BENCH_NATIVE_TARGETS[@]}"
+}
+
 build_fuzz() {
     cmake -S "$ROOT" -B "$BUILD/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DONDREL_FUZZ=ON -DONDREL_WERROR=ON >/dev/null

@@ -282,8 +282,8 @@ EXPORT(video_length) void VideoLength(double seconds)
 }
 
 // A first-pass log dropped onto the page: the script writes its text into
-// the room log_room gives, and take_log has the core read it. 0 when it is
-// taken, else the FirstPassRefusal.
+// the room log_room gives and its file's name into the buffer, and take_log
+// has the core read it. 0 when it is taken, else the FirstPassRefusal.
 static char *g_logText;
 static FirstPassFrame *g_logFrames;
 static FirstPass g_log;
@@ -309,6 +309,16 @@ EXPORT(take_log) int TakeLog(int length)
     free(g_logFrames);
     g_logFrames = frames;
     g_log = log;
-    TakeFirstPass(&g_page, &g_log);
+    TakeFirstPass(&g_page, &g_log, g_io);
     return FIRST_PASS_TAKEN;
 }
+EXPORT(remove_log) void RemoveLog()
+{
+    RemoveFirstPass(&g_page);
+    free(g_logFrames);
+    g_logFrames = 0;
+}
+// The log's name into the buffer, "" for none; whether its frames count (it
+// was read since the page opened).
+EXPORT(log_name) int LogName() { return Out(g_page.streams.firstPassName); }
+EXPORT(log_read) bool LogRead() { return g_page.streams.firstPass != 0; }

@@ -21,6 +21,12 @@ async function load() {
 
 function page(m) {
   const $ = id => document.getElementById(id);
+  // What was typed or chosen before the module came, against the page as
+  // built: given again once the module holds its state.
+  const early = [...document.querySelectorAll('input:not([type=file])')].filter(el =>
+    el.type === 'radio' ? el.checked && !el.defaultChecked
+      : el.type === 'checkbox' ? el.checked !== el.defaultChecked : el.value !== el.defaultValue)
+    .map(el => [el, el.value, el.checked]);
   const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
   const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, b.length - 1)).written; b[n] = 0; };
   const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
@@ -136,6 +142,11 @@ function page(m) {
       note.textContent = !name ? '' : m.file_read(g) ? `${name}: its frames, as the muxer stores them`
         : `${name} counted by its size: drop it again for its frames`;
     }
+    // A status said again only when it changes.
+    const log = text(m.log_name), logNote = $('first-pass-note'),
+      said = !log ? '' : m.log_read() ? `${log}: the encoder's first pass counts every frame.` : `${log}: drop it again for its frames.`;
+    logNote.hidden = $('first-pass-remove').hidden = !log || !muxer;
+    if (logNote.textContent !== said) logNote.textContent = said;
     put(sourceName);
     const lines = text(m.commands);
     $('commands').textContent = lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.';
@@ -203,8 +214,7 @@ function page(m) {
     if (file && m.container()) readInWorker(file, true, $('subtitles-progress'), m.take_subtitles, 'subtitles (SRT, ASS/SSA or PGS)');
   }
 
-  // A button that opens the chooser input, and a zone files are dropped onto:
-  // take gets the files.
+  // The files chosen through the button or dropped onto the zone go to take.
   function chooser(button, input, zone, take) {
     $(button).addEventListener('click', () => $(input).click());
     $(input).addEventListener('change', e => { take(e.target.files); e.target.value = ''; });
@@ -212,8 +222,7 @@ function page(m) {
     $(zone).addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); take(e.dataTransfer.files); });
   }
 
-  // The rows of the files in list: each shows its text, its Remove button
-  // names what it removes.
+  // Rows of files, each with a Remove button that names it.
   function fileRows(list, key, what, count, name, shows, remove) {
     $(list).replaceChildren(...Array.from({length: count}, (_, i) => {
       const row = $('file-row').content.firstElementChild.cloneNode(true), n = name(i);
@@ -231,11 +240,10 @@ function page(m) {
     const bytes = new Uint8Array(await file.arrayBuffer()), at = m.log_room(bytes.length);
     if (!at) return;
     new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+    put(file.name);
     const refused = m.take_log(bytes.length);
     update(true);
-    $('first-pass-note').hidden = false;
-    $('first-pass-note').textContent = refused ? `${file.name} is no first-pass log of libx264 or libx265 that the page reads.`
-      : `${file.name}: the encoder's first pass counts every frame.`;
+    if (refused) { $('first-pass-note').hidden = false; $('first-pass-note').textContent = `${file.name} is no first-pass log of libx264 or libx265 that the page reads.`; }
   }
 
   // A video's length as the browser reads it, said as such.
@@ -269,6 +277,7 @@ function page(m) {
     f.el.dataset.dialog = '';
     if (f.kind === COMBO || f.kind === LIST) {
       const select = f.kind === LIST ? f.el : (f.list = $(f.el.id + '-list'));
+      select.length = 0;
       for (let j = 0; m.preset(id, j) >= 0; j++) select.add(new Option(get(), get()));
     }
     if (f.kind === EDIT || f.kind === COMBO) f.el.addEventListener('input', () => typed(f, f.el.value));
@@ -301,13 +310,17 @@ function page(m) {
     el.addEventListener('input', () => { put(el.value); m.set_setting(k); update(true); });
   }
   const container = $('container');
+  container.length = 0;
   for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
   container.addEventListener('change', () => { m.set_container(container.selectedIndex); update(true); });
   chooser('first-pass-file', 'first-pass-input', 'first-pass-zone', files => files[0] && firstPass(files[0]));
+  $('first-pass-remove').addEventListener('click', () => { m.remove_log(); update(true); $('first-pass-file').focus(); });
   const videoFormat = $('video-format');
+  videoFormat.length = 0;
   for (let v = 0; m.video_label(v) >= 0; v++) videoFormat.add(new Option(get()));
   videoFormat.addEventListener('change', () => { m.set_video(videoFormat.selectedIndex); update(true); });
   const limits = $('size-limit');
+  limits.length = 1;
   for (let i = 0; m.limit(i) >= 0; i++) limits.add(new Option(get(), get()));
   limits.addEventListener('change', () => {
     if (!limits.value) return;
@@ -317,7 +330,7 @@ function page(m) {
     limits.selectedIndex = 0;
   });
   chooser('add-subtitles', 'subtitles-input', 'subtitles-zone', files => subtitles(files[0]));
-  // Attached files: nothing of them is read but their names and sizes.
+  // Of an attached file only the name and size count.
   chooser('add-attachments', 'attachments-input', 'attachments-zone', files => {
     for (const file of files) { put(file.name); m.add_attachment(file.size); }
     update(true);
@@ -337,7 +350,13 @@ function page(m) {
 
   m.start();
   restore();
-  performance.mark('ondrel-result');
+  for (const [el, value, checked] of early) {
+    if (el.type === 'radio' || el.type === 'checkbox') el.checked = checked;
+    else { el.value = value; el.dispatchEvent(new Event('input')); }
+    el.dispatchEvent(new Event('change'));
+  }
+  if (!performance.getEntriesByName('ondrel-result').length) performance.mark('ondrel-result');
+  performance.mark('ondrel-ready');
   window.addEventListener('hashchange', restore);
 }
 

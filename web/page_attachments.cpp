@@ -5,6 +5,7 @@
 
 #include "core/containers/attached_file.h"
 #include "core/typed_values.h"
+#include "web/address_keys.h"
 
 // A byte count the address takes: below 2^53, so exact as a double.
 static const int MAX_COUNT_DIGITS = 15;
@@ -57,17 +58,13 @@ void AppendAttachmentsAddress(const PageAttachments &attachments, AppendPair app
 int ReadAttachmentsPair(PageAttachments *attachments, AttachmentsSeen seen, const char *key,
                         const char *value)
 {
-    // "attach" and a row's number as the address writes it: no sign, no 0 first.
-    int n = 0, length = 0;
-    if (strncmp(key, "attach", 6) != 0 || key[6] < '1' || key[6] > '9' ||
-        sscanf(key + 6, "%d%n", &n, &length) != 1)
-        return -1;
-    const char *rest = key + 6 + length;
-    bool bytes = strcmp(rest, BYTES_KEY) == 0;
-    if (rest[0] && !bytes)
+    const char *rest;
+    int n = NumberedKey(key, "attach", MAX_PAGE_ATTACHMENTS, &rest);
+    bool bytes = n && strcmp(rest, BYTES_KEY) == 0;
+    if (!n || (rest[0] && !bytes))
         return -1;
     int digits = (int)strlen(value);
-    if (n > MAX_PAGE_ATTACHMENTS || seen[n - 1][bytes] ||
+    if (seen[n - 1][bytes] ||
         (bytes ? !IsDigits(value, digits) || digits > MAX_COUNT_DIGITS : !value[0]))
         return false;
     seen[n - 1][bytes] = true;

@@ -201,15 +201,23 @@ void ChooseVideoFormat(PageState *page, int video)
     PagePass(page, 0);
 }
 
-void TakeFirstPass(PageState *page, const FirstPass *log)
+void TakeFirstPass(PageState *page, const FirstPass *log, const char *name)
 {
     if (page->streams.choice == 0)
         return;
     page->streams.firstPass = log;
+    snprintf(page->streams.firstPassName, FIELD_TEXT_SIZE, "%s", name);
     char frames[FIELD_TEXT_SIZE];
     snprintf(frames, sizeof frames, "%.0f", log->frames);
     Choose(page, IDC_BY_FRAMES, 1);
     ChangeText(page, IDC_FRAMES, frames);
+}
+
+void RemoveFirstPass(PageState *page)
+{
+    page->streams.firstPass = 0;
+    page->streams.firstPassName[0] = '\0';
+    PagePass(page, 0);
 }
 
 bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const char *name)

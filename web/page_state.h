@@ -58,8 +58,10 @@ void ChangeSetting(PageState *page, int setting, const char *text);
 void ChooseVideoFormat(PageState *page, int video);
 // With a muxer, the encoder's first pass as the core read its log: its
 // frames are the length, and the models count its frame structure, as
-// --first-pass gives them. The log stays the caller's.
-void TakeFirstPass(PageState *page, const FirstPass *log);
+// --first-pass gives them. The log stays the caller's; the name is its
+// file's, for the address. Removed, the length stays as the log gave it.
+void TakeFirstPass(PageState *page, const FirstPass *log, const char *name);
+void RemoveFirstPass(PageState *page);
 // With a muxer, a subtitle file the worker read, as a new row (false when
 // the reader refused it or the rows are full); a row removed.
 bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const char *name);

@@ -9,6 +9,7 @@
 #include "core/containers/stored_stream.h"
 #include "core/preset_lists.h"
 #include "core/typed_values.h"
+#include "web/address_keys.h"
 
 // The page's names of the containers, by kind.
 static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
@@ -168,9 +169,6 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
     double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
     if (tracks > MAX_STREAMS)
         return "A file holds at most 64 audio tracks.";
-    int attached = record->takesAttachments ? streams.attachments.count : 0;
-    if (tracks + streams.subtitles.count + attached > MAX_STREAMS)
-        return "A file holds at most 64 streams beside the video.";
     // A group of no tracks still has its rate, which the command line checks
     // as well, and a format other than its start-up one that the muxer must take.
     for (int i = 0; i < 2 + streams.tracks; ++i) {
@@ -203,6 +201,8 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
     append(context, "vcodec", VIDEO_FORMAT_NAMES[streams.video]);
     for (int i = 0; i < SETTING_RESOLUTION; ++i)
         append(context, PAGE_SETTING_NAMES[i], streams.setting[i]);
+    if (streams.firstPassName[0])
+        append(context, "firstpass", streams.firstPassName);
     for (int g = 0; g < 2; ++g)
         if (streams.fileName[g][0])
             append(context, g == 0 ? "a-file" : "b-file", streams.fileName[g]);
@@ -242,14 +242,10 @@ static bool See(bool *seen)
 // kbps/KB choice, then the texts), or false.
 static bool TrackKey(const char *key, int *index, int *part)
 {
-    int n = 0, length = 0;
-    if (sscanf(key, "track%d-%n", &n, &length) != 1 || length == 0 || n < 1 || n > MAX_STREAMS)
+    const char *name;
+    int n = NumberedKey(key, "track", MAX_STREAMS, &name);
+    if (!n || *name++ != '-')
         return false;
-    char canonical[FIELD_TEXT_SIZE];
-    snprintf(canonical, sizeof canonical, "track%d-", n);
-    if (strncmp(key, canonical, strlen(canonical)) != 0)
-        return false;
-    const char *name = key + length;
     *index = n - 1;
     int text = NamedIndex(TRACK_TEXT_NAMES, TRACK_TEXTS, name);
     if (strcmp(name, "format") == 0)
@@ -285,6 +281,10 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
             snprintf(streams->fileName[g], FIELD_TEXT_SIZE, "%s", value);
             return See(&seen->fileName[g]) && value[0];
         }
+    if (strcmp(key, "firstpass") == 0) {
+        snprintf(streams->firstPassName, FIELD_TEXT_SIZE, "%s", value);
+        return See(&seen->firstPassName) && value[0];
+    }
     if (strcmp(key, "vcodec") == 0) {
         streams->video = NamedIndex(VIDEO_FORMAT_NAMES, VIDEO_FORMAT_COUNT, value);
         return See(&seen->video) && streams->video >= 0;
@@ -325,7 +325,7 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
             if (seen.setting[i])
                 return false;
         if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1] ||
-            streams.subtitles.count || streams.attachments.count)
+            seen.firstPassName || streams.subtitles.count || streams.attachments.count)
             return false;
     } else if (!seen.tracks) {
         return false;

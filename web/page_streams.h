@@ -60,6 +60,9 @@ struct PageStreams {
     char fileName[2][FIELD_TEXT_SIZE];
     // The encoder's first pass, from a log dropped onto the page; 0 for none.
     const FirstPass *firstPass;
+    // The log's name, kept by the address as a file's is: opened again, the
+    // page counts without the log until it is dropped again.
+    char firstPassName[FIELD_TEXT_SIZE];
     PageSubtitles subtitles;
     PageAttachments attachments;
 };
@@ -100,7 +103,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
 
 // Which of their pairs an address has given so far.
 struct StreamsSeen {
-    bool choice, video, tracks, fileName[2];
+    bool choice, video, tracks, fileName[2], firstPassName;
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
     bool subtitle[MAX_PAGE_SUBTITLES];

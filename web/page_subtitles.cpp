@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/containers/added_subtitles.h"
+#include "web/address_keys.h"
 
 SubtitleReading ReadSubtitleFile(ReadBytes read, void *context, unsigned long long fileBytes)
 {
@@ -73,12 +74,10 @@ void AppendSubtitlesAddress(const PageSubtitles &subtitles, AppendPair append, v
 int ReadSubtitlesPair(PageSubtitles *subtitles, bool seen[MAX_PAGE_SUBTITLES], const char *key,
                       const char *value)
 {
-    int n = 0, length = 0;
-    if (sscanf(key, "subtitle%d%n", &n, &length) != 1 || key[length] != '\0')
+    int n = NumberedKey(key, "subtitle", MAX_PAGE_SUBTITLES, 0);
+    if (!n)
         return -1;
-    char canonical[FIELD_TEXT_SIZE];
-    snprintf(canonical, sizeof canonical, "subtitle%d", n);
-    if (n < 1 || n > MAX_PAGE_SUBTITLES || strcmp(key, canonical) != 0 || seen[n - 1] || !value[0])
+    if (seen[n - 1] || !value[0])
         return false;
     seen[n - 1] = true;
     if (n > subtitles->count)

@@ -9,6 +9,7 @@ import base64
 import json
 import os
 import random
+import shutil
 import struct
 import subprocess
 import sys
@@ -256,6 +257,54 @@ class ContainersTest(unittest.TestCase):
                     self.assertNotEqual(page.js(MODULE_VALUES % "null"), expected)
                     page.replace("frames", "99")
                     self.assertNotEqual(page.js("document.getElementById('problem').textContent"), "")
+                    page.replace("frames", "100")
+                    self.named_log_in_the_address(log + "-0.log", args, printed["bitrate"])
+
+    def named_log_in_the_address(self, path, args, with_log):
+        """The address names the log and holds none of it: opened again, the
+        page counts as without a log until it is dropped again."""
+        page, name = self.page, os.path.basename(path)
+        bitrate = "document.getElementById('bitrate').textContent"
+        note = "document.getElementById('first-pass-note')"
+        address = page.snapshot()["address"]
+        self.assertIn(f"&firstpass={name}&", address)
+        without = [a for a in args if a not in ("--first-pass", path)] + ["--frames", "100"]
+        without = json.loads(subprocess.run([CLI, *without], capture_output=True, text=True,
+                                            check=True).stdout)["bitrate"]
+        self.assertNotEqual(without, with_log)
+        page.open(address)
+        self.assertEqual(page.snapshot()["address"], address)
+        self.assertEqual(page.js(note + ".textContent"), f"{name}: drop it again for its frames.")
+        self.assertEqual(page.js(bitrate), without)
+        page.drop_file("first-pass-file", path)
+        self.browser.wait_for(f"{note}.textContent.endsWith('counts every frame.')")
+        self.assertEqual(page.js(bitrate), with_log)
+        self.assertEqual(page.snapshot()["address"], address)
+        # Another log in its place: the address names that one.
+        other = os.path.join(os.path.dirname(path), "other.log")
+        shutil.copyfile(path, other)
+        page.drop_file("first-pass-file", other)
+        self.browser.wait_for(f"{note}.textContent.startsWith('other.log: ')")
+        self.assertEqual(page.snapshot()["address"], address.replace(f"={name}&", "=other.log&"))
+        self.assertTrue(page.focus("first-pass-remove"))
+        page.key(" ", "Space", 32, text=" ")
+        self.assertEqual(page.js(bitrate), without)
+        self.assertEqual(page.js(f"[{note}.hidden, document.activeElement.id]"), [True, "first-pass-file"])
+        self.assertEqual(page.snapshot()["address"], address.replace(f"&firstpass={name}", ""))
+        # Opened as before without the pair; a pair the address does not take
+        # changes nothing: the page opens as at start-up.
+        page.open(address.replace(f"&firstpass={name}", ""))
+        self.assertEqual(page.snapshot()["address"], address.replace(f"&firstpass={name}", ""))
+        page.open()
+        start = page.snapshot()["address"]
+        dialog = address.split("&container=", 1)[0]
+        for garbled in (address.replace(f"firstpass={name}", "firstpass="),
+                        address.replace(f"firstpass={name}", f"firstpass={name}&firstpass={name}"),
+                        address.replace(f"firstpass={name}", "firstpas=x"),
+                        dialog + f"&firstpass={name}"):
+            with self.subTest(address=garbled):
+                page.open(garbled)
+                self.assertEqual(page.snapshot()["address"], start)
 
 
 if __name__ == "__main__":

@@ -3,16 +3,19 @@ radio choices, a file dropped and a file chosen, the colours the page shows,
 the address round trip, the keyboard alone, the labels a screen reader reads
 and a phone's width.  page_test.py SITE"""
 
+import functools
+import http.server
 import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 from page_input import Chromium, Page, serve
-from chromium import EXAMPLE
+from chromium import EXAMPLE, QuietHandler
 
 BLUE, RED = "rgb(0, 0, 192)", "rgb(240, 0, 0)"
 SITE = None
@@ -50,6 +53,13 @@ def file_sizes():
 
 
 KB = file_sizes()
+
+# As the page without a container choice wrote it, a typed size of 1000000 KB.
+TYPED_ADDRESS = ("size-preset=1529947.9%20%20%20%20D5%2F3&size-mul=1&size-div=1&size-kb=1000000"
+                 "&fps=25.000&by-duration=0&by-frames=1&hours=1&minutes=30&seconds=0.000&frames=135000"
+                 "&a-tracks=1&a-format=2&a-by-rate=1&a-by-size=0&a-rate=192&a-size=126562.500"
+                 "&a-il-frames=1&b-tracks=0&b-format=2&b-by-rate=1&b-by-size=0&b-rate=192"
+                 "&b-size=126562.500&b-il-frames=1&frame-overhead=0&source=typed&mode=xvid")
 
 
 class PageTest(unittest.TestCase):
@@ -120,6 +130,53 @@ class PageTest(unittest.TestCase):
         page.replace("size-kb", "100000")  # less than the audio
         self.assertShows({"bitrate": "-121"}, RED)
         self.assertEqual(page.snapshot()["bar"], "")
+
+    def test_the_page_as_built_shows_the_start_up_state_and_keeps_what_is_typed_before_the_module(self):
+        page = self.page
+
+        def shown():
+            # A list as built holds its chosen item alone: compared by its text.
+            state = page.snapshot()
+            del state["address"]  # written by the module
+            for f in state["fields"].values():
+                f.pop("selection", None)
+            state["lists"] = page.js("[...document.querySelectorAll('main select')]"
+                                     ".map(s => `${s.id}: ${s.selectedOptions[0]?.text}`)")
+            return state
+
+        started = shown()
+        self.assertEqual(started["fields"]["bitrate"]["text"], "2124.188")
+        release = threading.Event()
+
+        class HeldModule(QuietHandler):
+            def do_GET(self):
+                if self.path.startswith("/ondrel.wasm"):
+                    release.wait(60)
+                super().do_GET()
+
+        # A server of its own: a new origin, whose module no cache holds.
+        for fragment, before in (("", started), (TYPED_ADDRESS, None)):
+            with self.subTest(address=fragment):
+                release.clear()
+                held = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(HeldModule, directory=SITE))
+                threading.Thread(target=held.serve_forever, daemon=True).start()
+                self.browser.events.clear()
+                self.browser.call("Page.navigate", url=f"http://127.0.0.1:{held.server_address[1]}/#{fragment}")
+                self.browser.wait_event("Page.domContentEventFired")
+                self.assertFalse(page.js("performance.getEntriesByName('ondrel-ready').length"))
+                if before:
+                    self.assertEqual(shown(), before)
+                    self.assertTrue(page.js("performance.getEntriesByName('ondrel-result').length"))
+                    page.replace("size-kb", "1000000")
+                else:
+                    # The start-up result is no result for the address's state.
+                    self.assertEqual(page.text("bitrate"), "")
+                release.set()
+                self.browser.wait_for("performance.getEntriesByName('ondrel-ready').length")
+                self.assertShows({"bitrate": "1320.237", "size-kb": "1000000"}, BLUE)
+                self.assertEqual(page.snapshot()["address"], TYPED_ADDRESS)
+                held.shutdown()
+                held.server_close()
 
     def test_radio_choices_enable_their_fields(self):
         page = self.page
@@ -266,7 +323,7 @@ class PageTest(unittest.TestCase):
         # and the worker's script, fetched once a file is read
         sizes = [os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE)]
         self.assertEqual(len(sizes), 5)
-        self.assertLessEqual(sum(sizes), 150 * 1024)
+        self.assertLessEqual(sum(sizes), 150_000)
 
     def choose_muxer(self, label):
         """Tab to the container list, then arrows until it shows the label."""
@@ -282,12 +339,7 @@ class PageTest(unittest.TestCase):
         self.fail(f"no container {label}")
 
     def test_an_address_of_the_dialog_page_opens_to_the_same_state(self):
-        # As the page without a container choice wrote it, a typed size of 1000000 KB.
-        address = ("size-preset=1529947.9%20%20%20%20D5%2F3&size-mul=1&size-div=1&size-kb=1000000"
-                   "&fps=25.000&by-duration=0&by-frames=1&hours=1&minutes=30&seconds=0.000&frames=135000"
-                   "&a-tracks=1&a-format=2&a-by-rate=1&a-by-size=0&a-rate=192&a-size=126562.500"
-                   "&a-il-frames=1&b-tracks=0&b-format=2&b-by-rate=1&b-by-size=0&b-rate=192"
-                   "&b-size=126562.500&b-il-frames=1&frame-overhead=0&source=typed&mode=xvid")
+        address = TYPED_ADDRESS
         self.page.open(address)
         self.assertShows({"bitrate": "1320.237", "size-kb": "1000000"}, BLUE)
         state = self.page.snapshot()
@@ -442,11 +494,20 @@ class PageTest(unittest.TestCase):
         page.click("a-by-size")
         page.replace("resolution", "1920x108")
         page.drop_file("a-size", path)
-        self.browser.wait_for("!document.getElementById('a-size-progress').hidden")
+        # The read under way, as its progress says: some of it read, not all.
+        progress = "document.getElementById('a-size-progress')"
+        self.browser.wait_for(f"{progress}.value > 0 || {progress}.hidden")
+        self.assertEqual(page.js(f"[!{progress}.hidden, {progress}.value > 0]"), [True, True])
+        bpp = "document.getElementById('bpp').textContent"
+        before = page.js(bpp)
         page.type("0")  # into the resolution field, which keeps the focus
-        answered, reading = page.js("[document.getElementById('bpp').textContent,"
-                                    " !document.getElementById('a-size-progress').hidden]")
-        self.assertEqual((answered != "", reading), (True, True))
+        # The key changes the result while the read goes on: what the page
+        # shows once it has answered, or once the read is over.
+        self.browser.wait_for(f"(window.answered = [{bpp}, !{progress}.hidden, {progress}.value])"
+                              f" && ({bpp} !== {json.dumps(before)} || {progress}.hidden)")
+        answered, reading, read = page.js("window.answered")
+        self.assertNotEqual(answered, before)
+        self.assertTrue(reading and read < 1, f"the read was over ({read}) before the key was answered")
         page.shows("a-size", "97656.188")
         # As ondrel-cli --container mkv --frames 135000 --size 700MB --a-file gives it
         self.assertShows({"bitrate": "884.947"}, BLUE)

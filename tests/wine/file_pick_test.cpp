@@ -63,7 +63,7 @@ struct OpenDialogWatch {
     static const UINT DEADLINE_MS = 10000;
 
     // Runs from the open dialog's own message loop, once it is fully set up.
-    static void CALLBACK Inspect(HWND, UINT, UINT_PTR, DWORD)
+    static void CALLBACK Examine(HWND, UINT, UINT_PTR, DWORD)
     {
         KillTimer(nullptr, timer);
         owner = GetWindow(dialog, GW_OWNER);
@@ -91,7 +91,7 @@ struct OpenDialogWatch {
         if (code == HCBT_ACTIVATE && WindowText(window) == "Select audio file") {
             ++opened;
             dialog = window;
-            timer = SetTimer(nullptr, 0, 1, Inspect);
+            timer = SetTimer(nullptr, 0, 1, Examine);
             deadline = SetTimer(nullptr, 0, DEADLINE_MS, GiveUp);
         } else if (code == HCBT_DESTROYWND && window == dialog) {
             KillTimer(nullptr, deadline);
