@@ -551,6 +551,13 @@ class PageTest(unittest.TestCase):
             hidden = self.page.js("[...document.querySelectorAll('main input:not([type=file]), main select')]"
                                   ".filter(el => el.getBoundingClientRect().right > 360).map(el => el.id)")
             self.assertEqual(hidden, [])
+            # At a common phone's 390 px, what reads as one stays on one line.
+            self.browser.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                              deviceScaleFactor=3, mobile=True)
+            self.page.open()
+            for ids in (["size-preset", "size-mul", "size-div"], ["hours", "minutes", "seconds"]):
+                tops = self.page.js(f"{json.dumps(ids)}.map(id => document.getElementById(id).getBoundingClientRect().top)")
+                self.assertEqual(len(set(tops)), 1, dict(zip(ids, tops)))
         finally:
             self.browser.call("Emulation.clearDeviceMetricsOverride")
 
