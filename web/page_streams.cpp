@@ -169,6 +169,9 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
     double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
     if (tracks > MAX_STREAMS)
         return "A file holds at most 64 audio tracks.";
+    int attached = record->takesAttachments ? streams.attachments.count : 0;
+    if (tracks + streams.subtitles.count + attached > MAX_STREAMS)
+        return "A file holds at most 64 streams in all.";
     // A group of no tracks still has its rate, which the command line checks
     // as well, and a format other than its start-up one that the muxer must take.
     for (int i = 0; i < 2 + streams.tracks; ++i) {

@@ -33,15 +33,25 @@ CASES = [
 # The page's address in a module of its own: each value's bits.
 MODULE_VALUES = stream_rows_test.CHAPTER_VALUES
 
-# Whether the page's module takes the fragment as an address.
-LOADS = """(async (fragment) => {
+# The page's module opened at the fragment, then: what it gives (false when
+# the fragment is no address).
+AT_FRAGMENT = """(async (fragment) => {
   const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
   const m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), stubs)).instance.exports;
   const b = new Uint8Array(m.memory.buffer, m.io(), m.io_size());
   b[new TextEncoder().encodeInto(fragment, b).written] = 0;
   m.start();
-  return m.load();
+  if (!m.load()) return false;
+  m.pass(0);
+  %s
 })(%s)"""
+LOADS = "return true;"
+PROBLEM = "m.problem(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0)));"
+
+
+def at_fragment(fragment, then):
+    return AT_FRAGMENT % (then, json.dumps(fragment))
+
 
 ROWS = "[...document.querySelectorAll('#attachments li .track-name')].map(e => e.textContent)"
 BITRATE = "document.getElementById('bitrate').textContent"
@@ -171,7 +181,7 @@ class AttachmentRowsTest(unittest.TestCase):
         base = page.snapshot()["address"]
         # An address from before, with no attachment pairs, opens as before.
         self.assertNotIn("attach", base)
-        self.assertTrue(page.js(LOADS % json.dumps(base)))
+        self.assertTrue(page.js(at_fragment(base, LOADS)))
         for pairs, loads in [("&attach1=a.ttf&attach1-bytes=10", True),
                              ("&attach1-bytes=10&attach1=a.ttf&attach2=b&attach2-bytes=0", True),
                              ("&attach1=a.ttf", False),
@@ -184,12 +194,26 @@ class AttachmentRowsTest(unittest.TestCase):
                              ("&attach01=a.ttf&attach01-bytes=10", False),
                              ("&attach1=a.ttf&attach1-size=10", False)]:
             with self.subTest(pairs=pairs):
-                self.assertEqual(page.js(LOADS % json.dumps(base + pairs)), loads)
+                self.assertEqual(page.js(at_fragment(base + pairs, LOADS)), loads)
+        # No more streams than ondrel-cli takes: 62 tracks added and 2 files, not 3.
+        tracks = "".join(f"&track{i}-format=aac&track{i}-by=kbps&track{i}-kbps=32&track{i}-kb=&track{i}-hz=48000"
+                         for i in range(1, 63))
+        many = base.replace("&tracks=0", "&tracks=62" + tracks)
+        self.assertNotEqual(many, base)
+        options = ["--container", "mkv"] + [a for _ in range(62) for a in ("--add-audio", "aac:32@48000")]
+        for files, problem in [(2, ""), (3, "A file holds at most 64 streams in all.")]:
+            with self.subTest(files=files):
+                pairs = "".join(f"&attach{i}=x.ttf&attach{i}-bytes=10" for i in range(1, files + 1))
+                self.assertEqual(page.js(at_fragment(many + pairs, PROBLEM)), problem)
+                cli = subprocess.run([CLI] + options + INPUTS + ["--attach", self.path("x.ttf")] * files,
+                                     capture_output=True, text=True)
+                self.assertEqual(cli.stderr, "ondrel-cli: --attach: more than 64 streams in all with --container\n"
+                                 if problem else "")
         # The dialog's model takes none.
         page.open()
         dialog = page.snapshot()["address"]
-        self.assertTrue(page.js(LOADS % json.dumps(dialog)))
-        self.assertFalse(page.js(LOADS % json.dumps(dialog + "&attach1=a.ttf&attach1-bytes=10")))
+        self.assertTrue(page.js(at_fragment(dialog, LOADS)))
+        self.assertFalse(page.js(at_fragment(dialog + "&attach1=a.ttf&attach1-bytes=10", LOADS)))
 
 
 if __name__ == "__main__":
