@@ -2,7 +2,8 @@
 same names and sizes: files chosen through the file input or dropped in
 headless Chromium, the bits of every value and the rate the page shows; a row
 removed by the keyboard; the address holding each row whole (a reload gives the
-same result); the containers that take no attachments.
+same result), and the addresses the page takes; the containers that take no
+attachments, and no more streams than ondrel-cli takes.
     attachment_rows_test.py SITE ONDREL-CLI"""
 
 import json
