@@ -4,9 +4,9 @@
 
 #include <math.h>
 
-#include "cli/attached_files.h"
 #include "core/bits_per_pixel.h"
 #include "core/calculation.h"
+#include "core/containers/attached_file.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/stream_plan.h"
 #include "core/control_ids.h"

@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cli/attached_files.h"
 #include "cli/red_reason.h"
 #include "cli/request.h"
 #include "core/containers/added_subtitles.h"
+#include "core/containers/attached_file.h"
 #include "core/containers/container_model_inputs.h"
 #include "core/containers/stored_stream.h"
 #include "core/control_ids.h"
@@ -114,13 +114,8 @@ static void ApplyContainer(const Request &request, Inputs *in)
         settings.addedStream[settings.added++] = AddedFileStream(request, request.file[i]);
     for (int i = 0; i < request.attachedCount && settings.added < MAX_STREAMS; ++i) {
         const AttachedFile &file = request.attached[i];
-        StreamSettings &stream = settings.addedStream[settings.added++];
-        const char *name = AttachedFileName(file.path);
-        stream.kind = STREAM_ATTACHMENT;
-        stream.format = -1;
-        stream.payloadBytes = (double)file.bytes;
-        stream.nameBytes = (double)strlen(name);
-        stream.mimeBytes = (double)strlen(AttachmentMimeType(name));
+        settings.addedStream[settings.added++] =
+            AttachedFileStream(AttachedFileName(file.path), (double)file.bytes);
     }
     settings.chapters = request.given[OPT_CHAPTERS] ? ReadCount(request.text[OPT_CHAPTERS]) : 0;
     for (int g = 0; g < 2; ++g) {

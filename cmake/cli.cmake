@@ -42,8 +42,7 @@ function(add_ondrel_cli)
   add_library(cli_core STATIC cli/parse_options.cpp cli/messages.cpp
     cli/run_cli.cpp cli/print_result.cpp cli/red_reason.cpp cli/file_size.cpp
     cli/container_options.cpp cli/source_options.cpp cli/keep_options.cpp
-    cli/audio_file_library.cpp cli/first_pass_option.cpp
-    cli/attached_files.cpp)
+    cli/audio_file_library.cpp cli/first_pass_option.cpp)
   target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES} source_probe)
   target_compile_options(cli_core PRIVATE -fno-exceptions -fno-rtti)
 

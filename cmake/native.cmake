@@ -47,7 +47,7 @@ add_executable(core_tests
   tests/core/field_text_test.cpp
   tests/core/field_table_test.cpp
   tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
-  tests/core/subtitle_stream_test.cpp
+  tests/core/subtitle_stream_test.cpp tests/core/attached_file_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
@@ -135,8 +135,8 @@ add_test(NAME damaged_audio_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxe
 if(ONDREL_WEB_SITE)
   find_program(NODE node REQUIRED)
   find_program(PYTHON python3 REQUIRED)
-  add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp web/address_keys.cpp
-    web/size_limits.cpp)
+  add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp
+    web/page_attachments.cpp web/address_keys.cpp web/size_limits.cpp)
   target_link_libraries(page_state PUBLIC core)
 
   add_executable(web_case_dump tests/web/case_dump.cpp tests/recalc_cases.cpp
@@ -156,6 +156,8 @@ if(ONDREL_WEB_SITE)
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_stream_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/stream_rows_test.py
                                         ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_attachment_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/attachment_rows_test.py
+                                            ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   if(TARGET ondrel-fit)
     add_test(NAME web_commands COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/commands_test.py
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-fit>)

@@ -5,14 +5,26 @@ set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is asse
 
 # Sized for the page's download rather than for speed: its passes take
 # microseconds either way.
-add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz)
+# No global constructor either (the compiler refuses one), so that the module
+# needs no start routine.
+add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -Wglobal-constructors)
 add_core()
+# The module's copies and fills as the bulk memory instructions of every
+# browser since 2021, not as calls of the C library's functions: 1.5 KB less.
+# (Not for the command line below, whose errno this compiler then refuses.)
+set(WEB_MODULE_OPTIONS -mbulk-memory)
+target_compile_options(core PRIVATE ${WEB_MODULE_OPTIONS})
 
-add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/address_keys.cpp web/size_limits.cpp web/module.cpp)
+add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/address_keys.cpp web/size_limits.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
+target_compile_options(ondrel-web PRIVATE ${WEB_MODULE_OPTIONS})
 set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # A module of exported functions: no start routine, no C++ runtime, no names.
-target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all)
+# Its constructors' caller, empty, is exported so that the linker takes it for
+# a library's: else it wraps every export in a call of the C library's exit
+# handlers (stdio's flush and atexit's), which the module has no use for.
+target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all
+  -Wl,--export=__wasm_call_ctors)
 
 foreach(file ondrel.js ondrel.css reader.js)
   configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)

@@ -244,6 +244,23 @@ EXPORT(subtitle_rows) int SubtitleRows() { return g_page.streams.subtitles.count
 EXPORT(subtitle_name) int SubtitleName(int i) { return Out(g_page.streams.subtitles.name[i]); }
 EXPORT(subtitle_read) bool SubtitleRead(int i) { return g_page.streams.subtitles.read[i]; }
 
+// The attachment rows, with a muxer that stores attachments: a file of the
+// name in the buffer and of this size added; row i's name and size, as it
+// shows them, into the buffer.
+EXPORT(attachments_shown) bool AttachmentsShown()
+{
+    const ContainerRecord *record = ChoiceRecord(g_page.streams.choice);
+    return record && record->takesAttachments;
+}
+EXPORT(add_attachment) bool AddAttachmentRow(double bytes) { return AddPageAttachment(&g_page, g_io, bytes); }
+EXPORT(remove_attachment) void RemoveAttachmentRow(int i) { RemovePageAttachment(&g_page, i); }
+EXPORT(attachment_rows) int AttachmentRows() { return g_page.streams.attachments.count; }
+EXPORT(attachment_label) int AttachmentRowLabel(int i)
+{
+    AttachmentLabel(g_page.streams.attachments, i, g_io, sizeof g_io);
+    return (int)strlen(g_io);
+}
+
 // Group g's file: its name into the buffer; whether its frames count (it was
 // read since the page opened).
 EXPORT(file_name) int FileName(int g) { return Out(g_page.streams.fileName[g]); }

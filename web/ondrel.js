@@ -128,7 +128,11 @@ function page(m) {
       if (row) row.hidden = !m.setting_shown(k);
     });
     trackRows();
-    subtitleRows();
+    fileRows('subtitles', 'subtitle', 'subtitles', m.subtitle_rows(), i => text(m.subtitle_name, i),
+             (i, n) => m.subtitle_read(i) ? n : `${n}: drop it again for its events`, m.remove_subtitles);
+    $('attachments-zone').hidden = !m.attachments_shown();
+    fileRows('attachments', 'attach', 'attachment', m.attachment_rows(), i => text(m.attachment_label, i),
+             (i, n) => n, m.remove_attachment);
     const more = [['whole-kbps', m.whole_kbps, v => `${v} kbps for the encoder`],
                   ['bpp', m.bpp, v => `${v} bits per pixel`], ['uncertainty', m.uncertainty, v => `± ${v} KB`]];
     for (const [id, call, say] of more) { const v = text(call); $(id).textContent = v && say(v); }
@@ -210,14 +214,23 @@ function page(m) {
     if (file && m.container()) readInWorker(file, true, $('subtitles-progress'), m.take_subtitles, 'subtitles (SRT, ASS/SSA or PGS)');
   }
 
-  function subtitleRows() {
-    $('subtitles').replaceChildren(...Array.from({length: m.subtitle_rows()}, (_, i) => {
-      const row = $('subtitle-row').content.firstElementChild.cloneNode(true), name = text(m.subtitle_name, i);
-      row.querySelector('.track-name').textContent = m.subtitle_read(i) ? name : `${name}: drop it again for its events`;
-      const remove = row.querySelector('button');
-      remove.id = `subtitle${i + 1}-remove`;
-      remove.setAttribute('aria-label', `Remove subtitles ${name}`);
-      remove.addEventListener('click', () => { m.remove_subtitles(i); update(true); $('add-subtitles').focus(); });
+  // The files chosen through the button or dropped onto the zone go to take.
+  function chooser(button, input, zone, take) {
+    $(button).addEventListener('click', () => $(input).click());
+    $(input).addEventListener('change', e => { take(e.target.files); e.target.value = ''; });
+    $(zone).addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
+    $(zone).addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); take(e.dataTransfer.files); });
+  }
+
+  // Rows of files, each with a Remove button that names it.
+  function fileRows(list, key, what, count, name, shows, remove) {
+    $(list).replaceChildren(...Array.from({length: count}, (_, i) => {
+      const row = $('file-row').content.firstElementChild.cloneNode(true), n = name(i);
+      row.querySelector('.track-name').textContent = shows(i, n);
+      const button = row.querySelector('button');
+      button.id = `${key}${i + 1}-remove`;
+      button.setAttribute('aria-label', `Remove ${what} ${n}`);
+      button.addEventListener('click', () => { remove(i); update(true); $('add-' + list).focus(); });
       return row;
     }));
   }
@@ -300,12 +313,8 @@ function page(m) {
   container.length = 0;
   for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
   container.addEventListener('change', () => { m.set_container(container.selectedIndex); update(true); });
-  const logInput = $('first-pass-input'), logZone = $('first-pass-zone');
-  $('first-pass-file').addEventListener('click', () => logInput.click());
-  logInput.addEventListener('change', () => { if (logInput.files[0]) firstPass(logInput.files[0]); logInput.value = ''; });
+  chooser('first-pass-file', 'first-pass-input', 'first-pass-zone', files => files[0] && firstPass(files[0]));
   $('first-pass-remove').addEventListener('click', () => { m.remove_log(); update(true); $('first-pass-file').focus(); });
-  logZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
-  logZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); if (e.dataTransfer.files[0]) firstPass(e.dataTransfer.files[0]); });
   const videoFormat = $('video-format');
   videoFormat.length = 0;
   for (let v = 0; m.video_label(v) >= 0; v++) videoFormat.add(new Option(get()));
@@ -320,11 +329,12 @@ function page(m) {
     typed(f, f.el.value);
     limits.selectedIndex = 0;
   });
-  const subtitleInput = $('subtitles-input'), subtitleZone = $('subtitles-zone');
-  $('add-subtitles').addEventListener('click', () => subtitleInput.click());
-  subtitleInput.addEventListener('change', () => { subtitles(subtitleInput.files[0]); subtitleInput.value = ''; });
-  subtitleZone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
-  subtitleZone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); subtitles(e.dataTransfer.files[0]); });
+  chooser('add-subtitles', 'subtitles-input', 'subtitles-zone', files => subtitles(files[0]));
+  // Of an attached file only the name and size count.
+  chooser('add-attachments', 'attachments-input', 'attachments-zone', files => {
+    for (const file of files) { put(file.name); m.add_attachment(file.size); }
+    update(true);
+  });
   $('add-track').addEventListener('click', () => {
     m.add_track();
     update(true);

@@ -234,6 +234,21 @@ void RemovePageSubtitles(PageState *page, int i)
     PagePass(page, 0);
 }
 
+bool AddPageAttachment(PageState *page, const char *name, double bytes)
+{
+    const ContainerRecord *record = ChoiceRecord(page->streams.choice);
+    if (!record || !record->takesAttachments || !AddAttachment(&page->streams.attachments, name, bytes))
+        return false;
+    PagePass(page, 0);
+    return true;
+}
+
+void RemovePageAttachment(PageState *page, int i)
+{
+    RemoveAttachment(&page->streams.attachments, i);
+    PagePass(page, 0);
+}
+
 void AddPageTrack(PageState *page)
 {
     if (AddTrack(&page->streams))

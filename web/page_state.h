@@ -66,6 +66,10 @@ void RemoveFirstPass(PageState *page);
 // the reader refused it or the rows are full); a row removed.
 bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const char *name);
 void RemovePageSubtitles(PageState *page, int i);
+// With a muxer that stores attachments, a file of this name and size as a
+// new row (false when the rows are full); a row removed.
+bool AddPageAttachment(PageState *page, const char *name, double bytes);
+void RemovePageAttachment(PageState *page, int i);
 void AddPageTrack(PageState *page);
 void RemovePageTrack(PageState *page, int i);
 void ChangeTrackText(PageState *page, int i, int part, const char *text);

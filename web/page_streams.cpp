@@ -139,6 +139,7 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
         stream.sampleRate = ReadNumber(streams.track[i].text[TRACK_HZ]);
     }
     ApplySubtitles(streams.subtitles, *record, &settings);
+    ApplyAttachments(streams.attachments, *record, &settings);
     settings.chapters = record->takesChapters ? ReadCount(streams.setting[SETTING_CHAPTERS]) : 0;
 }
 
@@ -168,6 +169,9 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
     double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
     if (tracks > MAX_STREAMS)
         return "A file holds at most 64 audio tracks.";
+    int attached = record->takesAttachments ? streams.attachments.count : 0;
+    if (tracks + streams.subtitles.count + attached > MAX_STREAMS)
+        return "A file holds at most 64 streams in all.";
     // A group of no tracks still has its rate, which the command line checks
     // as well, and a format other than its start-up one that the muxer must take.
     for (int i = 0; i < 2 + streams.tracks; ++i) {
@@ -218,6 +222,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
         }
     }
     AppendSubtitlesAddress(streams.subtitles, append, context);
+    AppendAttachmentsAddress(streams.attachments, append, context);
 }
 
 static int NamedIndex(const char *const names[], int count, const char *value)
@@ -296,6 +301,9 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
     int subtitle = ReadSubtitlesPair(&streams->subtitles, seen->subtitle, key, value);
     if (subtitle >= 0)
         return subtitle;
+    int attachment = ReadAttachmentsPair(&streams->attachments, seen->attachment, key, value);
+    if (attachment >= 0)
+        return attachment;
     int index, part;
     if (!TrackKey(key, &index, &part))
         return -1;
@@ -320,7 +328,7 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
             if (seen.setting[i])
                 return false;
         if (seen.tracks || seen.video || seen.fileName[0] || seen.fileName[1] ||
-            seen.firstPassName || streams.subtitles.count)
+            seen.firstPassName || streams.subtitles.count || streams.attachments.count)
             return false;
     } else if (!seen.tracks) {
         return false;
@@ -329,5 +337,6 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
         for (bool part : seen.track[i])
             if (part != (i < streams.tracks))
                 return false;
-    return SubtitlesComplete(streams.subtitles, seen.subtitle);
+    return SubtitlesComplete(streams.subtitles, seen.subtitle) &&
+           AttachmentsComplete(streams.attachments, seen.attachment);
 }

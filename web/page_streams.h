@@ -10,6 +10,7 @@
 #include "core/field_text.h"
 #include "core/readers/audio_stream.h"
 #include "core/readers/first_pass_log.h"
+#include "web/page_attachments.h"
 #include "web/page_subtitles.h"
 
 // The choices: 0 is the dialog's own model, then every record of the
@@ -63,6 +64,7 @@ struct PageStreams {
     // page counts without the log until it is dropped again.
     char firstPassName[FIELD_TEXT_SIZE];
     PageSubtitles subtitles;
+    PageAttachments attachments;
 };
 
 void StartStreams(PageStreams *streams);
@@ -105,6 +107,7 @@ struct StreamsSeen {
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
     bool subtitle[MAX_PAGE_SUBTITLES];
+    AttachmentsSeen attachment;
 };
 // One pair of the address: -1 when the key is none of theirs, else whether
 // the value is one the key takes (and the key not seen before).

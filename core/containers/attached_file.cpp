@@ -1,4 +1,4 @@
-#include "cli/attached_files.h"
+#include "core/containers/attached_file.h"
 
 #include <string.h>
 
@@ -34,4 +34,15 @@ const char *AttachmentMimeType(const char *fileName)
             if (SameTextAnyCase(dot + 1, type.extension))
                 return type.mimeType;
     return "application/octet-stream";
+}
+
+StreamSettings AttachedFileStream(const char *fileName, double bytes)
+{
+    StreamSettings stream = {};
+    stream.kind = STREAM_ATTACHMENT;
+    stream.format = -1;
+    stream.payloadBytes = bytes;
+    stream.nameBytes = (double)strlen(fileName);
+    stream.mimeBytes = (double)strlen(AttachmentMimeType(fileName));
+    return stream;
 }

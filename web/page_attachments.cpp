@@ -1,0 +1,87 @@
+#include "web/page_attachments.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "core/containers/attached_file.h"
+#include "core/typed_values.h"
+#include "web/address_keys.h"
+
+// A byte count the address takes: below 2^53, so exact as a double.
+static const int MAX_COUNT_DIGITS = 15;
+static const char BYTES_KEY[] = "-bytes";
+
+bool AddAttachment(PageAttachments *attachments, const char *name, double bytes)
+{
+    if (!name[0] || attachments->count >= MAX_PAGE_ATTACHMENTS)
+        return false;
+    PageAttachment &row = attachments->row[attachments->count++];
+    snprintf(row.name, FIELD_TEXT_SIZE, "%s", name);
+    row.bytes = bytes;
+    return true;
+}
+
+void RemoveAttachment(PageAttachments *attachments, int i)
+{
+    if (i < 0 || i >= attachments->count)
+        return;
+    --attachments->count;
+    memmove(&attachments->row[i], &attachments->row[i + 1],
+            (attachments->count - i) * sizeof attachments->row[0]);
+}
+
+void AttachmentLabel(const PageAttachments &attachments, int i, char *text, int size)
+{
+    snprintf(text, size, "%s, %.0f bytes", attachments.row[i].name, attachments.row[i].bytes);
+}
+
+void ApplyAttachments(const PageAttachments &attachments, const ContainerRecord &record,
+                      ContainerSettings *settings)
+{
+    for (int i = 0; record.takesAttachments && i < attachments.count && settings->added < MAX_STREAMS; ++i)
+        settings->addedStream[settings->added++] =
+            AttachedFileStream(attachments.row[i].name, attachments.row[i].bytes);
+}
+
+void AppendAttachmentsAddress(const PageAttachments &attachments, AppendPair append, void *context)
+{
+    char key[FIELD_TEXT_SIZE], count[FIELD_TEXT_SIZE];
+    for (int i = 0; i < attachments.count; ++i) {
+        int length = snprintf(key, sizeof key, "attach%d", i + 1);
+        append(context, key, attachments.row[i].name);
+        snprintf(key + length, sizeof key - length, "%s", BYTES_KEY);
+        snprintf(count, sizeof count, "%.0f", attachments.row[i].bytes);
+        append(context, key, count);
+    }
+}
+
+int ReadAttachmentsPair(PageAttachments *attachments, AttachmentsSeen seen, const char *key,
+                        const char *value)
+{
+    const char *rest;
+    int n = NumberedKey(key, "attach", MAX_PAGE_ATTACHMENTS, &rest);
+    bool bytes = n && strcmp(rest, BYTES_KEY) == 0;
+    if (!n || (rest[0] && !bytes))
+        return -1;
+    int digits = (int)strlen(value);
+    if (seen[n - 1][bytes] ||
+        (bytes ? !IsDigits(value, digits) || digits > MAX_COUNT_DIGITS : !value[0]))
+        return false;
+    seen[n - 1][bytes] = true;
+    if (n > attachments->count)
+        attachments->count = n;
+    PageAttachment &row = attachments->row[n - 1];
+    if (bytes)
+        row.bytes = ReadNumber(value);
+    else
+        snprintf(row.name, FIELD_TEXT_SIZE, "%s", value);
+    return true;
+}
+
+bool AttachmentsComplete(const PageAttachments &attachments, const AttachmentsSeen seen)
+{
+    for (int i = 0; i < attachments.count; ++i)
+        if (!seen[i][0] || !seen[i][1])
+            return false;
+    return true;
+}

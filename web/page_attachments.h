@@ -1,0 +1,46 @@
+// The attached files of the stream list (a font for styled subtitles): each
+// counted as ondrel-cli's --attach counts a file of its name and size. Nothing
+// of a file is read but these two, so the address holds the row whole.
+#pragma once
+
+#include "core/containers/container_registry.h"
+#include "core/containers/container_settings.h"
+#include "core/field_text.h"
+#include "web/page_subtitles.h"
+
+const int MAX_PAGE_ATTACHMENTS = 16;
+
+// A name longer than a field's text is cut there, and counted so.
+struct PageAttachment {
+    double bytes;
+    char name[FIELD_TEXT_SIZE];
+};
+
+struct PageAttachments {
+    int count;
+    PageAttachment row[MAX_PAGE_ATTACHMENTS];
+};
+
+// A file as the next row; false for a file of no name or when the list is
+// full.
+bool AddAttachment(PageAttachments *attachments, const char *name, double bytes);
+void RemoveAttachment(PageAttachments *attachments, int i);
+
+// "x.ttf, 4096 bytes": row i as the page shows it.
+void AttachmentLabel(const PageAttachments &attachments, int i, char *text, int size);
+
+// The rows after the settings' other added streams, with a container that
+// takes attachments, as long as there is room.
+void ApplyAttachments(const PageAttachments &attachments, const ContainerRecord &record,
+                      ContainerSettings *settings);
+
+// The address's pairs "attach1=NAME&attach1-bytes=COUNT", ...
+void AppendAttachmentsAddress(const PageAttachments &attachments, AppendPair append, void *context);
+// Which of row i's two pairs, its name and its bytes, an address has given.
+typedef bool AttachmentsSeen[MAX_PAGE_ATTACHMENTS][2];
+// One pair: -1 when the key is none of theirs, else whether it is one taken
+// (a name, or a count of bytes, not seen before). Complete when the rows
+// named are 1 to count, each with both pairs.
+int ReadAttachmentsPair(PageAttachments *attachments, AttachmentsSeen seen, const char *key,
+                        const char *value);
+bool AttachmentsComplete(const PageAttachments &attachments, const AttachmentsSeen seen);
