@@ -136,7 +136,7 @@ if(ONDREL_WEB_SITE)
   find_program(NODE node REQUIRED)
   find_program(PYTHON python3 REQUIRED)
   add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp
-    web/page_attachments.cpp web/address_keys.cpp web/size_limits.cpp)
+    web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp)
   target_link_libraries(page_state PUBLIC core)
 
   add_executable(web_case_dump tests/web/case_dump.cpp tests/recalc_cases.cpp
@@ -167,6 +167,9 @@ if(ONDREL_WEB_SITE)
     COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/random_scripts.py ${ONDREL_WEB_SITE}
             web_scripts.json)
   set_tests_properties(web_random_scripts PROPERTIES FIXTURES_SETUP web_scripts)
+  add_executable(web_address_test tests/web/address_test.cpp)
+  target_link_libraries(web_address_test PRIVATE page_state GTest::gtest_main)
+  add_test(NAME web_address COMMAND web_address_test)
   add_executable(web_replay_test tests/web/replay_test.cpp)
   # Not optimised either: what it tests, page_state, is.
   target_compile_options(web_replay_test PRIVATE -O0)

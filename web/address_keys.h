@@ -5,3 +5,6 @@
 // no leading zero), then what it ends with; else 0. rest, when given, is left
 // at what follows the number.
 int NumberedKey(const char *key, const char *prefix, int max, const char **rest);
+
+// Hands one pair of the address, its value not yet encoded, to what writes it.
+typedef void (*AppendPair)(void *context, const char *key, const char *value);

@@ -176,6 +176,8 @@ function page(m) {
     if (navigator.clipboard?.writeText) navigator.clipboard.writeText(lines).then(() => say('Copied.'), select); else select();
   });
 
+  // Said in the problem line after the update that fills it.
+  const refuse = t => { $('problem').hidden = false; $('problem').textContent = t; };
   // A file read in the worker by the core's reader: its reading and name go
   // to take, in the module; what says so when the reader refuses the file.
   let reader;
@@ -188,10 +190,10 @@ function page(m) {
       progress.hidden = true;
       io().set(e.data.stream);
       const name = io().subarray(e.data.stream.length);
-      name[new TextEncoder().encodeInto(file.name, name.subarray(0, 63)).written] = 0;
+      name[new TextEncoder().encodeInto(file.name, name.subarray(0, -1)).written] = 0;
       const taken = take();
       update(true);
-      if (!taken) { $('problem').hidden = false; $('problem').textContent = `The reader finds no ${what} in ${file.name}.`; }
+      if (!taken) refuse(`The reader finds no ${what} in ${file.name}.`);
     };
     reader.postMessage({file, subtitles});
   }
@@ -332,8 +334,9 @@ function page(m) {
   chooser('add-subtitles', 'subtitles-input', 'subtitles-zone', files => subtitles(files[0]));
   // Of an attached file only the name and size count.
   chooser('add-attachments', 'attachments-input', 'attachments-zone', files => {
-    for (const file of files) { put(file.name); m.add_attachment(file.size); }
+    const refused = [...files].filter(file => { put(file.name); return !m.add_attachment(file.size); });
     update(true);
+    if (refused.length) refuse(`Not attached, as the rows are full or its name too long: ${refused.map(f => f.name).join(', ')}.`);
   });
   $('add-track').addEventListener('click', () => {
     m.add_track();

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/containers/attached_file.h"
+#include "core/field_text.h"
 #include "core/typed_values.h"
 #include "web/address_keys.h"
 
@@ -13,10 +14,11 @@ static const char BYTES_KEY[] = "-bytes";
 
 bool AddAttachment(PageAttachments *attachments, const char *name, double bytes)
 {
-    if (!name[0] || attachments->count >= MAX_PAGE_ATTACHMENTS)
+    size_t length = strlen(name);
+    if (!length || length >= FILE_NAME_SIZE || attachments->count >= MAX_PAGE_ATTACHMENTS)
         return false;
     PageAttachment &row = attachments->row[attachments->count++];
-    snprintf(row.name, FIELD_TEXT_SIZE, "%s", name);
+    memcpy(row.name, name, length + 1);
     row.bytes = bytes;
     return true;
 }
@@ -63,9 +65,10 @@ int ReadAttachmentsPair(PageAttachments *attachments, AttachmentsSeen seen, cons
     bool bytes = n && strcmp(rest, BYTES_KEY) == 0;
     if (!n || (rest[0] && !bytes))
         return -1;
-    int digits = (int)strlen(value);
+    int length = (int)strlen(value);
     if (seen[n - 1][bytes] ||
-        (bytes ? !IsDigits(value, digits) || digits > MAX_COUNT_DIGITS : !value[0]))
+        (bytes ? !IsDigits(value, length) || length > MAX_COUNT_DIGITS
+               : !length || length >= FILE_NAME_SIZE))
         return false;
     seen[n - 1][bytes] = true;
     if (n > attachments->count)
@@ -74,8 +77,13 @@ int ReadAttachmentsPair(PageAttachments *attachments, AttachmentsSeen seen, cons
     if (bytes)
         row.bytes = ReadNumber(value);
     else
-        snprintf(row.name, FIELD_TEXT_SIZE, "%s", value);
+        memcpy(row.name, value, length + 1);
     return true;
+}
+
+bool AttachmentNameKey(const char *key)
+{
+    return NumberedKey(key, "attach", MAX_PAGE_ATTACHMENTS, 0) != 0;
 }
 
 bool AttachmentsComplete(const PageAttachments &attachments, const AttachmentsSeen seen)

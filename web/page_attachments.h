@@ -5,15 +5,16 @@
 
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
-#include "core/field_text.h"
-#include "web/page_subtitles.h"
+#include "web/address_keys.h"
+#include "web/file_names.h"
 
-const int MAX_PAGE_ATTACHMENTS = 16;
+// As many rows as a file holds streams: the stream list's own limit is what
+// refuses them, as --attach's does.
+const int MAX_PAGE_ATTACHMENTS = MAX_STREAMS;
 
-// A name longer than a field's text is cut there, and counted so.
 struct PageAttachment {
     double bytes;
-    char name[FIELD_TEXT_SIZE];
+    char name[FILE_NAME_SIZE];
 };
 
 struct PageAttachments {
@@ -21,8 +22,8 @@ struct PageAttachments {
     PageAttachment row[MAX_PAGE_ATTACHMENTS];
 };
 
-// A file as the next row; false for a file of no name or when the list is
-// full.
+// A file as the next row; false for a file of no name, of one longer than a
+// system gives, or when the list is full.
 bool AddAttachment(PageAttachments *attachments, const char *name, double bytes);
 void RemoveAttachment(PageAttachments *attachments, int i);
 
@@ -43,4 +44,6 @@ typedef bool AttachmentsSeen[MAX_PAGE_ATTACHMENTS][2];
 // named are 1 to count, each with both pairs.
 int ReadAttachmentsPair(PageAttachments *attachments, AttachmentsSeen seen, const char *key,
                         const char *value);
+// Whether the key is a row's name, whose value is longer than a field's text.
+bool AttachmentNameKey(const char *key);
 bool AttachmentsComplete(const PageAttachments &attachments, const AttachmentsSeen seen);

@@ -6,6 +6,7 @@
 #include "core/control_ids.h"
 #include "core/start_state.h"
 #include "core/typed_values.h"
+#include "web/file_names.h"
 
 static const char *const SOURCE_NAMES[2] = {"presets", "typed"};
 static const char TITLE[] = " Ondrel";
@@ -153,7 +154,7 @@ bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const
         return false;
     page->streams.file[g] = stream;
     page->streams.hasFile[g] = true;
-    snprintf(page->streams.fileName[g], FIELD_TEXT_SIZE, "%s", name);
+    KeepName(page->streams.fileName[g], FIELD_TEXT_SIZE, name);
     Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = stream.format;
     Field(page, GroupFieldId(g, IDC_A_BY_SIZE)).checked = true;
     Field(page, GroupFieldId(g, IDC_A_BY_RATE)).checked = false;
@@ -206,7 +207,7 @@ void TakeFirstPass(PageState *page, const FirstPass *log, const char *name)
     if (page->streams.choice == 0)
         return;
     page->streams.firstPass = log;
-    snprintf(page->streams.firstPassName, FIELD_TEXT_SIZE, "%s", name);
+    KeepName(page->streams.firstPassName, FIELD_TEXT_SIZE, name);
     char frames[FIELD_TEXT_SIZE];
     snprintf(frames, sizeof frames, "%.0f", log->frames);
     Choose(page, IDC_BY_FRAMES, 1);
@@ -390,46 +391,53 @@ static bool Unreserved(char c)
            c == '.' || c == '_' || c == '~';
 }
 
-// Appends to text at *length, within size; the end stays terminated.
-static void Append(char *text, int size, int *length, const char *format, const char *value)
-{
-    int n = snprintf(text + *length, size - *length, format, value);
-    if (n > 0)
-        *length = *length + n < size ? *length + n : size - 1;
-}
-
-static void AppendEncoded(char *text, int size, int *length, const char *value)
-{
-    for (const char *p = value; *p; ++p) {
-        char c[4] = {*p, 0};
-        if (!Unreserved(*p))
-            snprintf(c, sizeof c, "%%%02X", (unsigned char)*p);
-        Append(text, size, length, "%s", c);
-    }
-}
-
 struct AddressText {
     char *text;
-    int size;
-    int *length;
+    int size, length;
+    bool whole;
 };
 
+// The pair after the others, whole: a pair cut short could read as another
+// value ("bytes=123456" as "bytes=12"), so one that does not fit is left out,
+// and every pair after it.
 static void AppendAddressPair(void *context, const char *key, const char *value)
 {
     AddressText &address = *(AddressText *)context;
-    Append(address.text, address.size, address.length, "&%s=", key);
-    AppendEncoded(address.text, address.size, address.length, value);
+    static const char HEX[] = "0123456789ABCDEF";
+    int length = address.length;
+    bool &fits = address.whole;
+    auto add = [&](char c) {
+        fits = fits && length < address.size - 1;
+        if (fits)
+            address.text[length++] = c;
+    };
+    if (length)
+        add('&');
+    for (const char *p = key; *p; ++p)
+        add(*p);
+    add('=');
+    for (const unsigned char *p = (const unsigned char *)value; *p; ++p) {
+        if (Unreserved(*p)) {
+            add(*p);
+            continue;
+        }
+        add('%');
+        add(HEX[*p >> 4]);
+        add(HEX[*p & 15]);
+    }
+    if (fits)
+        address.length = length;
+    address.text[address.length] = '\0';
 }
 
 void WritePageAddress(const PageState &page, char *text, int size)
 {
-    int length = 0;
+    AddressText address = {text, size, 0, true};
     text[0] = '\0';
     for (int i = 0; i < FIELD_COUNT; ++i) {
         const FieldInfo &info = FIELD_TABLE[i];
         if (!InAddress(info.kind))
             continue;
-        Append(text, size, &length, "%s=", PageName(info));
         char choice[FIELD_TEXT_SIZE];
         const char *value = page.fields[i].text;
         if (info.kind == FIELD_RADIO || info.kind == FIELD_CHECK)
@@ -438,12 +446,10 @@ void WritePageAddress(const PageState &page, char *text, int size)
             snprintf(choice, sizeof choice, "%d", page.fields[i].selection);
             value = choice;
         }
-        AppendEncoded(text, size, &length, value);
-        Append(text, size, &length, "%s", "&");
+        AppendAddressPair(&address, PageName(info), value);
     }
-    Append(text, size, &length, "source=%s", SOURCE_NAMES[page.source]);
-    Append(text, size, &length, "&mode=%s", MODE_NAMES[page.mode]);
-    AddressText address = {text, size, &length};
+    AppendAddressPair(&address, "source", SOURCE_NAMES[page.source]);
+    AppendAddressPair(&address, "mode", MODE_NAMES[page.mode]);
     AppendStreamsAddress(page.streams, AppendAddressPair, &address);
 }
 
@@ -458,9 +464,9 @@ static int HexDigit(char c)
     return -1;
 }
 
-// Decodes value[0, length) into out; false for a bad escape, a zero byte or
-// a text longer than a field reads.
-static bool Decode(const char *value, int length, char out[FIELD_TEXT_SIZE])
+// Decodes value[0, length) into out (of size bytes); false for a bad escape,
+// a zero byte or a text longer than out holds.
+static bool Decode(const char *value, int length, char *out, int size)
 {
     int n = 0;
     for (int i = 0; i < length; ++i) {
@@ -472,7 +478,7 @@ static bool Decode(const char *value, int length, char out[FIELD_TEXT_SIZE])
             c = high * 16 + low;
             i += 2;
         }
-        if (c == 0 || n == FIELD_TEXT_SIZE - 1)
+        if (c == 0 || n == size - 1)
             return false;
         out[n++] = (char)c;
     }
@@ -509,6 +515,10 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], StreamsSeen *str
     int index = strcmp(key, "source") == 0 ? ADDRESS_SOURCE
                 : strcmp(key, "mode") == 0 ? ADDRESS_MODE
                                            : AddressFieldIndex(key);
+    // Only an attached file's name is longer than a field's text: any other
+    // value is refused rather than cut into another.
+    if (strlen(value) >= FIELD_TEXT_SIZE && !AttachmentNameKey(key))
+        return false;
     if (index < 0) {
         int taken = ReadStreamsPair(&page->streams, streamsSeen, key, value);
         return taken > 0;
@@ -540,7 +550,9 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], StreamsSeen *str
 
 bool ReadPageAddress(PageState *page, const char *text)
 {
-    PageState read = *page;
+    // Static: the state is too big for the module's stack.
+    static PageState read;
+    read = *page;
     StartStreams(&read.streams);
     StreamsSeen streamsSeen = {};
     bool seen[ADDRESS_ITEMS] = {};
@@ -551,9 +563,9 @@ bool ReadPageAddress(PageState *page, const char *text)
         const char *end = strchr(p, '&');
         int length = end ? (int)(end - p) : (int)strlen(p);
         const char *equals = (const char *)memchr(p, '=', length);
-        char key[FIELD_TEXT_SIZE], value[FIELD_TEXT_SIZE];
-        if (!equals || !Decode(p, (int)(equals - p), key) ||
-            !Decode(equals + 1, length - (int)(equals + 1 - p), value) ||
+        char key[FIELD_TEXT_SIZE], value[FILE_NAME_SIZE];
+        if (!equals || !Decode(p, (int)(equals - p), key, sizeof key) ||
+            !Decode(equals + 1, length - (int)(equals + 1 - p), value, sizeof value) ||
             !ReadPair(&read, seen, &streamsSeen, key, value))
             return false;
         if (!end)

@@ -100,8 +100,11 @@ extern const char *const PAGE_VALUE_NAMES[PAGE_VALUE_COUNT];
 void PageValues(const Results &results, double values[PAGE_VALUE_COUNT]);
 
 // The address fragment (without "#") that holds every text the user can
-// change, every choice, the size source and the codec mode.
-const int PAGE_ADDRESS_SIZE = 8192;
+// change, every choice, the size source and the codec mode. Room for the
+// biggest state, every text percent-encoded: 64 tracks and 64 attached files
+// of names of 255 bytes are some 99 KB; browsers take addresses of 1 MB and
+// more. A pair that does not fit is left out whole.
+const int PAGE_ADDRESS_SIZE = 1 << 17;
 void WritePageAddress(const PageState &page, char *text, int size);
 // Takes the state from such a fragment. False, changing nothing, when it does
 // not parse.

@@ -170,7 +170,7 @@ const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
     if (tracks > MAX_STREAMS)
         return "A file holds at most 64 audio tracks.";
     int attached = record->takesAttachments ? streams.attachments.count : 0;
-    if (tracks + streams.subtitles.count + attached > MAX_STREAMS)
+    if (tracks + CountedSubtitles(streams.subtitles) + attached > MAX_STREAMS)
         return "A file holds at most 64 streams in all.";
     // A group of no tracks still has its rate, which the command line checks
     // as well, and a format other than its start-up one that the muxer must take.

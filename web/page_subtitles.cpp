@@ -5,6 +5,7 @@
 
 #include "core/containers/added_subtitles.h"
 #include "web/address_keys.h"
+#include "web/file_names.h"
 
 SubtitleReading ReadSubtitleFile(ReadBytes read, void *context, unsigned long long fileBytes)
 {
@@ -27,7 +28,7 @@ bool AddSubtitles(PageSubtitles *subtitles, const SubtitleReading &reading, cons
     int i = subtitles->count++;
     subtitles->read[i] = true;
     subtitles->track[i] = reading.track;
-    snprintf(subtitles->name[i], FIELD_TEXT_SIZE, "%s", name);
+    KeepName(subtitles->name[i], FIELD_TEXT_SIZE, name);
     return true;
 }
 
@@ -49,6 +50,14 @@ void ApplySubtitles(const PageSubtitles &subtitles, const ContainerRecord &recor
         if (subtitles.read[i])
             settings->addedStream[settings->added++] =
                 AddedSubtitleStream(subtitles.track[i], record.container, record.muxer);
+}
+
+int CountedSubtitles(const PageSubtitles &subtitles)
+{
+    int counted = 0;
+    for (int i = 0; i < subtitles.count; ++i)
+        counted += subtitles.read[i];
+    return counted;
 }
 
 const char *SubtitlesProblem(const PageSubtitles &subtitles, const ContainerRecord &record)

@@ -7,6 +7,7 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
 #include "core/field_text.h"
+#include "web/address_keys.h"
 
 const int MAX_PAGE_SUBTITLES = 8;
 
@@ -37,11 +38,13 @@ void RemoveSubtitles(PageSubtitles *subtitles, int i);
 void ApplySubtitles(const PageSubtitles &subtitles, const ContainerRecord &record,
                     ContainerSettings *settings);
 
+// The rows ApplySubtitles counts: those read since the page opened.
+int CountedSubtitles(const PageSubtitles &subtitles);
+
 // Why the container takes a row's subtitles not, or 0.
 const char *SubtitlesProblem(const PageSubtitles &subtitles, const ContainerRecord &record);
 
 // The address's pairs "subtitle1=NAME", ...
-typedef void (*AppendPair)(void *context, const char *key, const char *value);
 void AppendSubtitlesAddress(const PageSubtitles &subtitles, AppendPair append, void *context);
 // One pair: -1 when the key is none of theirs, else whether it is one taken
 // (a name, not seen before). Complete when the rows named are 1 to count.
