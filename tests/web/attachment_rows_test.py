@@ -22,12 +22,15 @@ from stream_rows_test import INPUTS
 
 SITE = CLI = None
 # Generated files: a font, a picture whose name has a blank in it, a font whose
-# name is not ASCII (its bytes count), a file of no known type.
-FILES = {"x.ttf": 23456, "Cover Art.jpg": 4099, "Schrift-\u00fc.otf": 70001, "notes.bin": 1}
+# name is not ASCII (its bytes count), a file of no known type, and a font of a
+# name of 200 bytes (longer than a field's text) whose extension gives its type.
+LONG = "Lange-Schrift-\u00fc-" + "x" * 179 + ".ttf"
+assert len(LONG.encode()) == 200
+FILES = {"x.ttf": 23456, "Cover Art.jpg": 4099, "Schrift-\u00fc.otf": 70001, "notes.bin": 1, LONG: 512}
 # (container label, its options, the files chosen, the file dropped)
 CASES = [
     ("Matroska (ffmpeg)", ["--container", "mkv"], ["x.ttf", "Cover Art.jpg"], "notes.bin"),
-    ("Matroska (mkvmerge)", ["--container", "mkv", "--muxer", "mkvmerge"], ["x.ttf", "Schrift-\u00fc.otf"],
+    ("Matroska (mkvmerge)", ["--container", "mkv", "--muxer", "mkvmerge"], ["x.ttf", "Schrift-\u00fc.otf", LONG],
      "Cover Art.jpg"),
 ]
 
@@ -48,6 +51,7 @@ AT_FRAGMENT = """(async (fragment) => {
 })(%s)"""
 LOADS = "return true;"
 PROBLEM = "m.problem(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0)));"
+PROBLEM_LINE = "document.getElementById('problem').checkVisibility() && document.getElementById('problem').textContent"
 
 
 def at_fragment(fragment, then):
@@ -154,6 +158,29 @@ class AttachmentRowsTest(unittest.TestCase):
                 self.assertNotIn(f"attach{len(names)}=", page.snapshot()["address"])
                 self.assert_counted_as(self.cli(options, names[1:]))
 
+    def test_as_many_rows_as_streams(self):
+        """As many rows as --attach takes files: the stream limit refuses more
+        in all, and a file the rows do not take is named in the problem line."""
+        page = self.page
+        names = [f"f{i}.bin" for i in range(1, 66)]
+        for name in names:
+            with open(self.path(name), "wb") as f:
+                f.write(b"f")
+        self.enter("Matroska (ffmpeg)")
+        node = self.browser.call("Runtime.evaluate", expression="document.getElementById('attachments-input')")
+        self.browser.call("DOM.setFileInputFiles", files=[self.path(n) for n in names],
+                          objectId=node["result"]["objectId"])
+        self.wait_rows(64)
+        self.assertEqual(self.rows(), [f"{n}, 1 bytes" for n in names[:64]])
+        self.assertEqual(page.js(PROBLEM_LINE), "Not attached, as the rows are full or its name too long: f65.bin.")
+        self.assert_counted_as(self.cli(["--container", "mkv"], names[:64]))
+        page.click("add-track")
+        self.assertEqual(page.js(PROBLEM_LINE), "A file holds at most 64 streams in all.")
+        refused = subprocess.run([CLI, "--container", "mkv", "--add-audio", "aac:128@48000"] + INPUTS +
+                                 [a for n in names[:64] for a in ("--attach", self.path(n))],
+                                 capture_output=True, text=True)
+        self.assertEqual(refused.stderr, "ondrel-cli: --attach: more than 64 streams in all with --container\n")
+
     def test_containers_that_take_no_attachments(self):
         page = self.page
         self.enter("Matroska (ffmpeg)")
@@ -202,9 +229,11 @@ class AttachmentRowsTest(unittest.TestCase):
         many = base.replace("&tracks=0", "&tracks=62" + tracks)
         self.assertNotEqual(many, base)
         options = ["--container", "mkv"] + [a for _ in range(62) for a in ("--add-audio", "aac:32@48000")]
-        for files, problem in [(2, ""), (3, "A file holds at most 64 streams in all.")]:
-            with self.subTest(files=files):
-                pairs = "".join(f"&attach{i}=x.ttf&attach{i}-bytes=10" for i in range(1, files + 1))
+        # A subtitle row named by the address but not read counts no stream.
+        for files, subtitles, problem in [(2, "", ""), (2, "&subtitle1=film.srt", ""),
+                                          (3, "", "A file holds at most 64 streams in all.")]:
+            with self.subTest(files=files, subtitles=subtitles):
+                pairs = subtitles + "".join(f"&attach{i}=x.ttf&attach{i}-bytes=10" for i in range(1, files + 1))
                 self.assertEqual(page.js(at_fragment(many + pairs, PROBLEM)), problem)
                 cli = subprocess.run([CLI] + options + INPUTS + ["--attach", self.path("x.ttf")] * files,
                                      capture_output=True, text=True)
