@@ -178,6 +178,25 @@ class PageTest(unittest.TestCase):
                 held.shutdown()
                 held.server_close()
 
+    def test_a_module_that_does_not_load_leaves_no_result_shown(self):
+        class NoModule(QuietHandler):
+            def do_GET(self):
+                if self.path.startswith("/ondrel.wasm"):
+                    self.send_error(404)
+                else:
+                    super().do_GET()
+
+        broken = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(NoModule, directory=SITE))
+        threading.Thread(target=broken.serve_forever, daemon=True).start()
+        try:
+            self.browser.navigate(f"http://127.0.0.1:{broken.server_address[1]}/")
+            self.browser.wait_for("!document.getElementById('failed').hidden")
+            shown = self.page.js("[...document.querySelectorAll('main > *')].filter(el => el.checkVisibility()).map(el => el.id)")
+            self.assertEqual(shown, ["caption", "failed"])
+        finally:
+            broken.shutdown()
+            broken.server_close()
+
     def test_radio_choices_enable_their_fields(self):
         page = self.page
         before = page.snapshot()
