@@ -11,7 +11,8 @@ add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -Wglobal-co
 add_core()
 # The module's copies and fills as the bulk memory instructions of every
 # browser since 2021, not as calls of the C library's functions: 1.5 KB less.
-# (Not for the command line below, whose errno this compiler then refuses.)
+# (The command line below links this core too, but its own sources are built
+# without: this compiler then refuses their errno.)
 set(WEB_MODULE_OPTIONS -mbulk-memory)
 target_compile_options(core PRIVATE ${WEB_MODULE_OPTIONS})
 

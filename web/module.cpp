@@ -3,6 +3,7 @@
 // that takes one, and reads the length a call returns from there.
 #include <math.h>
 #include <stdio.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -284,30 +285,57 @@ EXPORT(video_length) void VideoLength(double seconds)
 // A first-pass log dropped onto the page: the script writes its text into
 // the room log_room gives and its file's name into the buffer, and take_log
 // has the core read it. 0 when it is taken, else the FirstPassRefusal.
-static char *g_logText;
-static FirstPassFrame *g_logFrames;
+//
+// Its text and frames lie in memory grown for them past the module's own
+// (from __heap_base, which nothing else takes: no allocator is linked, which
+// saves a tenth of the module): the kept log's frames first, then a new log's
+// text, then its frames, moved down over the kept ones once it is taken.
+extern unsigned char __heap_base;
 static FirstPass g_log;
+static size_t g_keptBytes, g_textAt;
+static bool g_textWritten;
+
+static size_t Aligned(size_t bytes) { return (bytes + 15) & ~(size_t)15; }
+
+// The room from __heap_base on, grown to hold bytes; 0 when it cannot be.
+static unsigned char *LogRegion(size_t bytes)
+{
+    const size_t PAGE = 65536, start = (size_t)&__heap_base;
+    size_t have = __builtin_wasm_memory_size(0) * PAGE;
+    if (bytes > SIZE_MAX - start - PAGE)
+        return 0;
+    if (start + bytes > have &&
+        __builtin_wasm_memory_grow(0, (start + bytes - have + PAGE - 1) / PAGE) == (size_t)-1)
+        return 0;
+    return &__heap_base;
+}
 EXPORT(log_room) char *LogRoom(int length)
 {
-    free(g_logText);
-    g_logText = (char *)malloc((size_t)length + 1);
-    return g_logText;
+    g_textAt = Aligned(g_keptBytes);
+    unsigned char *region = length >= 0 ? LogRegion(g_textAt + (size_t)length + 1) : 0;
+    g_textWritten = region != 0;
+    return region ? (char *)region + g_textAt : 0;
 }
 EXPORT(take_log) int TakeLog(int length)
 {
-    if (!g_logText || !g_page.streams.choice)
+    bool written = g_textWritten;
+    g_textWritten = false;
+    if (!written || !g_page.streams.choice)
         return FIRST_PASS_EMPTY;
-    long room = FirstPassRoom(g_logText, length);
-    FirstPassFrame *frames = (FirstPassFrame *)malloc((size_t)room * sizeof *frames);
-    FirstPass log = frames ? ReadFirstPass(g_logText, length, frames, room) : FirstPass{};
-    free(g_logText);
-    g_logText = 0;
-    if (!frames || log.refusal != FIRST_PASS_TAKEN) {
-        free(frames);
-        return frames ? log.refusal : FIRST_PASS_TOO_MANY;
-    }
-    free(g_logFrames);
-    g_logFrames = frames;
+    unsigned char *region = &__heap_base;
+    const char *text = (const char *)region + g_textAt;
+    long room = FirstPassRoom(text, length);
+    size_t framesAt = Aligned(g_textAt + (size_t)length + 1);
+    if (room < 0 || (size_t)room > (SIZE_MAX - framesAt) / sizeof(FirstPassFrame) ||
+        !LogRegion(framesAt + (size_t)room * sizeof(FirstPassFrame)))
+        return FIRST_PASS_TOO_MANY;
+    FirstPassFrame *frames = (FirstPassFrame *)(region + framesAt);
+    FirstPass log = ReadFirstPass(text, length, frames, room);
+    if (log.refusal != FIRST_PASS_TAKEN)
+        return log.refusal;
+    g_keptBytes = (size_t)log.frames * sizeof *frames;
+    memmove(region, frames, g_keptBytes);
+    log.frame = (const FirstPassFrame *)region;
     g_log = log;
     TakeFirstPass(&g_page, &g_log, g_io);
     return FIRST_PASS_TAKEN;
@@ -315,8 +343,7 @@ EXPORT(take_log) int TakeLog(int length)
 EXPORT(remove_log) void RemoveLog()
 {
     RemoveFirstPass(&g_page);
-    free(g_logFrames);
-    g_logFrames = 0;
+    g_keptBytes = 0;
 }
 // The log's name into the buffer, "" for none; whether its frames count (it
 // was read since the page opened).

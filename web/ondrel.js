@@ -344,9 +344,7 @@ function page(m) {
     $('tracks').lastElementChild?.querySelector('select').focus();
   });
   // A file dropped anywhere else is not opened in place of the page; a video gives its length.
-  window.addEventListener('dragover', e => e.preventDefault());
   window.addEventListener('drop', e => {
-    e.preventDefault();
     const file = e.dataTransfer.files[0];
     if (file?.type.startsWith('video/')) video(file);
   });
@@ -363,4 +361,7 @@ function page(m) {
   window.addEventListener('hashchange', restore);
 }
 
-load().then(page, () => { document.getElementById('failed').hidden = false; });
+// Without the module the page as built would show a result it cannot change.
+load().then(page, () => {
+  for (const el of document.querySelector('main').children) el.hidden = !['caption', 'failed'].includes(el.id);
+});

@@ -23,7 +23,9 @@ function read_file(offset, at, count) {
   return bytes.length;
 }
 const imports = new Proxy({}, {get: (_, name) => name === 'ondrel' ? {read_file} : new Proxy({}, {get: () => () => 52})});
-const ready = WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), imports);
+// As the page loads it, also from a server that does not say application/wasm.
+const ready = WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), imports)
+  .catch(async () => WebAssembly.instantiate(await (await fetch('ondrel.wasm')).arrayBuffer(), imports));
 
 onmessage = async e => {
   m = (await ready).instance.exports;

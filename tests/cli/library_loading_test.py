@@ -22,10 +22,11 @@ def needed(program):
 
 
 def loaded(args):
-    """The libraries that the loader maps for a run of ondrel-cli."""
+    """The libraries that the loader maps for a run of ondrel-cli, by file
+    name (a library may be opened by its path)."""
     env = dict(os.environ, LD_DEBUG="files")
     run = subprocess.run([CLI] + args, capture_output=True, text=True, env=env)
-    return run, re.findall(r"file=(\S+) \[", run.stderr)
+    return run, [os.path.basename(name) for name in re.findall(r"file=(\S+) \[", run.stderr)]
 
 
 class LibraryLoading(unittest.TestCase):

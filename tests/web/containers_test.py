@@ -47,13 +47,18 @@ PLAN_VALUE_BITS = """
 
 # Each value's bits, as the page's own module gives them for the address the
 # page shows (a NaN without its sign, which a wasm NaN leaves to the host).
-MODULE_VALUES = """(async (log) => {
+MODULE_VALUES = """(async (log, notALog) => {
   const stubs = new Proxy({}, {get: () => new Proxy({}, {get: () => () => 52})});
   const m = (await WebAssembly.instantiateStreaming(fetch('ondrel.wasm'), stubs)).instance.exports;
 """ + AT_ADDRESS + """  if (log) {
     const bytes = Uint8Array.from(atob(log), c => c.charCodeAt(0)), at = m.log_room(bytes.length);
     new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
     if (m.take_log(bytes.length) !== 0) return 'log refused';
+  }
+  if (notALog) {
+    const bytes = new TextEncoder().encode(notALog), at = m.log_room(bytes.length);
+    new Uint8Array(m.memory.buffer, at, bytes.length).set(bytes);
+    if (m.take_log(bytes.length) === 0) return 'not a log taken';
   }
 """ + PLAN_VALUE_BITS + "})(%s)"
 
@@ -252,6 +257,9 @@ class ContainersTest(unittest.TestCase):
                     with open(log + "-0.log", "rb") as f:
                         text = json.dumps(base64.b64encode(f.read()).decode())
                     self.assertEqual(page.js(MODULE_VALUES % text), expected)
+                    # A text that is no log, longer than the frames taken, leaves them as they were.
+                    junk = json.dumps("#options: none\n" * 600)
+                    self.assertEqual(page.js(MODULE_VALUES % f"{text}, {junk}"), expected)
                     self.assertEqual(page.snapshot()["fields"]["bitrate"]["text"], printed["bitrate"])
                     # Without the log, the keyframe interval and B-frames give another overhead.
                     self.assertNotEqual(page.js(MODULE_VALUES % "null"), expected)
@@ -285,6 +293,14 @@ class ContainersTest(unittest.TestCase):
         shutil.copyfile(path, other)
         page.drop_file("first-pass-file", other)
         self.browser.wait_for(f"{note}.textContent.startsWith('other.log: ')")
+        self.assertEqual(page.snapshot()["address"], address.replace(f"={name}&", "=other.log&"))
+        # A file that is no log, longer than the frames kept: they count as before.
+        junk = os.path.join(os.path.dirname(path), "junk.log")
+        with open(junk, "w") as f:
+            f.write("#options: none\n" * 600)
+        page.drop_file("first-pass-file", junk)
+        self.browser.wait_for(f"{note}.textContent.startsWith('junk.log is no first-pass log')")
+        self.assertEqual(page.js(bitrate), with_log)
         self.assertEqual(page.snapshot()["address"], address.replace(f"={name}&", "=other.log&"))
         self.assertTrue(page.focus("first-pass-remove"))
         page.key(" ", "Space", 32, text=" ")

@@ -178,6 +178,25 @@ class PageTest(unittest.TestCase):
                 held.shutdown()
                 held.server_close()
 
+    def test_a_module_that_does_not_load_leaves_no_result_shown(self):
+        class NoModule(QuietHandler):
+            def do_GET(self):
+                if self.path.startswith("/ondrel.wasm"):
+                    self.send_error(404)
+                else:
+                    super().do_GET()
+
+        broken = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(NoModule, directory=SITE))
+        threading.Thread(target=broken.serve_forever, daemon=True).start()
+        try:
+            self.browser.navigate(f"http://127.0.0.1:{broken.server_address[1]}/")
+            self.browser.wait_for("!document.getElementById('failed').hidden")
+            shown = self.page.js("[...document.querySelectorAll('main > *')].filter(el => el.checkVisibility()).map(el => el.id)")
+            self.assertEqual(shown, ["caption", "failed"])
+        finally:
+            broken.shutdown()
+            broken.server_close()
+
     def test_radio_choices_enable_their_fields(self):
         page = self.page
         before = page.snapshot()
@@ -482,6 +501,26 @@ class PageTest(unittest.TestCase):
                     self.browser.screenshot(os.path.join(SHOTS, f"web-{width}.png"))
                 finally:
                     self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+    def test_a_server_that_does_not_say_application_wasm(self):
+        class OctetStream(QuietHandler):
+            extensions_map = dict(QuietHandler.extensions_map, **{".wasm": "application/octet-stream"})
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(OctetStream, directory=SITE))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        path = os.path.join(self.files.name, "short.mp3")
+        with open(path, "wb") as f:
+            f.write((bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413)) * 1000)
+        try:
+            self.browser.open_page(f"http://127.0.0.1:{server.server_address[1]}/")
+            self.choose_muxer("Matroska (ffmpeg)")
+            self.page.click("a-by-size")
+            self.page.drop_file("a-size", path, shows="407.227")  # read by the worker's module too
+            self.assertEqual(self.page.js("document.getElementById('a-file-note').textContent"),
+                             "short.mp3: its frames, as the muxer stores them")
+        finally:
+            server.shutdown()
+            server.server_close()
 
     def test_a_100_mb_audio_file_read_in_the_worker_while_the_page_answers(self):
         # 239808 MPEG-1 layer III frames of 417 bytes (128 kbps at 44100 Hz)
