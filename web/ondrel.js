@@ -336,7 +336,7 @@ function page(m) {
   chooser('add-attachments', 'attachments-input', 'attachments-zone', files => {
     const refused = [...files].filter(file => { put(file.name); return !m.add_attachment(file.size); });
     update(true);
-    if (refused.length) refuse(`Not attached, as the rows are full or its name too long: ${refused.map(f => f.name).join(', ')}.`);
+    if (refused.length) refuse(`Not attached, as the rows are full or a name too long: ${refused.map(f => f.name).join(', ')}.`);
   });
   $('add-track').addEventListener('click', () => {
     m.add_track();

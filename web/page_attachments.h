@@ -44,6 +44,6 @@ typedef bool AttachmentsSeen[MAX_PAGE_ATTACHMENTS][2];
 // named are 1 to count, each with both pairs.
 int ReadAttachmentsPair(PageAttachments *attachments, AttachmentsSeen seen, const char *key,
                         const char *value);
-// Whether the key is a row's name, whose value is longer than a field's text.
+// Whether the key is a row's name: its value may be longer than a field's text.
 bool AttachmentNameKey(const char *key);
 bool AttachmentsComplete(const PageAttachments &attachments, const AttachmentsSeen seen);

@@ -172,7 +172,7 @@ class AttachmentRowsTest(unittest.TestCase):
                           objectId=node["result"]["objectId"])
         self.wait_rows(64)
         self.assertEqual(self.rows(), [f"{n}, 1 bytes" for n in names[:64]])
-        self.assertEqual(page.js(PROBLEM_LINE), "Not attached, as the rows are full or its name too long: f65.bin.")
+        self.assertEqual(page.js(PROBLEM_LINE), "Not attached, as the rows are full or a name too long: f65.bin.")
         self.assert_counted_as(self.cli(["--container", "mkv"], names[:64]))
         page.click("add-track")
         self.assertEqual(page.js(PROBLEM_LINE), "A file holds at most 64 streams in all.")
