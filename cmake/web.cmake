@@ -26,6 +26,10 @@ set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # handlers (stdio's flush and atexit's), which the module has no use for.
 target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all
   -Wl,--export=__wasm_call_ctors)
+# The page's state and the plans it computes are tens of KB each, some on the
+# stack: a stack of 1 MB, placed first, so that running out of it traps
+# rather than writes over the module's data.
+target_link_options(ondrel-web PRIVATE -Wl,--stack-first -Wl,-z,stack-size=1048576)
 
 foreach(file ondrel.js ondrel.css reader.js)
   configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
