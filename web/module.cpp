@@ -9,6 +9,7 @@
 
 #include "core/control_ids.h"
 #include "core/typed_values.h"
+#include "web/file_names.h"
 #include "web/page_commands.h"
 #include "web/page_results.h"
 #include "web/page_state.h"
@@ -175,8 +176,8 @@ EXPORT(plan_value) double PlanValueAt(int i)
 // into the buffer; "" where ondrel-fit writes no such file.
 EXPORT(commands) int Commands()
 {
-    char source[FIELD_TEXT_SIZE];
-    snprintf(source, sizeof source, "%s", g_io);
+    char source[FILE_NAME_SIZE];
+    KeepName(source, sizeof source, g_io);
     PageCommands(g_page, source, g_io, sizeof g_io);
     return (int)strlen(g_io);
 }

@@ -569,16 +569,20 @@ class PageTest(unittest.TestCase):
         self.assertNotIn("a-file=", page.snapshot()["address"])
 
     def test_a_dropped_video_gives_its_length_as_the_browser_reads_it(self):
-        path = os.path.join(self.files.name, "clip.webm")
+        # A name longer than a field's text: the command lines name it whole.
+        name = "A clip of the year, its name longer than any field of the page holds – 64x48.webm"
+        path = os.path.join(self.files.name, name)
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                         "testsrc=size=64x48:rate=25:duration=3", "-c:v", "libvpx", path], check=True)
         page = self.page
+        self.choose_muxer("Matroska (ffmpeg)")
         page.drop_file("caption", path)
         self.browser.wait_for("!document.getElementById('length-note').hidden")
         self.assertShows({"hours": "0", "minutes": "0", "seconds": "3.000", "frames": "75"})
         self.assertEqual(self.field("by-duration")["checked"], True)
-        self.assertIn("clip.webm", page.js("document.getElementById('length-note').textContent"))
+        self.assertIn(name, page.js("document.getElementById('length-note').textContent"))
         self.assertIn("check it", page.js("document.getElementById('length-note').textContent"))
+        self.assertIn(f"ffmpeg -i '{name}' ", page.js("document.getElementById('commands').textContent"))
 
     def test_phone_width(self):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=360, height=740,
