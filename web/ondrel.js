@@ -142,7 +142,7 @@ function page(m) {
       note.textContent = !name ? '' : m.file_read(g) ? `${name}: its frames, as the muxer stores them`
         : `${name} counted by its size: drop it again for its frames`;
     }
-    // A status said again only when it changes.
+    // Written only when it changes: a screen reader reads a status out at every write.
     const log = text(m.log_name), logNote = $('first-pass-note'),
       said = !log ? '' : m.log_read() ? `${log}: the encoder's first pass counts every frame.` : `${log}: drop it again for its frames.`;
     logNote.hidden = $('first-pass-remove').hidden = !log || !muxer;
