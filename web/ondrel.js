@@ -343,7 +343,8 @@ function page(m) {
     update(true);
     $('tracks').lastElementChild?.querySelector('select').focus();
   });
-  // A file dropped anywhere else is not opened in place of the page; a video gives its length.
+  // A video dropped anywhere else gives its length (the page's end script keeps any
+  // file dropped from opening in place of the page).
   window.addEventListener('drop', e => {
     const file = e.dataTransfer.files[0];
     if (file?.type.startsWith('video/')) video(file);
