@@ -6,7 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS] = {"avi", "matroska", "mp4", "webm"};
+const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS] = {"avi", "matroska", "mp4", "webm",
+                                                          "mpegts", "mpegts"};
 
 const char *const VIDEO_ENCODER_NAMES[] = {"libx264", "libx265", 0, 0};
 static_assert(sizeof VIDEO_ENCODER_NAMES / sizeof VIDEO_ENCODER_NAMES[0] == VIDEO_FORMAT_COUNT,

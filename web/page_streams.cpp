@@ -12,7 +12,7 @@
 #include "web/address_keys.h"
 
 // The page's names of the containers, by kind.
-static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
+static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM", "MPEG-TS", "M2TS"};
 static_assert(RowCount(CONTAINER_LABELS) == CONTAINER_KINDS, "a label per container");
 
 const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC",

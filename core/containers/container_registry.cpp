@@ -1,6 +1,6 @@
 #include "core/containers/container_registry.h"
 
-const char *const CONTAINER_NAMES[] = {"avi", "mkv", "mp4", "webm"};
+const char *const CONTAINER_NAMES[] = {"avi", "mkv", "mp4", "webm", "ts", "m2ts"};
 static_assert(RowCount(CONTAINER_NAMES) == CONTAINER_KINDS, "a name per container");
 const char *const MUXER_NAMES[] = {"ffmpeg", "mkvmerge"};
 static_assert(RowCount(MUXER_NAMES) == MUXER_KINDS, "a name per muxer");
@@ -16,7 +16,8 @@ const char *const EVERY_SUBTITLE_FORMAT[] = {0, 0, 0, 0};
 static_assert(RowCount(EVERY_SUBTITLE_FORMAT) == SUBTITLE_FORMATS, "a row per subtitle format");
 
 static const ContainerRecord *const RECORDS[] = {&AVI_FFMPEG, &MKV_FFMPEG, &MKV_MKVMERGE,
-                                                 &MP4_FFMPEG, &WEBM_FFMPEG};
+                                                 &MP4_FFMPEG, &WEBM_FFMPEG, &TS_FFMPEG,
+                                                 &M2TS_FFMPEG};
 
 const ContainerRecord *FindContainer(ContainerKind container, MuxerKind muxer)
 {

@@ -8,7 +8,8 @@
 #include "core/containers/overhead_parts.h"
 #include "core/readers/subtitle_stream.h"
 
-enum ContainerKind { CONTAINER_AVI, CONTAINER_MKV, CONTAINER_MP4, CONTAINER_WEBM, CONTAINER_KINDS };
+enum ContainerKind { CONTAINER_AVI, CONTAINER_MKV, CONTAINER_MP4, CONTAINER_WEBM, CONTAINER_TS,
+                     CONTAINER_M2TS, CONTAINER_KINDS };
 enum MuxerKind { MUXER_FFMPEG, MUXER_MKVMERGE, MUXER_KINDS };
 
 // The names the command line takes, by kind and by format index. Declared
@@ -65,3 +66,5 @@ extern const ContainerRecord MKV_FFMPEG;
 extern const ContainerRecord MKV_MKVMERGE;
 extern const ContainerRecord MP4_FFMPEG;
 extern const ContainerRecord WEBM_FFMPEG;
+extern const ContainerRecord TS_FFMPEG;
+extern const ContainerRecord M2TS_FFMPEG;

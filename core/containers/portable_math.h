@@ -11,3 +11,6 @@ double IntegerPower(double x, int n);
 // e^x - 1, to within a few units in the last place, also for x near 0 where
 // e^x - 1 loses its digits.
 double ExpMinusOne(double x);
+
+// sin x for 0 <= x <= pi / 2, by its series.
+double SmallSine(double x);

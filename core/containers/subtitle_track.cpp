@@ -67,6 +67,7 @@ static void AddSample(SubtitleTrack *t, double dtsMs, double bytes, bool newChun
 void AddSubtitleEvent(SubtitleTrack *t, const SubtitleEvent &e)
 {
     t->events += 1;
+    t->packets += e.segments > 0 ? e.segments : 1;
     bool text = t->format != SUBTITLES_PGS;
     for (int form = 0; form < MATROSKA_FORMS; ++form) {
         double stored = form == FORM_FFMPEG ? e.matroskaBytes : e.mkvmergeBytes;

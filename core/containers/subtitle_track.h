@@ -11,6 +11,7 @@ enum MatroskaSubtitleForm { FORM_FFMPEG, FORM_MKVMERGE, MATROSKA_FORMS };
 struct SubtitleTrack {
     int format; // SubtitleFormat
     double events;
+    double packets; // ffmpeg's: a PGS segment each, a text event each
     double headerBytes[MATROSKA_FORMS]; // ASS and SSA: the CodecPrivate
     double movFontBytes; // the font name in mov_text's sample entry
     double payloadBytes[MATROSKA_FORMS]; // the events as each muxer stores them

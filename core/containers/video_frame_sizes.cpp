@@ -1,5 +1,7 @@
 #include "core/containers/video_frame_sizes.h"
 
+#include <math.h>
+
 #include "core/containers/portable_math.h"
 #include "core/readers/first_pass_log.h"
 
@@ -29,6 +31,33 @@ static double ShareAbove(double mean, double bytes)
     if (mean <= 0)
         return 0;
     return 1 / (1 + IntegerPower(bytes / mean, FRAME_SIZE_SPREAD));
+}
+
+// The mean of the law at the scale 1: (pi / s) / sin(pi / s) for the spread s.
+static double LawMean()
+{
+    double a = M_PI / FRAME_SIZE_SPREAD;
+    return a / SmallSine(a);
+}
+
+double VideoExpectedPieces(const StreamPlan &p, double pieceBytes, double extraBytes)
+{
+    double pictures = p.N - VideoShownFramePackets(p);
+    double payload = p.videoBytes - (p.N - pictures) * SHOWN_FRAME_BYTES;
+    if (pictures <= 0 || pieceBytes <= 0)
+        return 0;
+    double scale = payload / pictures / LawMean();
+    // Every frame fills a first piece; then the chance that it passes each
+    // further piece's start, up to where the chance is gone.
+    double pieces = pictures;
+    for (double n = 1;; ++n) {
+        double start = n * pieceBytes - extraBytes;
+        double share = start <= 0 ? 1 : ShareAbove(scale, start);
+        pieces += pictures * share;
+        if (share < 1e-9)
+            break;
+    }
+    return pieces;
 }
 
 double FirstPassFrameBytes(const StreamPlan &p, long frame)

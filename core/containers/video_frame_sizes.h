@@ -13,6 +13,12 @@ double VideoShownFramePackets(const StreamPlan &plan);
 // The expected number of video frames larger than this many bytes.
 double VideoFramesAbove(const StreamPlan &plan, double bytes);
 
+// The expected number of pieces of pieceBytes that the video's frames fill
+// when each is extraBytes longer, counted from the pieces a frame passes:
+// a transport stream's packets of its PES. The law scaled to the frames'
+// mean, so that the pieces hold the payload.
+double VideoExpectedPieces(const StreamPlan &plan, double pieceBytes, double extraBytes);
+
 // With the first pass: the bytes of the frame at this coded place, the
 // video's payload shared out as the first pass shared its bits.
 double FirstPassFrameBytes(const StreamPlan &plan, long frame);

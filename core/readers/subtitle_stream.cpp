@@ -412,6 +412,7 @@ static void ReadPgs(Source *s, SubtitleStreamInfo *info, SubtitleSink sink, void
             open = true;
         }
         event.matroskaBytes += PGS_STORED_HEADER_BYTES + size;
+        event.segments += 1;
         if (header[10] == PGS_END_SEGMENT) {
             event.mkvmergeBytes = event.matroskaBytes;
             Emit(info, sink, context, event);

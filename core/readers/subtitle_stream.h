@@ -34,6 +34,8 @@ struct SubtitleEvent {
     // "ReadOrder,Layer,Style,Name,MarginL,MarginR,MarginV,Effect,Text"; PGS
     // each segment without its 10 bytes of "PG" and time stamps.
     double matroskaBytes;
+    // PGS: its segments, each a packet of ffmpeg's; 0 for a text.
+    double segments;
     // As mkvmerge stores it: SRT lines joined by CR LF, SSA's Layer empty.
     double mkvmergeBytes;
     // Text: as mov_text holds it, without tags, \N as a line feed; and the

@@ -217,7 +217,141 @@ def mp4_parts(d):
     return parts
 
 
+TS_PACKET = 188
+NULL_PID, PAT_PID = 0x1FFF, 0
+# The stream types of the PMT whose PES payload the parts look into: H.264
+# and HEVC (Annex B), AAC with ADTS, PGS.
+H264, HEVC, ADTS_AAC, PGS = 0x1B, 0x24, 0x0F, 0x90
+# M2TS gives AAC no stream type of its own: ADTS in private data.
+PRIVATE_DATA = 0x06
+# NAL unit types the muxer adds to a stream copied from MP4: H.264's SPS, PPS
+# and access unit delimiter; HEVC's VPS, SPS, PPS, delimiter, and the SEI of
+# its codec header (a prefix SEI right after the PPS).
+ADDED_NALS = {H264: {7, 8, 9}, HEVC: {32, 33, 34, 35}}
+HEVC_PPS, HEVC_PREFIX_SEI = 34, 39
+MP4_NAL_LENGTH = 4
+
+
+def _section(packet, start):
+    """The PSI section of a packet that starts one (after its pointer field)."""
+    return packet[start + 1 + packet[start]:]
+
+
+def _pmt_streams(section):
+    """PID: stream type, from a PMT section."""
+    end = 3 + (((section[1] & 0x0F) << 8) | section[2]) - 4
+    i = 12 + (((section[10] & 0x0F) << 8) | section[11])
+    streams = {}
+    while i + 5 <= end:
+        pid = ((section[i + 1] & 0x1F) << 8) | section[i + 2]
+        streams[pid] = section[i]
+        i += 5 + (((section[i + 3] & 0x0F) << 8) | section[i + 4])
+    return streams
+
+
+def _annexb_added(es, stream_type):
+    """The bytes the muxer's Annex B adds to a stream copied from MP4: each
+    added NAL unit with its start code, and each other start code less the
+    4-byte length it replaces."""
+    added, starts, previous = 0, [], None
+    i = es.find(b'\x00\x00\x01')
+    while i >= 0:
+        starts.append(i)
+        i = es.find(b'\x00\x00\x01', i + 3)
+    for k, at in enumerate(starts):
+        code = 4 if at > 0 and es[at - 1] == 0 else 3
+        end = starts[k + 1] - (1 if k + 1 < len(starts) and es[starts[k + 1] - 1] == 0 else 0) \
+            if k + 1 < len(starts) else len(es)
+        kind = es[at + 3] & 0x1F if stream_type == H264 else (es[at + 3] >> 1) & 0x3F
+        if kind in ADDED_NALS[stream_type] or (stream_type == HEVC and kind == HEVC_PREFIX_SEI
+                                               and previous == HEVC_PPS):
+            added += code + end - (at + 3)
+        else:
+            added += code - MP4_NAL_LENGTH
+        previous = kind
+    return added
+
+
+def _adts_headers(es):
+    """The bytes of the ADTS headers of an AAC stream: 7, or 9 with a CRC."""
+    i = total = 0
+    while i + 7 <= len(es) and es[i] == 0xFF and es[i + 1] & 0xF0 == 0xF0:
+        length = ((es[i + 3] & 3) << 11) | (es[i + 4] << 3) | (es[i + 5] >> 5)
+        if length < 7:
+            break
+        total += 7 if es[i + 1] & 1 else 9
+        i += length
+    return total
+
+
+def ts_parts(d, extra):
+    """A transport stream of packets of 188 bytes, each after an extra header
+    of this many bytes (M2TS: 4). 'tables': the PAT, PMT and SDT packets;
+    'packet_headers': each other packet's 4 header bytes and every packet's
+    extra header; 'pcr': each PCR's 6 bytes; 'adaptation': the length and
+    flags of each adaptation field that carries a flag (a PCR, a random
+    access point); 'stuffing': the rest of the adaptation fields;
+    'pes_headers': each PES header; 'padding': the null packets; 'annexb':
+    what the video's Annex B adds to its frames; 'adts': the ADTS headers;
+    'subtitles', with PGS: its PES payload."""
+    parts = {name: 0 for name in ('tables', 'packet_headers', 'pcr', 'adaptation', 'stuffing',
+                                  'pes_headers', 'annexb', 'adts')}
+    if extra:
+        parts['padding'] = 0
+    size = extra + TS_PACKET
+    pmt_pids, streams, payloads = set(), {}, {}
+    for at in range(0, len(d) - size + 1, size):
+        p = d[at + extra:at + size]
+        pid = ((p[1] & 0x1F) << 8) | p[2]
+        if pid == NULL_PID:
+            parts['padding'] += size
+            continue
+        parts['packet_headers'] += extra
+        start = p[1] & 0x40
+        if pid == PAT_PID or pid in pmt_pids or pid not in streams:
+            parts['tables'] += TS_PACKET
+            if pid == PAT_PID and start:
+                s = _section(p, 4)
+                n = ((s[1] & 0x0F) << 8 | s[2]) - 9
+                for k in range(8, 8 + n, 4):
+                    if (s[k] << 8 | s[k + 1]) != 0:
+                        pmt_pids.add(((s[k + 2] & 0x1F) << 8) | s[k + 3])
+            elif pid in pmt_pids and start:
+                streams.update(_pmt_streams(_section(p, 4)))
+            continue
+        parts['packet_headers'] += 4
+        i = 4
+        if p[3] & 0x20:
+            length = p[4]
+            flags = p[5] if length else 0
+            if flags & 0x50:
+                parts['adaptation'] += 2
+                if flags & 0x10:
+                    parts['pcr'] += 6
+                parts['stuffing'] += length + 1 - 2 - (6 if flags & 0x10 else 0)
+            else:
+                parts['stuffing'] += length + 1
+            i += 1 + length
+        if not p[3] & 0x10:
+            continue
+        if start:
+            header = 9 + p[i + 8]
+            parts['pes_headers'] += header
+            i += header
+        payloads.setdefault(pid, bytearray()).extend(p[i:])
+    for pid, es in payloads.items():
+        kind = streams.get(pid)
+        if kind in ADDED_NALS:
+            parts['annexb'] += _annexb_added(bytes(es), kind)
+        elif kind in (ADTS_AAC, PRIVATE_DATA):
+            parts['adts'] += _adts_headers(es)
+        elif kind == PGS:
+            parts['subtitles'] = parts.get('subtitles', 0) + len(es)
+    return parts
+
+
 def measure(muxer, d):
     """d: the file's bytes (or a map of them)."""
     return {'avi': avi_parts, 'mkv': mkv_parts, 'mkvmerge': mkv_parts, 'mp4': mp4_parts,
-            'webm': mkv_parts}[muxer](d)
+            'webm': mkv_parts, 'ts': lambda d: ts_parts(d, 0),
+            'm2ts': lambda d: ts_parts(d, 4)}[muxer](d)

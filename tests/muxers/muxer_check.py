@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Muxes generated streams with ffmpeg (avi, mkv, mp4, webm) and mkvmerge, and
+"""Muxes generated streams with ffmpeg (avi, mkv, mp4, webm, ts, m2ts) and mkvmerge, and
 compares each file's real size with what the container models predict for the
 streams' real payload. Prints the errors of the models, of the dialog's
 per-frame model and of common rules of thumb, and the parts it measures in
@@ -9,7 +9,7 @@ file of 60 s or more misses by more than max(4096 B, 0.02 % of the file).
 
 usage: muxer_check.py PREDICT_TOOL WORK_DIR [--quick] [--replay] [--only=MUXERS]
 --replay predicts again for the files of the last run, without muxing;
---only=MUXER,... reports on those muxers alone."""
+--only=MUXER,... muxes and reports on those muxers alone."""
 import concurrent.futures
 import json
 import mmap
@@ -25,7 +25,10 @@ import file_parts  # noqa: E402
 import sources  # noqa: E402
 import subtitle_files  # noqa: E402
 
+# The muxers of a case that names none; the transport streams are muxed
+# in the cases that name them.
 MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
+TS = ['ts', 'm2ts']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
@@ -112,6 +115,15 @@ CASES = [
     ('v23_b0_g250', ['aac_48'], 600, ['mkv', 'mkvmerge'], ('srt:5', 'ass:6', 'pgs:7', 'pgs:8')),
     ('v25_b3_g250', ['ac3_48'], 60, ['mp4'], ('srt:1', 'ass:2', 'srt:4')),
     ('v23_b0_g250', ['aac_48'], 600, ['mp4'], ('srt:5', 'ass:6')),
+    # Transport streams at 300, 1500 and 6000 kbps, one and two tracks, and
+    # PGS in M2TS: the tables and PCR by time, a PES per frame.
+    ('v29_b0_g120_lo', ['ac3_48'], 60, TS),
+    ('v23_b3_g50', ['aac_48'], 60, TS),
+    ('v25_b3_g250_hi', ['mp3_44'], 60, TS),
+    ('v23_b3_g50', ['ac3_48', 'aac_44'], 60, TS),
+    ('v29_b0_g120_lo', ['mp3_48', 'aac_48'], 60, TS),
+    ('v25_b3_g250_hi', ['ac3_48'], 60, ['m2ts'], ('pgs:3',)),
+    ('hevc25_b3_g250', ['eac3_48'], 60, TS),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
@@ -120,8 +132,8 @@ QUICK_MAX_SECONDS = 600
 # to a half in these clips).
 # WebM is ffmpeg's Matroska muxer: its goal.
 MEAN_GOAL = {'avi': 0.0005, 'mkv': 0.003, 'mkvmerge': 0.005, 'mp4': 0.0005, 'mp4+B': 0.04,
-             'webm': 0.003}
-GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B', 'webm']
+             'webm': 0.003, 'ts': 0.007, 'm2ts': 0.007}
+GROUPS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'mp4+B', 'webm', 'ts', 'm2ts']
 # The goals for each part measured in the file, its mean |error| over the
 # real overhead, about twice what the models reach. EXACT for the parts the
 # models count to the byte: stsz is exact but for a frame more or less by
@@ -153,7 +165,23 @@ PART_GOAL = {
     # cue point per subtitle block.
     ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.012,
     ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001,
+    # Transport streams: the PES headers but for the frames that carry a PTS
+    # alone, the random access and PCR flags, the ADTS headers and the
+    # video's Annex B but for the size of x264's SPS are counted to the
+    # byte; the tables follow where the keyframes fall, the stuffing and
+    # the packets the frames' sizes, M2TS's null packets the count of all.
+    ('ts', 'headers'): EXACT, ('ts', 'tables'): 0.0045, ('ts', 'packet_headers'): 0.0001,
+    ('ts', 'pcr'): 0.00003, ('ts', 'adaptation'): 0.00002, ('ts', 'stuffing'): 0.0035,
+    ('ts', 'pes_headers'): 0.0003, ('ts', 'annexb'): 0.001, ('ts', 'adts'): 0.00002,
+    ('m2ts', 'headers'): EXACT, ('m2ts', 'tables'): 0.003, ('m2ts', 'packet_headers'): 0.00015,
+    ('m2ts', 'pcr'): 0.00003, ('m2ts', 'adaptation'): 0.00002, ('m2ts', 'stuffing'): 0.0025,
+    ('m2ts', 'pes_headers'): 0.0002, ('m2ts', 'annexb'): 0.0007, ('m2ts', 'adts'): 0.00002,
+    ('m2ts', 'padding'): 0.002, ('m2ts', 'subtitles'): EXACT,
 }
+# M2TS ends on a whole unit of 32 packets: its null packets follow the count
+# of all packets, which no model knows to the packet. Its files may miss by
+# half a unit more.
+M2TS_HALF_UNIT = 31 / 2 * 192
 
 
 def fmt_of(audio):
@@ -162,6 +190,11 @@ def fmt_of(audio):
 
 def takes(muxer, video, audios, subtitles=()):
     formats = {fmt_of(a) for a in audios} | {s.split(':')[0] for s in subtitles}
+    if muxer in TS:
+        # H.264 and HEVC, no Opus or FLAC as their formats, PGS in M2TS alone
+        return (sources.video_format(video) in ('h264', 'hevc') and
+                not formats & {'opus', 'flac', 'srt', 'ass'} and
+                ('pgs' not in formats or muxer == 'm2ts'))
     if muxer == 'webm':
         # ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis (and
         # WebVTT subtitles, which the cases have none of)
@@ -234,6 +267,8 @@ def mux(muxer, video, audios, out, extras, faststart=False, subtitles=()):
         args += ['-r:v', probe_fps(clip)]
     if faststart:
         args += ['-movflags', '+faststart']
+    if muxer in TS:
+        args += ['-mpegts_m2ts_mode', str(int(muxer == 'm2ts'))]
     sources.ffmpeg(*args, out)
 
 
@@ -322,7 +357,7 @@ RULES = [
     ('13 B/frame', ['mkv', 'mkvmerge'], lambda r: 13 * r['frames']),
     ('4 B/frame', ['mkv', 'mkvmerge'], lambda r: 4 * r['frames']),
     ('6 B/frame', MUXERS, lambda r: 6 * r['frames']),
-    ('1 % of the file', MUXERS, lambda r: 0.01 * r['real_bytes']),
+    ('1 % of the file', MUXERS + TS, lambda r: 0.01 * r['real_bytes']),
 ]
 
 
@@ -375,18 +410,19 @@ def chapter_files(scratch, count, seconds):
     return ffmeta, simple
 
 
-def measure(work, quick):
+def measure(work, quick, only):
     cache = os.path.join(work, 'sources')
     os.makedirs(cache, exist_ok=True)
 
     # The rows of one case, muxed in a scratch folder of its own.
     def one_case(numbered):
-        number, (video_name, audios, seconds, only, *options) = numbered
+        number, (video_name, audios, seconds, case_muxers, *options) = numbered
         scratch = os.path.join(work, 'scratch', str(number))
         os.makedirs(scratch, exist_ok=True)
         rows = []
         subtitle_names = next((e for e in options if isinstance(e, tuple)), ())
-        muxers = [m for m in (only or MUXERS) if takes(m, video_name, audios, subtitle_names)]
+        muxers = [m for m in (case_muxers or MUXERS) if takes(m, video_name, audios, subtitle_names)
+                  and (not only or m in only)]
         subtitles = []
         for name in subtitle_names:
             kind, seed = name.split(':')
@@ -457,7 +493,8 @@ def measure(work, quick):
     global _measure_case
     _measure_case = one_case
     cases = sorted((numbered for numbered in enumerate(CASES)
-                    if not (quick and numbered[1][2] > QUICK_MAX_SECONDS)),
+                    if not (quick and numbered[1][2] > QUICK_MAX_SECONDS) and
+                    (not only or set(numbered[1][3] or MUXERS) & set(only))),
                    key=lambda numbered: -numbered[1][2])
     with concurrent.futures.ProcessPoolExecutor(
             os.cpu_count(), mp_context=multiprocessing.get_context('fork')) as pool:
@@ -503,7 +540,7 @@ def report(rows):
         r['model_ovh'] = sum(r['parts'].values())
         r['err'] = (r['model_ovh'] - r['real_ovh']) / r['real_ovh']
         r['miss'] = r['model_ovh'] - r['real_ovh']
-        r['allow'] = max(4096, 0.0002 * r['real_bytes'])
+        r['allow'] = max(4096, 0.0002 * r['real_bytes']) + (M2TS_HALF_UNIT if r['muxer'] == 'm2ts' else 0)
         r['dialog'] = (dialog_overhead(r) - r['real_ovh']) / r['real_ovh']
         bad = r['seconds'] >= 60 and abs(r['miss']) > r['allow']
         moved = r.get('faststart_bytes')
@@ -520,7 +557,7 @@ def report(rows):
     print()
     header = f"{'mean |error| of the overhead':32}" + ''.join(f'{m:>10}' for m in GROUPS)
     print(header)
-    models = [('our model', MUXERS, lambda r: r['model_ovh']),
+    models = [('our model', MUXERS + TS, lambda r: r['model_ovh']),
               ('dialog (24 B/frame on)', MUXERS, dialog_overhead)] + RULES
     for label, applies, f in models:
         cells = ''
@@ -561,15 +598,15 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     tool, work, options = sys.argv[1], sys.argv[2], sys.argv[3:]
+    only = [o[len('--only='):] for o in options if o.startswith('--only=')]
     saved = os.path.join(work, 'cases.json')
     if '--replay' in options:
         with open(saved) as f:
             rows = json.load(f)
     else:
-        rows = measure(work, '--quick' in options)
+        rows = measure(work, '--quick' in options, only[0].split(',') if only else None)
         with open(saved, 'w') as f:
             json.dump(rows, f, indent=1)
-    only = [o[len('--only='):] for o in options if o.startswith('--only=')]
     if only:
         rows = [r for r in rows if r['muxer'] in only[0].split(',')]
     predict(tool, rows)
