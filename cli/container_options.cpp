@@ -12,6 +12,7 @@
 #include "core/audio_formats.h"
 #include "core/containers/added_subtitles.h"
 #include "core/containers/chapter_list.h"
+#include "core/containers/player_limits.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
 #include "core/readers/first_pass_log.h"
@@ -535,4 +536,23 @@ void WarnOfLengths(const Request &request, const Results &results, FILE *err)
     // The log's frames at the video's frame rate.
     if (request.firstPass && results.N > 0 && !IsNonFinite(results.N))
         WarnOfLength("--first-pass", 0, request.firstPass->frames * video / results.N, video, err);
+}
+
+// A rate over a limit, as the warning says it.
+static void WarnOfRate(const char *what, double kbps, double limit, const char *players, FILE *err)
+{
+    if (kbps > limit)
+        fprintf(err, "ondrel-cli: warning: %s of %.0f kbps is over the %.0f kbps of %s\n", what,
+                kbps, limit, players);
+}
+
+void WarnOfPlayerLimits(const Request &request, const Results &results, FILE *err)
+{
+    const PlayerLimits *limits =
+        request.container >= 0 ? PlayerLimitsOf((ContainerKind)request.container) : 0;
+    if (!limits || IsNonFinite(results.V) || IsNonFinite(results.S) || !(results.T > 0))
+        return;
+    WarnOfRate("the video's rate", results.V, limits->videoKbps, limits->players, err);
+    WarnOfRate("the whole file's rate", results.S * BYTES_PER_KB * 8 / 1000 / results.T,
+               limits->muxKbps, limits->players, err);
 }

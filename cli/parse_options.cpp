@@ -98,8 +98,9 @@ static const OptionRow OPTIONS[OPT_COUNT] = {
     {IDC_FRAME_OVERHEAD, 0, 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},
     {0, "no-frame-overhead", 0, VALUE_NONE, 0, "count none"},
     {0, "mode", 0, VALUE_MODE, "MODE", "xvid (frame overhead off) or divx (on)  [xvid]"},
-    {0, "container", 0, VALUE_CONTAINER, "NAME", "{containers}: the overhead that its muxer\n"
-                                                 "writes instead of the dialog's (see below)"},
+    {0, "container", 0, VALUE_CONTAINER, "NAME", "{containers}: the overhead\n"
+                                                 "that its muxer writes instead of the\n"
+                                                 "dialog's (see below)"},
     {0, "muxer", 0, VALUE_MUXER, "NAME", "{muxers}  [ffmpeg]"},
     {0, "vcodec", 0, VALUE_VIDEO, "NAME", "with --container: the video's format, as its\n"
                                           "usual encoder writes it: {video formats}  [h264]"},
@@ -183,6 +184,14 @@ static const char CLOSING[] =
     "writes it; avi and webm take none of them.\n"
     "ffmpeg's webm takes vp9 or av1 video and opus audio only. With hevc, x265's\n"
     "codec header carries its settings text: about 2.4 KB.\n"
+    "ts and m2ts are ffmpeg's transport streams (-f mpegts, m2ts with\n"
+    "-mpegts_m2ts_mode 1, as ffmpeg chooses for .m2ts alone): h264 or hevc, and\n"
+    "mp3, ac3, eac3 or aac (with ADTS headers); PGS subtitles in m2ts only. The\n"
+    "tables and PCRs follow the time, the packets each frame's size: without\n"
+    "--first-pass, uncertainty_kb holds the bound of the stuffing of each\n"
+    "frame's last packet, of the tables at the keyframes and of m2ts's null\n"
+    "packets. An m2ts plan over the 40000 kbps of video or the 48000 kbps of\n"
+    "the whole file that Blu-ray's players take gets a warning for each.\n"
     "--first-pass takes the log of the first pass of a two-pass encode, made\n"
     "before the rate is known: every frame's type, order and relative size. The\n"
     "models then count mp4's ctts and stss, Matroska's clusters, cues and block\n"

@@ -156,6 +156,9 @@ struct FieldTexts {
 // After the run: a warning for each audio file, kept audio stream and
 // first-pass log whose length is not the video's.
 void WarnOfLengths(const Request &request, const Results &results, FILE *err);
+// And one for the video's rate and one for the whole file's over what the
+// container's players take (M2TS: Blu-ray's).
+void WarnOfPlayerLimits(const Request &request, const Results &results, FILE *err);
 
 // A text as a JSON string, its quotes, backslashes and control characters
 // escaped.

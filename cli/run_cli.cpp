@@ -192,6 +192,7 @@ int RunCli(int argc, char **argv, FILE *out, FILE *err)
     Inputs in = InputsOf(request, &run);
     Results results = request.given[OPT_BITRATE] ? RunReverse(request, &in, &run) : Compute(in);
     WarnOfLengths(request, results, err);
+    WarnOfPlayerLimits(request, results, err);
     run.writeCount = PassWrites(in, results, run.writes);
     FieldTexts fields = {TextAfterRun, &run};
     PrintResult(request, fields, in, results, out);

@@ -8,6 +8,7 @@
 
 const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS] = {"avi", "matroska", "mp4", "webm",
                                                           "mpegts", "mpegts"};
+const char *const FFMPEG_M2TS_MODES[CONTAINER_KINDS] = {0, 0, 0, 0, "0", "1"};
 
 const char *const VIDEO_ENCODER_NAMES[] = {"libx264", "libx265", 0, 0};
 static_assert(sizeof VIDEO_ENCODER_NAMES / sizeof VIDEO_ENCODER_NAMES[0] == VIDEO_FORMAT_COUNT,
@@ -143,6 +144,8 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
+    if (recipe.m2tsMode)
+        Add(line, "-mpegts_m2ts_mode"), Add(line, "%s", recipe.m2tsMode);
     AddOutput(line, recipe.output);
     return Complete(*line);
 }

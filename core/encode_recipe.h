@@ -8,8 +8,11 @@
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
 
-// ffmpeg's name of the output format of each container (ContainerKind).
+// ffmpeg's name of the output format of each container (ContainerKind), and
+// its -mpegts_m2ts_mode for a transport stream ("0" TS, "1" M2TS; 0 for the
+// others): ffmpeg would choose by the name, and the passes write theirs.
 extern const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS];
+extern const char *const FFMPEG_M2TS_MODES[CONTAINER_KINDS];
 
 // The encoder in ffmpeg of each video format (VIDEO_*) whose passes the
 // recipe knows: libx264's and libx265's; 0 for the others.
@@ -32,6 +35,7 @@ struct EncodeRecipe {
     const char *source;
     const char *output;   // the file pass 2 writes
     const char *muxer;    // ffmpeg's name of the output format: avi, matroska, mp4
+    const char *m2tsMode; // as FFMPEG_M2TS_MODES, or 0
     VideoFormat video;    // VIDEO_H264 or VIDEO_HEVC
     const char *preset;
     const char *filters;  // -vf as typed, or 0

@@ -64,8 +64,9 @@ static const char INTRODUCTION[] =
     "the rate that fills the target size, measures the file, and corrects the\n"
     "rate in up to three more passes from the first pass's statistics, until\n"
     "OUTPUT lies at or under the target by at most max(0.2 %, what one kbps\n"
-    "makes over the length). The container is OUTPUT's extension: .avi, .mkv\n"
-    "or .mp4. The length, the frame rate and the streams come from the source;\n"
+    "makes over the length). The container is OUTPUT's extension: .avi, .mkv,\n"
+    ".mp4, .ts or .mts (MPEG-TS) or .m2ts (M2TS, the mode passed to ffmpeg).\n"
+    "The length, the frame rate and the streams come from the source;\n"
     "its first audio stream is copied when the container takes its codec.\n"
     "\n";
 
@@ -113,6 +114,13 @@ static void FitError(FILE *err, const char *name, const char *reason, const char
 
 static void TryFitHelp(FILE *err) { fputs("Try 'ondrel-fit --help' for more information.\n", err); }
 
+// Extensions beside the containers' names: a camcorder's .mts is a plain
+// transport stream.
+static const struct {
+    const char *extension;
+    ContainerKind container;
+} OTHER_EXTENSIONS[] = {{"mts", CONTAINER_TS}};
+
 // The container of OUTPUT's extension, of those that take the formats of
 // libx264 and libx265; or -1.
 static int ContainerOfName(const char *path)
@@ -120,6 +128,9 @@ static int ContainerOfName(const char *path)
     const char *dot = strrchr(path, '.');
     if (!dot || strchr(dot, '/'))
         return -1;
+    for (const auto &other : OTHER_EXTENSIONS)
+        if (strcasecmp(dot + 1, other.extension) == 0)
+            return other.container;
     for (int kind = 0; kind < CONTAINER_KINDS; ++kind)
         if (strcasecmp(dot + 1, CONTAINER_NAMES[kind]) == 0 &&
             !FindContainer((ContainerKind)kind, MUXER_FFMPEG)->videoRefusals[VIDEO_H264])
@@ -233,7 +244,7 @@ static bool CheckPaths(int argc, char **argv, FitRequest *request, FILE *err)
     request->output = argv[optind + 1];
     request->container = ContainerOfName(request->output);
     if (request->container < 0) {
-        FitError(err, "OUTPUT", "its extension is not .avi, .mkv or .mp4", request->output);
+        FitError(err, "OUTPUT", "its extension is not .avi, .mkv, .mp4, .ts, .mts or .m2ts", request->output);
         return false;
     }
     return true;

@@ -361,6 +361,7 @@ static int Fit(const FitRequest &request)
     EncodeRecipe recipe = {};
     recipe.source = request.source;
     recipe.muxer = FFMPEG_MUXER_NAMES[request.container];
+    recipe.m2tsMode = FFMPEG_M2TS_MODES[request.container];
     recipe.video = request.video;
     recipe.preset = request.preset;
     recipe.filters = request.filters;

@@ -40,6 +40,7 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     recipe.source = source;
     recipe.output = output;
     recipe.muxer = FFMPEG_MUXER_NAMES[record->container];
+    recipe.m2tsMode = FFMPEG_M2TS_MODES[record->container];
     recipe.video = (VideoFormat)page.streams.video;
     recipe.preset = "medium";
     recipe.bframes = atoi(page.streams.setting[SETTING_BFRAMES]);

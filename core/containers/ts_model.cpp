@@ -6,6 +6,7 @@
 
 #include "core/containers/container_registry.h"
 #include "core/containers/frame_parity.h"
+#include "core/containers/player_limits.h"
 #include "core/containers/stream_plan.h"
 #include "core/containers/subtitle_track.h"
 #include "core/containers/video_frame_sizes.h"
@@ -72,6 +73,14 @@ static_assert(RowCount(ACCESS_UNIT_DELIMITER_BYTES) == VIDEO_FORMAT_COUNT &&
 static const double PTS_ONLY_SHARE[] = {0.11, 0.245, 0, 0};
 static_assert(RowCount(PTS_ONLY_SHARE) == VIDEO_FORMAT_COUNT, "a row per video format");
 static const double PTS_ONLY_SPREAD = 0.04;
+
+// The bounds of the terms that follow what the inputs cannot tell, each at
+// two standard deviations: the stuffing of a PES whose size is not known
+// lies evenly between none and a packet's payload less one (sd 183 / sqrt
+// 12 bytes); a keyframe off the tables' period adds between none and one
+// table pair (sd 0.27 of a pair at k = 3).
+static const double BOUND_DEVIATIONS = 2;
+static const double KEYFRAME_TABLE_SPREAD = 0.27;
 
 static double PayloadPerPacket() { return PACKET_BYTES - PACKET_HEADER_BYTES; }
 
@@ -286,8 +295,14 @@ template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double video
         AddPart(&parts, "padding", NullPadding());
         AddUncertainty(&parts, NullPadding());
     }
-    if (p.bframes > 0 && !p.firstPass)
-        AddUncertainty(&parts, p.N * PTS_ONLY_SPREAD * TIMESTAMP_BYTES);
+    if (!p.firstPass) {
+        if (p.bframes > 0)
+            AddUncertainty(&parts, p.N * PTS_ONLY_SPREAD * TIMESTAMP_BYTES);
+        double even = (PayloadPerPacket() - 1) / sqrt(12.0);
+        AddUncertainty(&parts, BOUND_DEVIATIONS * even * sqrt(p.N));
+        AddUncertainty(&parts, BOUND_DEVIATIONS * KEYFRAME_TABLE_SPREAD * sqrt(p.keyframes) * 2 *
+                                   PACKET_BYTES);
+    }
     return parts;
 }
 
@@ -327,3 +342,12 @@ const ContainerRecord TS_FFMPEG = {CONTAINER_TS, MUXER_FFMPEG,
 const ContainerRecord M2TS_FFMPEG = {CONTAINER_M2TS, MUXER_FFMPEG,
                                      {SumOfParts<TsParts<true>>, TsParts<true>}, STORAGE,
                                      VIDEO_REFUSALS, false, false, M2TS_SUBTITLE_REFUSALS};
+
+// A Blu-ray disc's players read its M2TS at up to 48 Mbps, of which the
+// video up to 40 Mbps.
+static const PlayerLimits BLU_RAY = {"Blu-ray's players", 40000, 48000};
+
+const PlayerLimits *PlayerLimitsOf(ContainerKind container)
+{
+    return container == CONTAINER_M2TS ? &BLU_RAY : 0;
+}

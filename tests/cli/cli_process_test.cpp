@@ -824,7 +824,7 @@ TEST(Cli, ContainerUsageErrors)
         {{"--a-sample-rate", "44100"}, "ondrel-cli: --a-sample-rate: needs --container\n"},
         {{"--b-sample-rate", "44100"}, "ondrel-cli: --b-sample-rate: needs --container\n"},
         {{"--b-format", "opus"}, "ondrel-cli: --b-format: needs --container: 'opus'\n"},
-        {{"--container", "ogm"}, "ondrel-cli: --container: not avi, mkv, mp4 or webm: 'ogm'\n"},
+        {{"--container", "ogm"}, "ondrel-cli: --container: not avi, mkv, mp4, webm, ts or m2ts: 'ogm'\n"},
         {{"--vcodec", "hevc"}, "ondrel-cli: --vcodec: needs --container\n"},
         {{"--container", "mp4", "--vcodec", "mpeg2"},
          "ondrel-cli: --vcodec: not h264, hevc, vp9 or av1: 'mpeg2'\n"},
