@@ -29,7 +29,7 @@ add_test(NAME fit_tests COMMAND fit_tests)
 
 # Real encodes, one test each so that they run side by side.
 foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp4_h264_kept_and_new
-        over_after_two_pass no_fit old_ffmpeg interrupted failing_ffmpeg existing_output)
+        over_after_two_pass ts_h264_ac3 m2ts_h264_aac mts_h264_ac3 no_fit old_ffmpeg interrupted failing_ffmpeg existing_output)
   add_test(NAME fit_${case} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fit/fit_check.py
     $<TARGET_FILE:ondrel-fit> ${CMAKE_BINARY_DIR}/fit ${case})
 endforeach()

@@ -5,6 +5,7 @@ OUTPUT that exists.
 
 usage: fit_check.py ONDREL_FIT WORK_DIR CASE"""
 import glob
+import json
 import os
 import shutil
 import signal
@@ -36,10 +37,11 @@ def make_clip(path, seconds):
 
 
 def probe(path):
+    """The codecs of the file's streams (a transport stream's programs list
+    them again: not those)."""
     out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=codec_name',
-                          '-of', 'default=nw=1:nk=1', path], check=True, capture_output=True,
-                         text=True).stdout
-    return [line.strip() for line in out.split() if line.strip()]
+                          '-of', 'json', path], check=True, capture_output=True, text=True).stdout
+    return [s['codec_name'] for s in json.loads(out)['streams']]
 
 
 def passes_of(table):
@@ -70,7 +72,31 @@ ENCODES = {
                               ['--preset', 'veryfast', '--keep', 'a:0', '--add-audio', 'aac:96k'],
                               ['h264', 'ac3', 'aac'], False),
     'over_after_two_pass': (20, 'mkv', ['--size', '2MB'], 2000000, [], ['h264', 'ac3'], True),
+    # Transport streams: the kind by the extension, whatever name the pass
+    # writes under.
+    'ts_h264_ac3': (30, 'ts', ['--size-kb', '2500'], 2500 * 1024, ['--preset', 'veryfast'],
+                    ['h264', 'ac3'], False),
+    'm2ts_h264_aac': (16, 'm2ts', ['--size', '1.5MB'], 1500000,
+                      ['--preset', 'veryfast', '--add-audio', 'aac:128k'], ['h264', 'aac'], False),
+    'mts_h264_ac3': (16, 'mts', ['--size', '1.5MB'], 1500000, ['--preset', 'veryfast'],
+                     ['h264', 'ac3'], False),
 }
+# The packets of a transport stream by extension: 188 bytes, or M2TS's 192
+# (a 4-byte header before each) in whole units of 32.
+PACKET_BYTES = {'ts': 188, 'mts': 188, 'm2ts': 192}
+M2TS_UNIT_BYTES = 32 * 192
+
+
+def transport_kind(path):
+    """'ts' or 'm2ts' by where the sync bytes stand, or None."""
+    with open(path, 'rb') as f:
+        head = f.read(4 * 192)
+    size = os.path.getsize(path)
+    if all(head[k * 188] == 0x47 for k in range(4)) and size % 188 == 0:
+        return 'ts'
+    if all(head[4 + k * 192] == 0x47 for k in range(4)) and size % M2TS_UNIT_BYTES == 0:
+        return 'm2ts'
+    return None
 
 
 def run_fit(tool, args, tmp, env=None):
@@ -113,6 +139,8 @@ def check_encode(tool, work, tmp, case):
         return f'the plain two-pass landed at {rows[0][2]} B, not over {target} B'
     if probe(out) != codecs:
         return f'the file holds {probe(out)}, not {codecs}'
+    if ext in PACKET_BYTES and transport_kind(out) != ('m2ts' if ext == 'm2ts' else 'ts'):
+        return f'.{ext} reads back as {transport_kind(out)}'
     if leftovers(work, tmp):
         return f'left behind: {leftovers(work, tmp)}'
     return None
