@@ -76,9 +76,10 @@ static const double PTS_ONLY_SPREAD = 0.04;
 
 // The bounds of the terms that follow what the inputs cannot tell, each at
 // two standard deviations: the stuffing of a PES whose size is not known
-// lies evenly between none and a packet's payload less one (sd 183 / sqrt
-// 12 bytes); a keyframe off the tables' period adds between none and one
-// table pair (sd 0.27 of a pair at k = 3).
+// to the byte (with the first pass too) lies evenly between none and a
+// packet's payload less one (sd 183 / sqrt 12 bytes); a keyframe off the
+// tables' period adds between none and one table pair (sd 0.27 of a pair
+// at k = 3).
 static const double BOUND_DEVIATIONS = 2;
 static const double KEYFRAME_TABLE_SPREAD = 0.27;
 
@@ -295,11 +296,13 @@ template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double video
         AddPart(&parts, "padding", NullPadding());
         AddUncertainty(&parts, NullPadding());
     }
+    // The second pass's frames stray from the first's shares by more than a
+    // packet: the stuffing's bound stays with the log.
+    double even = (PayloadPerPacket() - 1) / sqrt(12.0);
+    AddUncertainty(&parts, BOUND_DEVIATIONS * even * sqrt(p.N));
     if (!p.firstPass) {
         if (p.bframes > 0)
             AddUncertainty(&parts, p.N * PTS_ONLY_SPREAD * TIMESTAMP_BYTES);
-        double even = (PayloadPerPacket() - 1) / sqrt(12.0);
-        AddUncertainty(&parts, BOUND_DEVIATIONS * even * sqrt(p.N));
         AddUncertainty(&parts, BOUND_DEVIATIONS * KEYFRAME_TABLE_SPREAD * sqrt(p.keyframes) * 2 *
                                    PACKET_BYTES);
     }

@@ -165,7 +165,9 @@ TEST(TransportStream, TheFramesOfAFirstPass)
     // adds (the mean of 14 + 50/12, 6, 2 * 35/12 and 7 * 8/12 bytes) in 6
     // packets, 8192 in 45.
     EXPECT_DOUBLE_EQ(Part(parts, "packet_headers"), (11 * 6 + 45) * 4);
-    EXPECT_EQ(parts.uncertaintyKb, 0);
+    // The second pass's sizes are not the first's: the stuffing's bound
+    // stays, the others go.
+    EXPECT_NEAR(parts.uncertaintyKb * 1024, 2 * 183 / std::sqrt(12.0) * std::sqrt(12.0), 1e-6);
 }
 
 // Blu-ray's players: video to 40 Mbps, the whole file to 48 Mbps; other
