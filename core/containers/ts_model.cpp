@@ -172,18 +172,35 @@ static double DtsFrames(const StreamPlan &p)
     return count;
 }
 
+// The keyframes before which the parameter sets go: H.264's IDR pictures,
+// with the first pass those of type I (an open GOP's other I frames are
+// keyframes without them); HEVC's every random access picture.
+static double ParameterSetFrames(const StreamPlan &p)
+{
+    if (!p.firstPass || p.video != VIDEO_H264)
+        return p.keyframes;
+    double count = 0;
+    for (long i = 0; i < (long)p.firstPass->frames; ++i)
+        count += p.firstPass->frame[i].type == 'I';
+    return count;
+}
+
 // What Annex B adds to the video's frames: a delimiter each, the parameter
-// sets before each keyframe.
+// sets before the keyframes that take them.
 static double AnnexB(const StreamPlan &p)
 {
     return p.N * ACCESS_UNIT_DELIMITER_BYTES[p.video] +
-           p.keyframes * KEYFRAME_PARAMETER_BYTES[p.video];
+           ParameterSetFrames(p) * KEYFRAME_PARAMETER_BYTES[p.video];
 }
 
-// The video's packets: a PES per frame. Without the first pass the frames'
-// sizes spread as video_frame_sizes.h says, and the expected packets of a
-// frame are the sum over n of the chance that it passes n packets' payload;
-// with it, each frame's packets from its share of the bits.
+// The video's packets: a PES per frame. The frames' sizes spread as
+// video_frame_sizes.h says, and the expected packets of a frame are the sum
+// over n of the chance that it passes n packets' payload. Not from the
+// first pass's shares of the bits: those lack each frame's own header
+// bytes, so that its small frames come out smaller than the second pass's
+// (on 90 s of libx264 at 300 kbps with still scenes, 256 frames under 200
+// bytes: the stuffing 95.8 bytes a frame from the shares, 92.0 from the
+// spread, 89.6 in the file).
 static PesCount VideoPes(const StreamPlan &p)
 {
     PesCount c = {};
@@ -195,11 +212,6 @@ static PesCount VideoPes(const StreamPlan &p)
     c.payload = p.videoBytes;
     double perFrame = p.N > 0 ? (c.headers + c.added + c.flagged * FLAGGED_FIELD_BYTES +
                                  c.pcrs * PCR_BYTES) / p.N : 0;
-    if (p.firstPass) {
-        for (long i = 0; i < (long)p.firstPass->frames; ++i)
-            c.packets += Packets(FirstPassFrameBytes(p, i) + perFrame);
-        return c;
-    }
     c.packets = VideoExpectedPieces(p, PayloadPerPacket(), perFrame);
     return c;
 }

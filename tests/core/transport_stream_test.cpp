@@ -136,14 +136,15 @@ TEST(TransportStream, AudioFramesGatheredIntoPes)
 }
 
 // With the first pass, each frame in coded order: 12 frames, keyframes at
-// 0 and 7, the rest P but for two b frames shown at their DTS (display
-// number = coded place - the delay of 1).
+// 0 (an IDR picture) and 7 (an open GOP's I), the rest P but for two b
+// frames shown at their DTS (display number = coded place - the delay of 1).
 TEST(TransportStream, TheFramesOfAFirstPass)
 {
     std::vector<FirstPassFrame> frames(12);
     const double display[12] = {0, 2, 1, 3, 4, 6, 5, 7, 8, 9, 10, 11};
     for (int i = 0; i < 12; ++i)
-        frames[i] = {display[i], i == 4 ? 8.0 : 1.0, 'P', i == 0 || i == 7, true};
+        frames[i] = {display[i], i == 4 ? 8.0 : 1.0, i == 0 ? 'I' : i == 7 ? 'i' : 'P',
+                     i == 0 || i == 7, true};
     FirstPass log = {};
     log.frames = 12;
     log.keyframes = 2;
@@ -161,10 +162,8 @@ TEST(TransportStream, TheFramesOfAFirstPass)
     EXPECT_DOUBLE_EQ(Part(parts, "pcr"), 7 * 6);
     // Frames 2 and 6 (displayed at 1 and 5) carry a PTS alone.
     EXPECT_DOUBLE_EQ(Part(parts, "pes_headers"), 12 * 14 + 10 * 5);
-    // Each frame's packets from its size: 1024 bytes and what the muxer
-    // adds (the mean of 14 + 50/12, 6, 2 * 35/12 and 7 * 8/12 bytes) in 6
-    // packets, 8192 in 45.
-    EXPECT_DOUBLE_EQ(Part(parts, "packet_headers"), (11 * 6 + 45) * 4);
+    // The parameter sets before the IDR picture alone.
+    EXPECT_DOUBLE_EQ(Part(parts, "annexb"), 12 * 6 + 35);
     // The second pass's sizes are not the first's: the stuffing's bound
     // stays, the others go.
     EXPECT_NEAR(parts.uncertaintyKb * 1024, 2 * 183 / std::sqrt(12.0) * std::sqrt(12.0), 1e-6);

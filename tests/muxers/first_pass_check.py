@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Encodes a clip with scene cuts in two passes (libx264 with 0 to 3
 B-frames, libx265), muxes the second pass with an AC3 track into MP4 (ffmpeg),
-Matroska (ffmpeg, mkvmerge) and AVI (ffmpeg), and compares each file's size with what
+Matroska (ffmpeg, mkvmerge), AVI, TS and M2TS (ffmpeg), and compares each file's size with what
 ondrel-cli predicts for the real video payload through --bitrate, with
 --first-pass and without it (--keyint and --bframes as the file has them).
 Fails when a prediction with the log misses by more than max(4096 B, 0.02 %
-of the file) (libx264), or a part measured in the file (MP4's ctts and stss,
-Matroska's clusters and cues, AVI's chunk headers and pad bytes) misses the
+of the file) (libx264; not the transport streams, whose stuffing follows
+each frame's size), or a part measured in the file (MP4's ctts and stss,
+Matroska's clusters and cues, AVI's chunk headers and pad bytes, the
+transport streams' tables, PCRs and PES headers) misses the
 model's by more than its PART_GOAL. Prints every error with the log and
 without it, and Matroska's clusters and cues counted.
 
@@ -35,7 +37,8 @@ ENCODES = [
     ('x265', ['-c:v', 'libx265', '-preset', 'ultrafast'], 30),
 ]
 KBPS = 300
-MUXERS = ['mp4', 'mkv', 'mkvmerge', 'avi']
+MUXERS = ['mp4', 'mkv', 'mkvmerge', 'avi', 'ts', 'm2ts']
+TS = ('ts', 'm2ts')
 # How far a part may miss, in bytes: MP4's ctts and stss exactly; Matroska's
 # clusters and cues by the mean widths of their timestamps and positions, its
 # blocks' size fields by how far the second pass's frame sizes stray from the
@@ -46,7 +49,14 @@ MUXERS = ['mp4', 'mkv', 'mkvmerge', 'avi']
 # entries) to one: expected difference, ffmpeg writes two empty audio chunks
 # for a decoding delay of one frame (x264 without B-pyramid, 1.25 AC3
 # frames) where the model rounds to one.
-PART_GOAL = {('mkv', 'blocks'): 200, ('mkvmerge', 'blocks'): 200, ('avi', 'padding'): 100, ('avi', 'chunk_headers'): 8, ('avi', 'idx1'): 16, ('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
+# The transport streams: the parts that the log makes exact, the PCRs, the
+# flags, the PES headers and the tables (an open GOP's I frames but one
+# forced a PAT and PMT less); the others, by the frames' sizes, only shown:
+# their stuffing alone strays by 2 to 6 bytes a frame on these frames
+# (many of them under 200 bytes), beyond a file's window.
+TS_CHECKED = ('tables', 'pcr', 'adaptation', 'pes_headers')
+PART_GOAL = {('ts', 'tables'): 376, ('m2ts', 'tables'): 376,
+             ('mkv', 'blocks'): 200, ('mkvmerge', 'blocks'): 200, ('avi', 'padding'): 100, ('avi', 'chunk_headers'): 8, ('avi', 'idx1'): 16, ('mkv', 'clusters'): 8, ('mkvmerge', 'clusters'): 8, ('mkv', 'cues'): 16,
              ('mkvmerge', 'cues'): 16}
 
 
@@ -112,8 +122,9 @@ def mux(muxer, video, track, out):
         sources.run(['mkvmerge', '-q', '-o', out, video, track])
     else:
         rate = ['-r:v', str(FPS)] if muxer == 'avi' else []
+        mode = ['-mpegts_m2ts_mode', str(int(muxer == 'm2ts'))] if muxer in TS else []
         sources.ffmpeg('-i', video, '-i', track, '-map', '0:v', '-map', '1:a', '-c', 'copy', *rate,
-                       out)
+                       *mode, out)
 
 
 def mp4_boxes(d):
@@ -197,6 +208,12 @@ def case(cli, work, clip, track, encode_row):
                'warning': with_log[2]}
         if muxer == 'mp4':
             row['parts'] = {p: (with_log[1][p], real_bytes) for p, real_bytes in mp4_boxes(d).items()}
+        elif muxer in TS:
+            measured = file_parts.ts_parts(d, 4 if muxer == 'm2ts' else 0)
+            row['parts'] = {p: (with_log[1][p], measured[p]) for p in TS_CHECKED}
+            row['without_parts'] = {p: without[1][p] for p in row['parts']}
+            row['shown'] = {p: (with_log[1][p], real_bytes) for p, real_bytes in measured.items()
+                            if p not in TS_CHECKED}
         elif muxer == 'avi':
             row['parts'] = {p: (with_log[1][p], real_bytes)
                             for p, real_bytes in file_parts.avi_parts(d).items()}
@@ -227,13 +244,15 @@ def main():
           f"{'without':>8}  parts (model/file B)")
     for rows in results:
         for r in rows:
-            bad = abs(r['with']) > r['allow'] or bool(r['warning'])
+            bad = (abs(r['with']) > r['allow'] and r['muxer'] not in TS) or bool(r['warning'])
             detail = ''
             for part, (model, real) in r.get('parts', {}).items():
                 detail += f' {part} {model:.0f}/{real}'
                 if part in r.get('without_parts', {}):
                     detail += f" (without {r['without_parts'][part]:.0f})"
                 bad |= abs(model - real) > PART_GOAL.get((r['muxer'], part), 0.5)
+            for part, (model, real) in r.get('shown', {}).items():
+                detail += f' [{part} {model:.0f}/{real}]'
             if 'structures' in r:
                 detail += ' clusters {} cues {}'.format(*r['structures'])
             failed |= bool(bad)
