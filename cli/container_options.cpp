@@ -538,12 +538,13 @@ void WarnOfLengths(const Request &request, const Results &results, FILE *err)
         WarnOfLength("--first-pass", 0, request.firstPass->frames * video / results.N, video, err);
 }
 
-// A rate over a limit, as the warning says it.
+// A rate over a limit to the whole kbps (the rate that a size typed to the
+// field's precision gives may pass a limit or fall short of it by a hair).
 static void WarnOfRate(const char *what, double kbps, double limit, const char *players, FILE *err)
 {
-    if (kbps > limit)
+    if (round(kbps) > limit)
         fprintf(err, "ondrel-cli: warning: %s of %.0f kbps is over the %.0f kbps of %s\n", what,
-                kbps, limit, players);
+                round(kbps), limit, players);
 }
 
 void WarnOfPlayerLimits(const Request &request, const Results &results, FILE *err)

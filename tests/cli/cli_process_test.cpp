@@ -2402,6 +2402,46 @@ TEST(Cli, WarningOfAWastefulMuxer)
     unlink(file);
 }
 
+// An m2ts plan over the rates of Blu-ray's players: a warning for the video
+// past 40000 kbps, one for the whole file past 48000 (the video, eight
+// tracks of 1000 kbps and the transport stream's few percent); the exit
+// status the result's. ts has no such limits.
+TEST(Cli, WarningsOfBluRaysRates)
+{
+    const std::string VIDEO = "ondrel-cli: warning: the video's rate of 45000 kbps is over the "
+                              "40000 kbps of Blu-ray's players\n";
+    const std::string WHOLE = "ondrel-cli: warning: the whole file's rate of ";
+    const std::string OVER = " kbps is over the 48000 kbps of Blu-ray's players\n";
+    const struct {
+        std::vector<std::string> args;
+        bool video, whole;
+    } rows[] = {
+        {{"m2ts", "--bitrate", "45000"}, true, false},
+        {{"m2ts", "--bitrate", "40000"}, false, false},
+        {{"m2ts", "--bitrate", "39000", "--a-tracks", "8", "--a-kbps", "1000"}, false, true},
+        {{"m2ts", "--bitrate", "45000", "--a-tracks", "8", "--a-kbps", "1000"}, true, true},
+        {{"ts", "--bitrate", "45000", "--a-tracks", "8", "--a-kbps", "1000"}, false, false},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> args = {"--container"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        args.insert(args.end(), {"--duration", "1:00:00", "--fps", "24000/1001"});
+        CliRun run = RunCli(args);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run.status, 0);
+        std::string err = run.err;
+        EXPECT_EQ(err.compare(0, VIDEO.size(), VIDEO) == 0, r.video) << err;
+        if (r.video)
+            err = err.substr(VIDEO.size());
+        bool whole = err.compare(0, WHOLE.size(), WHOLE) == 0 && err.size() > OVER.size() &&
+                     err.compare(err.size() - OVER.size(), OVER.size(), OVER) == 0;
+        EXPECT_EQ(whole, r.whole) << err;
+        if (!r.whole) {
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
 // Long options may be abbreviated to any prefix that names one option. Each
 // row: the shortest prefix that works today, worked out by hand from the
 // options --help lists, and the option it means; every longer prefix then
