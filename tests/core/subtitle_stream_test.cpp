@@ -146,6 +146,10 @@ TEST(SubtitleStream, PgsDisplaySets)
     EXPECT_EQ(r.events[1].matroskaBytes, 14 + 13 + 3);
     EXPECT_EQ(r.events[0].startMs, 1000);
     EXPECT_EQ(r.events[1].startMs, 2500);
+    // ffmpeg reads each segment as a packet: a PES each in a transport stream.
+    EXPECT_EQ(r.events[0].segments, 5);
+    EXPECT_EQ(r.events[1].segments, 3);
+    EXPECT_EQ(r.track.packets, 8);
     EXPECT_EQ(r.info.damageCount, 1);
     EXPECT_EQ(r.info.firstDamageAt, sup.size() - 4);
     // A SimpleBlock each: its ID, its size (2 bytes past 126, as ffmpeg

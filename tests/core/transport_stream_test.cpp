@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "core/containers/container_registry.h"
 #include "core/containers/player_limits.h"
+#include "core/readers/subtitle_stream.h"
 #include "core/readers/first_pass_log.h"
 
 namespace {
@@ -167,6 +168,51 @@ TEST(TransportStream, TheFramesOfAFirstPass)
     // The second pass's sizes are not the first's: the stuffing's bound
     // stays, the others go.
     EXPECT_NEAR(parts.uncertaintyKb * 1024, 2 * 183 / std::sqrt(12.0) * std::sqrt(12.0), 1e-6);
+}
+
+// What ffmpeg 5.1 writes into a transport stream: H.264 and HEVC (no stream
+// type for VP9 or AV1); of the audio formats all but Opus and FLAC, which
+// go in as private data; no text subtitles, PGS in M2TS alone; no
+// attachments or chapters.
+TEST(TransportStream, WhatItTakes)
+{
+    for (const ContainerRecord *record : {&TS_FFMPEG, &M2TS_FFMPEG}) {
+        SCOPED_TRACE(CONTAINER_NAMES[record->container]);
+        EXPECT_EQ(FindContainer(record->container, MUXER_FFMPEG), record);
+        EXPECT_EQ(FindContainer(record->container, MUXER_MKVMERGE), nullptr);
+        for (int v = 0; v < VIDEO_FORMAT_COUNT; ++v)
+            EXPECT_EQ(record->videoRefusals[v] == nullptr, v == VIDEO_H264 || v == VIDEO_HEVC) << v;
+        for (int f = 0; f < CONTAINER_FORMAT_COUNT; ++f)
+            EXPECT_EQ(record->formats[f].refusal == nullptr, f != FORMAT_OPUS && f != FORMAT_FLAC) << f;
+        for (int s = 0; s < SUBTITLE_FORMATS; ++s)
+            EXPECT_EQ(record->subtitleRefusals[s] == nullptr,
+                      s == SUBTITLES_PGS && record == &M2TS_FFMPEG) << s;
+        EXPECT_FALSE(record->takesAttachments);
+        EXPECT_FALSE(record->takesChapters);
+    }
+}
+
+// A .sup's display sets: a PES per segment, each with a random access
+// flag; of each set all segments but the picture in a packet of their own.
+TEST(TransportStream, PgsSegments)
+{
+    Inputs film = Film(0), in = Film(0);
+    in.containerSettings.added = 1;
+    StreamSettings &pgs = in.containerSettings.addedStream[0];
+    pgs.kind = STREAM_SUBTITLE;
+    pgs.format = SUBTITLES_PGS;
+    pgs.subtitle.format = SUBTITLES_PGS;
+    pgs.subtitle.events = 20;   // 10 pictures and the 10 sets that clear them
+    pgs.subtitle.packets = 80;  // 5 segments a picture, 3 a clearing
+    pgs.frames = 20;
+    pgs.payloadBytes = 10 * 4000 + 10 * 30;
+    OverheadParts with = Parts(M2TS_FFMPEG, in), without = Parts(M2TS_FFMPEG, film);
+    EXPECT_DOUBLE_EQ(Part(with, "pes_headers") - Part(without, "pes_headers"), 80 * 14);
+    EXPECT_DOUBLE_EQ(Part(with, "adaptation") - Part(without, "adaptation"), 80 * 2);
+    // 60 packets of the small segments, and the sets' bytes with their
+    // headers and flags over whole packets, the last of each half filled.
+    double packets = 60 + (40300 + 20 * 16) / 184.0 + 20 / 2.0;
+    EXPECT_NEAR(Part(with, "packet_headers") - Part(without, "packet_headers"), packets * 8, 1e-6);
 }
 
 // Blu-ray's players: video to 40 Mbps, the whole file to 48 Mbps; other
