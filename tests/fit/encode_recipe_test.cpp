@@ -68,6 +68,32 @@ TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
                             "-c:a copy -f matroska out.mkv");
 }
 
+// A transport stream's kind passed to ffmpeg, which would take it from the
+// name: the pass writes under a temporary one (.m2ts.pass2.part is TS).
+TEST(EncodeRecipe, TransportStreamsNameTheirMode)
+{
+    const struct {
+        ContainerKind container;
+        const char *tail;
+    } cases[] = {
+        {CONTAINER_TS, "-f mpegts -mpegts_m2ts_mode 0 out.ts.pass2.part"},
+        {CONTAINER_M2TS, "-f mpegts -mpegts_m2ts_mode 1 out.ts.pass2.part"},
+        {CONTAINER_MKV, "-f matroska out.ts.pass2.part"},
+    };
+    for (const auto &c : cases) {
+        EncodeRecipe recipe = Recipe();
+        recipe.keep = 0;
+        recipe.fpsDen = 0;
+        recipe.output = "out.ts.pass2.part";
+        recipe.muxer = FFMPEG_MUXER_NAMES[c.container];
+        recipe.m2tsMode = FFMPEG_M2TS_MODES[c.container];
+        CommandLine line;
+        ASSERT_TRUE(PassCommand(recipe, 2, &line));
+        std::string quoted = Quoted(line);
+        EXPECT_EQ(quoted.substr(quoted.size() - strlen(c.tail)), c.tail) << quoted;
+    }
+}
+
 // The arguments between two of them, each once, joined by spaces.
 std::string Between(const CommandLine &line, const char *after, const char *before)
 {
