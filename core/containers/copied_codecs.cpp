@@ -7,9 +7,9 @@
 // mp4 brand (FLAC and TrueHD only with -strict experimental, PCM not at
 // all), DVD subtitles, and text subtitles converted to mov_text. Neither
 // takes attachments, nor AVI subtitles. Its transport streams take the
-// audio codecs with a stream type of their own (Opus, FLAC and the others
-// go in as private data that reads back as data), DVB subtitles, and PGS
-// in M2TS alone. Matroska takes every stream, WebM Opus, Vorbis and WebVTT
+// audio codecs with a stream type or a registration of their own (FLAC and
+// the others go in as private data that reads back as data), DVB
+// subtitles, and PGS in M2TS alone. Matroska takes every stream, WebM Opus, Vorbis and WebVTT
 // alone.
 struct CodecRow {
     const char *codec;
@@ -22,7 +22,7 @@ static const CodecRow CODECS[] = {
     {"ac3", COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, FORMAT_AC3},
     {"eac3", COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, FORMAT_EAC3},
     {"mp3", COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, FORMAT_MP3_VBR},
-    {"opus", COPY_REFUSED, COPY_AS_IS, COPY_REFUSED, COPY_REFUSED, FORMAT_OPUS},
+    {"opus", COPY_REFUSED, COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, FORMAT_OPUS},
     {"flac", COPY_AS_IS, COPY_REFUSED, COPY_REFUSED, COPY_REFUSED, FORMAT_FLAC},
     {"mp2", COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, FORMAT_COPIED},
     {"dts", COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, COPY_AS_IS, FORMAT_COPIED},

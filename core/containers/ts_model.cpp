@@ -52,6 +52,14 @@ static const double AUDIO_DELAY_SECONDS = 0.35;
 // writes one before each frame (a source with them keeps them, and its
 // payload is counted without them).
 static const double ADTS_HEADER_BYTES = 7;
+// Opus: a control header before each frame, its prefix (2 bytes) and its
+// size in bytes of 255 and one of the rest; the first frame's and the
+// last's carry 2 bytes of trim more. A PES ends before the frame that
+// would bring it to 120 ms (5760 samples).
+static const double OPUS_PREFIX_BYTES = 2;
+static const double OPUS_SIZE_STEP_BYTES = 255;
+static const double OPUS_TRIM_BYTES = 2 + 2;
+static const double OPUS_PES_SAMPLES = 5760;
 // A video frame copied from MP4 into Annex B: the access unit delimiter the
 // muxer puts first (H.264 6 bytes, HEVC 7 with their start codes), and
 // before each keyframe the parameter sets of the codec header: x264's SPS
@@ -216,15 +224,28 @@ static PesCount VideoPes(const StreamPlan &p)
     return c;
 }
 
-static bool IsAac(const AudioPlan &a) { return a.format == FORMAT_AAC; }
+// The bytes the muxer puts before each frame of an audio format: AAC's
+// ADTS header, Opus's control header (by the mean frame's size).
+static double FrameHeaderBytes(const AudioPlan &a)
+{
+    if (a.format == FORMAT_AAC)
+        return ADTS_HEADER_BYTES;
+    if (a.format == FORMAT_OPUS)
+        return OPUS_PREFIX_BYTES + floor(a.frameBytes / OPUS_SIZE_STEP_BYTES) + 1;
+    return 0;
+}
 
 // An audio track's packets: its frames gathered into PES of as many as
-// the payload limit and the delay allow, each PES a random access point.
+// the payload limit and the delay allow (Opus: and 120 ms), each PES a
+// random access point.
 static PesCount AudioPes(const AudioPlan &a, bool m2ts)
 {
     PesCount c = {};
-    double frameBytes = a.frameBytes + (IsAac(a) ? ADTS_HEADER_BYTES : 0);
+    double frameBytes = a.frameBytes + FrameHeaderBytes(a);
     double byDelay = a.frameSeconds > 0 ? ceil(AUDIO_DELAY_SECONDS / a.frameSeconds - 1e-9) : 1;
+    double samples = a.frameSeconds * a.sampleRate;
+    if (a.format == FORMAT_OPUS && samples > 0)
+        byDelay = fmin(byDelay, ceil(OPUS_PES_SAMPLES / samples - 1e-9) - 1);
     double perPes = frameBytes > PES_PAYLOAD_LIMIT_BYTES
                         ? 1 : fmax(1.0, fmin(floor(PES_PAYLOAD_LIMIT_BYTES / frameBytes), byDelay));
     c.pes = ceil(a.frames / perPes);
@@ -232,7 +253,7 @@ static PesCount AudioPes(const AudioPlan &a, bool m2ts)
                     (m2ts && a.format == FORMAT_AC3 ? M2TS_AC3_EXTENSION_BYTES : 0);
     c.headers = c.pes * header;
     c.flagged = c.pes;
-    c.added = IsAac(a) ? a.frames * ADTS_HEADER_BYTES : 0;
+    c.added = a.frames * FrameHeaderBytes(a) + (a.format == FORMAT_OPUS ? OPUS_TRIM_BYTES : 0);
     c.payload = a.bytes;
     double last = a.frames - (c.pes - 1) * perPes;
     double around = header + FLAGGED_FIELD_BYTES;
@@ -303,7 +324,7 @@ template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double video
     AddPart(&parts, "stuffing", Stuffing(total));
     AddPart(&parts, "pes_headers", total.headers);
     AddPart(&parts, "annexb", AnnexB(p));
-    AddPart(&parts, "adts", total.added - AnnexB(p));
+    AddPart(&parts, "frame_headers", total.added - AnnexB(p));
     if (M2ts) {
         AddPart(&parts, "padding", NullPadding());
         AddUncertainty(&parts, NullPadding());
@@ -321,16 +342,16 @@ template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double video
     return parts;
 }
 
-// As ffmpeg copies each format into a transport stream: AAC as ADTS (the
-// headers counted by the model, not as payload). Opus and FLAC go in as
-// private data that no reader takes back as such.
+// As ffmpeg copies each format into a transport stream: AAC as ADTS, Opus
+// with its control headers (the headers counted by the model, not as
+// payload). FLAC goes in as private data that no reader takes back as such.
 static const FormatStorage STORAGE[] = {
     {0, false, false, false},                                        // mp3-cbr
     {0, false, false, false},                                        // mp3-vbr
     {0, false, false, false},                                        // ac3
     {0, false, false, false},                                        // aac
     {0, false, false, false},                                        // eac3
-    {"ffmpeg 5.1's Opus in a transport stream is not counted; choose mkv", false, false, false},
+    {0, false, false, false},                                        // opus
     {"ffmpeg writes FLAC into a transport stream as private data; choose mkv", false, false,
      false},
 };

@@ -61,7 +61,7 @@ TEST(TransportStream, TablesAndPcrsByTheFrames)
         EXPECT_DOUBLE_EQ(Part(parts, "adaptation"), (750 + 12) * 2);
         EXPECT_DOUBLE_EQ(Part(parts, "pes_headers"), 1500 * 14);
         EXPECT_DOUBLE_EQ(Part(parts, "annexb"), 1500 * 6 + 25 * 35);
-        EXPECT_DOUBLE_EQ(Part(parts, "adts"), 0);
+        EXPECT_DOUBLE_EQ(Part(parts, "frame_headers"), 0);
     }
     // M2TS: the same and a 4-byte header before every packet, and half a
     // unit of 32 null packets at the end.
@@ -99,7 +99,9 @@ TEST(TransportStream, BoundsOfWhatTheInputsCannotTell)
 // 2930 bytes), 13 packets each with the header (14; M2TS's AC3 17) and the
 // random access flag (2); AAC of 128 kbps at 48 kHz, 341.3 bytes and ADTS
 // 7, 8 to a PES; MP3 at 32 kbps and 48 kHz, 96 bytes: 30 would fit, but a
-// PES holds the frames that start within 0.35 s, 15 of 24 ms.
+// PES holds the frames that start within 0.35 s, 15 of 24 ms; Opus of 20 ms
+// and 320 bytes, 5 to a PES (a sixth would make 120 ms), each with a
+// control header of 2 + 1 + 1 bytes, the first and the last 2 more.
 TEST(TransportStream, AudioFramesGatheredIntoPes)
 {
     const struct {
@@ -109,6 +111,7 @@ TEST(TransportStream, AudioFramesGatheredIntoPes)
         {FORMAT_AC3, 300, 768, 3, 14, 17, 0},
         {FORMAT_AAC, 296, 1024.0 / 3, 8, 14, 14, 7},
         {FORMAT_MP3_CBR, 300, 96, 15, 14, 14, 0},
+        {FORMAT_OPUS, 300, 320, 5, 14, 14, 4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
@@ -125,7 +128,8 @@ TEST(TransportStream, AudioFramesGatheredIntoPes)
             OverheadParts with = Parts(*record, in), without = Parts(*record, film);
             EXPECT_DOUBLE_EQ(Part(with, "pes_headers") - Part(without, "pes_headers"), pes * header);
             EXPECT_DOUBLE_EQ(Part(with, "adaptation") - Part(without, "adaptation"), pes * 2);
-            EXPECT_DOUBLE_EQ(Part(with, "adts"), c.frames * c.adts);
+            EXPECT_DOUBLE_EQ(Part(with, "frame_headers"),
+                             c.frames * c.adts + (c.format == FORMAT_OPUS ? 4 : 0));
             double full = std::ceil((c.perPes * (c.frameBytes + c.adts) + header + 2) / 184);
             double rest = c.frames - (pes - 1) * c.perPes;
             double last = std::ceil((rest * (c.frameBytes + c.adts) + header + 2) / 184);
@@ -171,9 +175,9 @@ TEST(TransportStream, TheFramesOfAFirstPass)
 }
 
 // What ffmpeg 5.1 writes into a transport stream: H.264 and HEVC (no stream
-// type for VP9 or AV1); of the audio formats all but Opus and FLAC, which
-// go in as private data; no text subtitles, PGS in M2TS alone; no
-// attachments or chapters.
+// type for VP9 or AV1); of the audio formats all but FLAC, which goes in
+// as private data; no text subtitles, PGS in M2TS alone; no attachments or
+// chapters.
 TEST(TransportStream, WhatItTakes)
 {
     for (const ContainerRecord *record : {&TS_FFMPEG, &M2TS_FFMPEG}) {
@@ -183,7 +187,7 @@ TEST(TransportStream, WhatItTakes)
         for (int v = 0; v < VIDEO_FORMAT_COUNT; ++v)
             EXPECT_EQ(record->videoRefusals[v] == nullptr, v == VIDEO_H264 || v == VIDEO_HEVC) << v;
         for (int f = 0; f < CONTAINER_FORMAT_COUNT; ++f)
-            EXPECT_EQ(record->formats[f].refusal == nullptr, f != FORMAT_OPUS && f != FORMAT_FLAC) << f;
+            EXPECT_EQ(record->formats[f].refusal == nullptr, f != FORMAT_FLAC) << f;
         for (int s = 0; s < SUBTITLE_FORMATS; ++s)
             EXPECT_EQ(record->subtitleRefusals[s] == nullptr,
                       s == SUBTITLES_PGS && record == &M2TS_FFMPEG) << s;

@@ -220,9 +220,8 @@ def mp4_parts(d):
 TS_PACKET = 188
 NULL_PID, PAT_PID = 0x1FFF, 0
 # The stream types of the PMT whose PES payload the parts look into: H.264
-# and HEVC (Annex B), AAC with ADTS, PGS.
+# and HEVC (Annex B), AAC with ADTS, PGS, private data (Opus; M2TS's AAC).
 H264, HEVC, ADTS_AAC, PGS = 0x1B, 0x24, 0x0F, 0x90
-# M2TS gives AAC no stream type of its own: ADTS in private data.
 PRIVATE_DATA = 0x06
 # NAL unit types the muxer adds to a stream copied from MP4: H.264's SPS, PPS
 # and access unit delimiter; HEVC's VPS, SPS, PPS, delimiter, and the SEI of
@@ -272,8 +271,31 @@ def _annexb_added(es, stream_type):
     return added
 
 
-def _adts_headers(es):
-    """The bytes of the ADTS headers of an AAC stream: 7, or 9 with a CRC."""
+def _opus_headers(es):
+    """The bytes of the control headers of an Opus stream: the prefix, the
+    size in bytes of 255 and one of the rest, the trims and extension."""
+    i = total = 0
+    while i + 3 <= len(es) and es[i] == 0x7F and es[i + 1] & 0xE0 == 0xE0:
+        flags, start = es[i + 1], i
+        i += 2
+        size = 0
+        while es[i] == 0xFF:
+            size += 255
+            i += 1
+        size += es[i]
+        i += 1 + (2 if flags & 0x10 else 0) + (2 if flags & 0x08 else 0)
+        if flags & 0x04:
+            i += 1 + es[i]
+        total += i - start
+        i += size
+    return total
+
+
+def _frame_headers(es):
+    """The bytes of the ADTS headers of an AAC stream (7, or 9 with a CRC),
+    or of the control headers of an Opus stream."""
+    if es[:1] == b'\x7f':
+        return _opus_headers(es)
     i = total = 0
     while i + 7 <= len(es) and es[i] == 0xFF and es[i + 1] & 0xF0 == 0xF0:
         length = ((es[i + 3] & 3) << 11) | (es[i + 4] << 3) | (es[i + 5] >> 5)
@@ -292,10 +314,11 @@ def ts_parts(d, extra):
     flags of each adaptation field that carries a flag (a PCR, a random
     access point); 'stuffing': the rest of the adaptation fields;
     'pes_headers': each PES header; 'padding': the null packets; 'annexb':
-    what the video's Annex B adds to its frames; 'adts': the ADTS headers;
+    what the video's Annex B adds to its frames; 'frame_headers': AAC's ADTS
+    headers and Opus's control headers;
     'subtitles', with PGS: its PES payload."""
     parts = {name: 0 for name in ('tables', 'packet_headers', 'pcr', 'adaptation', 'stuffing',
-                                  'pes_headers', 'annexb', 'adts')}
+                                  'pes_headers', 'annexb', 'frame_headers')}
     if extra:
         parts['padding'] = 0
     size = extra + TS_PACKET
@@ -344,7 +367,7 @@ def ts_parts(d, extra):
         if kind in ADDED_NALS:
             parts['annexb'] += _annexb_added(bytes(es), kind)
         elif kind in (ADTS_AAC, PRIVATE_DATA):
-            parts['adts'] += _adts_headers(es)
+            parts['frame_headers'] += _frame_headers(es)
         elif kind == PGS:
             parts['subtitles'] = parts.get('subtitles', 0) + len(es)
     return parts

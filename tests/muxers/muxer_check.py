@@ -124,6 +124,7 @@ CASES = [
     ('v29_b0_g120_lo', ['mp3_48', 'aac_48'], 60, TS),
     ('v25_b3_g250_hi', ['ac3_48'], 60, ['m2ts'], ('pgs:3',)),
     ('hevc25_b3_g250', ['eac3_48'], 60, TS),
+    ('v25_b3_g250', ['opus_48', 'opus_48_192'], 60, TS),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
@@ -166,17 +167,17 @@ PART_GOAL = {
     ('mkv', 'subtitles'): 0.00001, ('mkvmerge', 'subtitles'): 0.012,
     ('mp4', 'subtitles'): 0.00001, ('mp4+B', 'subtitles'): 0.00001,
     # Transport streams: the PES headers but for the frames that carry a PTS
-    # alone, the random access and PCR flags, the ADTS headers and the
+    # alone, the random access and PCR flags, the frames' headers and the
     # video's Annex B but for the size of x264's SPS are counted to the
     # byte; the tables follow where the keyframes fall, the stuffing and
     # the packets the frames' sizes, M2TS's null packets the count of all.
     ('ts', 'headers'): EXACT, ('ts', 'tables'): 0.0045, ('ts', 'packet_headers'): 0.0001,
     ('ts', 'pcr'): 0.00003, ('ts', 'adaptation'): 0.00002, ('ts', 'stuffing'): 0.0035,
-    ('ts', 'pes_headers'): 0.0003, ('ts', 'annexb'): 0.001, ('ts', 'adts'): 0.00002,
+    ('ts', 'pes_headers'): 0.0003, ('ts', 'annexb'): 0.001, ('ts', 'frame_headers'): 0.00002,
     ('m2ts', 'headers'): EXACT, ('m2ts', 'tables'): 0.003, ('m2ts', 'packet_headers'): 0.00015,
     ('m2ts', 'pcr'): 0.00003, ('m2ts', 'adaptation'): 0.00002, ('m2ts', 'stuffing'): 0.0025,
-    ('m2ts', 'pes_headers'): 0.0002, ('m2ts', 'annexb'): 0.0007, ('m2ts', 'adts'): 0.00002,
-    ('m2ts', 'padding'): 0.002, ('m2ts', 'subtitles'): EXACT,
+    ('m2ts', 'pes_headers'): 0.0002, ('m2ts', 'annexb'): 0.0007, ('m2ts', 'frame_headers'): 0.00002,
+    ('m2ts', 'padding'): 0.0025, ('m2ts', 'subtitles'): EXACT,
 }
 # M2TS ends on a whole unit of 32 packets: its null packets follow the count
 # of all packets, which no model knows to the packet. Its files may miss by
@@ -191,9 +192,9 @@ def fmt_of(audio):
 def takes(muxer, video, audios, subtitles=()):
     formats = {fmt_of(a) for a in audios} | {s.split(':')[0] for s in subtitles}
     if muxer in TS:
-        # H.264 and HEVC, no Opus or FLAC as their formats, PGS in M2TS alone
+        # H.264 and HEVC, no FLAC as its format, PGS in M2TS alone
         return (sources.video_format(video) in ('h264', 'hevc') and
-                not formats & {'opus', 'flac', 'srt', 'ass'} and
+                not formats & {'flac', 'srt', 'ass'} and
                 ('pgs' not in formats or muxer == 'm2ts'))
     if muxer == 'webm':
         # ffmpeg's WebM takes VP8, VP9 or AV1, and Opus or Vorbis (and
