@@ -21,7 +21,8 @@ from page_input import Chromium, Page, serve
 SITE = CLI = None
 FORMATS = ["mp3-cbr", "mp3-vbr", "ac3", "aac", "eac3", "opus", "flac"]
 # The muxers' choices after the dialog's model, and their options.
-MUXERS = [("avi", "ffmpeg"), ("mkv", "ffmpeg"), ("mkv", "mkvmerge"), ("mp4", "ffmpeg"), ("webm", "ffmpeg")]
+MUXERS = [("avi", "ffmpeg"), ("mkv", "ffmpeg"), ("mkv", "mkvmerge"), ("mp4", "ffmpeg"), ("webm", "ffmpeg"),
+          ("ts", "ffmpeg"), ("m2ts", "ffmpeg")]
 VIDEO_FORMATS = ["h264", "hevc", "vp9", "av1"]
 
 # Module m opened at the page's address, as the page opens it.
