@@ -12,6 +12,9 @@ bool ConstantSizeFrames(int format)
 static const double MP3_SIZE_STEP = 1; // the padding bit adds a byte
 static const double VARIABLE_ODD_SHARE = 0.5; // frames of any size: as many odd as even
 static const double AC3_SIZE_STEP = 2; // sizes are in 16-bit words
+// AC3 pads its frames (one word more) at 44.1 kHz alone: at 32 and 48 kHz
+// every frame of a rate is one size, whatever mean a size given in KB makes.
+static const double AC3_PADDED_RATE = 44100;
 // Below this share (or above 1 minus it), all frames are taken as one size:
 // the mean of a measured stream is never exact.
 static const double SAME_SIZE_SHARE = 0.01;
@@ -19,6 +22,8 @@ static const double SAME_SIZE_SHARE = 0.01;
 double LongerFrameShare(const AudioPlan &a)
 {
     if (a.packets.count > 0 && a.packets.oneSize)
+        return 0;
+    if (a.format == FORMAT_AC3 && a.sampleRate != AC3_PADDED_RATE)
         return 0;
     double step;
     if (a.format == FORMAT_MP3_CBR)

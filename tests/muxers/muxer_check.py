@@ -29,11 +29,13 @@ MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
-# --a-kbps gives it, not by its frames; a tuple of subtitle tracks, each
+# --a-kbps gives it, not by its frames; BY_SIZE: by its size alone in whole
+# KB, as --a-kb takes it typed; a tuple of subtitle tracks, each
 # FORMAT:SEED, written at test time, as --add-file reads them; ATTACH: two
 # font files attached, as --attach attaches them; Chapters(N): N chapters, as
 # --chapters N counts them)
 BY_RATE = 'by rate'
+BY_SIZE = 'by size'
 ATTACH = 'attach'
 
 
@@ -72,6 +74,8 @@ CASES = [
     ('v23_b0_g250', ['ac3_48_384'], 150, None, BY_RATE),
     ('v25_b0_g50', ['mp3_48_160'], 600, None, BY_RATE),
     ('v25_b3_g250', ['ac3_48', 'mp3_44'], 60, None, BY_RATE),
+    # By size, frames unknown: AC3 at 48 kHz is one sample size all the same.
+    ('v25_b3_g250', ['ac3_48', 'aac_48'], 60, None, BY_SIZE),
     # E-AC3 at 44.1 kHz: AVI's empty chunks by the first frame's bit rate.
     ('v25_b0_g50', ['eac3_44'], 60, None),
     ('v23_b3_g50', ['eac3_44'], 600, ['avi', 'mkvmerge']),
@@ -248,11 +252,11 @@ def encoder_kbps(name):
     return options[options.index('-b:a') + 1].rstrip('k')
 
 
-def groups_of(audios, streams, by_rate):
+def groups_of(audios, streams, by_rate, by_size):
     """The audio tracks as the calculation takes them: the tracks of the
     first clip in group A, of the second in B, each further one a track
     added beside the groups (as --add-audio adds it); by rate, the encoder's
-    kbps and no frames."""
+    kbps and no frames; by size, the bytes and no frames."""
     groups = []
     for name in audios:
         stream = streams[name]
@@ -263,7 +267,7 @@ def groups_of(audios, streams, by_rate):
         else:
             groups.append({'name': name, 'tracks': 1, 'format': fmt_of(name),
                            'rate': sources.AUDIO_BY_NAME[name][2],
-                           'bytes': stream['bytes'], 'frames': stream['frames'],
+                           'bytes': stream['bytes'], 'frames': stream['frames'], 'by_size': by_size,
                            'kbps': encoder_kbps(name) if by_rate else None})
     return groups
 
@@ -274,15 +278,17 @@ def predict(tool, rows):
         g = r['groups'] + [{'tracks': 0, 'format': 'ac3', 'rate': 48000, 'bytes': 0, 'frames': 0}] * 2
         fields = [r['muxer'], r.get('vcodec', 'h264'), r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
         for k in range(2):
-            by_rate = g[k].get('kbps')
+            by_rate, by_size = g[k].get('kbps'), g[k].get('by_size')
             fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
-                       by_rate + 'k' if by_rate else g[k]['bytes'], 0 if by_rate else g[k]['frames']]
+                       by_rate + 'k' if by_rate else g[k]['bytes'] // 1024 * 1024 if by_size
+                       else g[k]['bytes'],
+                       0 if by_rate or by_size else g[k]['frames']]
         added = r['groups'][2:]
         fields.append(len(added) + len(r.get('subtitles', [])))
         for a in added:
             by_rate = a.get('kbps')
             fields += [a['format'], a['rate'], by_rate + 'k' if by_rate else a['bytes'],
-                       0 if by_rate else a['frames']]
+                       0 if by_rate or a.get('by_size') else a['frames']]
         for path in r.get('subtitles', []):
             fields += ['subtitle', path, 0, 0]
         fields.append(len(r['attached']))
@@ -434,7 +440,7 @@ def measure(work, quick):
                 mux(muxer, video, audio_files, out, extras, faststart=True, subtitles=subtitles)
                 faststart = os.path.getsize(out)
                 os.remove(out)
-            groups = groups_of(audios, streams, BY_RATE in options)
+            groups = groups_of(audios, streams, BY_RATE in options, BY_SIZE in options)
             num, den = (fps.split('/') + ['1'])[:2]
             rows.append({
                 'muxer': muxer, 'vcodec': sources.video_format(video_name), 'video': video_name,
@@ -511,7 +517,8 @@ def report(rows):
             print(f"{r['muxer']} {r['video']} {r['audio']}: +faststart makes {moved} bytes")
             bad = True
         failed |= bad
-        by_rate = ' rate' if any(g.get('kbps') for g in r['groups']) else ''
+        by_rate = (' rate' if any(g.get('kbps') for g in r['groups']) else
+                   ' size' if any(g.get('by_size') for g in r['groups']) else '')
         audio = r['audio'] + ''.join('+' + s.split(':')[0] for s in r.get('subtitle_names', []))
         print(f"{r['muxer']:9} {r['video']:15} {audio:17} {r['seconds']:5} "
               f"{r['real_bytes']:11} {r['real_ovh']:9} {r['model_ovh']:9.0f} "
