@@ -33,13 +33,18 @@ MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
 # KB, as --a-kb takes it typed; a tuple of subtitle tracks, each
 # FORMAT:SEED, written at test time, as --add-file reads them; ATTACH: two
 # font files attached, as --attach attaches them; Chapters(N): N chapters, as
-# --chapters N counts them)
+# --chapters N counts them; Within(SHARE): each file of the case, of any
+# length, misses by at most this share of its overhead)
 BY_RATE = 'by rate'
 BY_SIZE = 'by size'
 ATTACH = 'attach'
 
 
 class Chapters(int):
+    pass
+
+
+class Within(float):
     pass
 
 
@@ -74,8 +79,11 @@ CASES = [
     ('v23_b0_g250', ['ac3_48_384'], 150, None, BY_RATE),
     ('v25_b0_g50', ['mp3_48_160'], 600, None, BY_RATE),
     ('v25_b3_g250', ['ac3_48', 'mp3_44'], 60, None, BY_RATE),
-    # By size, frames unknown: AC3 at 48 kHz is one sample size all the same.
-    ('v25_b3_g250', ['ac3_48', 'aac_48'], 60, None, BY_SIZE),
+    # By size in whole KB, frames unknown: AC3 at 48 kHz is one sample size
+    # all the same; CBR MP3's padded frames are those of its standard rate.
+    ('v25_b3_g250', ['ac3_48', 'aac_48'], 60, None, BY_SIZE, Within(0.01)),
+    ('v25_b0_g50', ['mp3_44'], 60, None, BY_SIZE, Within(0.01)),
+    ('v25_b0_g50', ['mp3_44'], 30, ['mkvmerge'], BY_SIZE, Within(0.01)),
     # E-AC3 at 44.1 kHz: AVI's empty chunks by the first frame's bit rate.
     ('v25_b0_g50', ['eac3_44'], 60, None),
     ('v23_b3_g50', ['eac3_44'], 600, ['avi', 'mkvmerge']),
@@ -453,6 +461,7 @@ def measure(work, quick):
                 'attached': [(os.path.basename(path), mime, os.path.getsize(path))
                              for path, mime in extras['attached']],
                 'subtitles': subtitles, 'subtitle_names': list(subtitle_names),
+                'within': next((o for o in options if isinstance(o, Within)), None),
             })
         shutil.rmtree(scratch, ignore_errors=True)
         return rows
@@ -512,6 +521,7 @@ def report(rows):
         r['allow'] = max(4096, 0.0002 * r['real_bytes'])
         r['dialog'] = (dialog_overhead(r) - r['real_ovh']) / r['real_ovh']
         bad = r['seconds'] >= 60 and abs(r['miss']) > r['allow']
+        bad |= r.get('within') is not None and abs(r['err']) > r['within']
         moved = r.get('faststart_bytes')
         if moved is not None and moved != r['real_bytes']:
             print(f"{r['muxer']} {r['video']} {r['audio']}: +faststart makes {moved} bytes")
