@@ -331,14 +331,18 @@ static double VideoSimpleBlocks(const StreamPlan &p)
            VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) - VideoShownFramePackets(p);
 }
 
-// mkvmerge writes HEVC's parameter sets into the frames as well: the codec
+// mkvmerge reads HEVC as libx265 writes it on its own (.hevc): the codec
 // header's NAL units (with x265's settings text) before the first frame,
-// the VPS, SPS and PPS before every later keyframe, as measured on libx265
-// 3.5's veryfast encodes at 320x180 (2,377 and 2,384 bytes; 83 and 84).
+// the VPS, SPS and PPS before every later keyframe, all of them the
+// encoder's bytes, which its rate counts. From a file whose codec header
+// alone holds them (ffmpeg's MP4 or Matroska) mkvmerge writes them into the
+// frames as well: the bound of what the options cannot tell, as measured on
+// libx265 3.5's veryfast encodes at 320x180 (2,377 and 2,384 bytes; 83 and
+// 84).
 static const double HEVC_FIRST_FRAME_NALS_BYTES = 2380;
 static const double HEVC_PARAMETER_SETS_BYTES = 83.5;
 
-static double ParameterSets(const MatroskaMuxer &m, const StreamPlan &p)
+static double ParameterSetsInFrames(const MatroskaMuxer &m, const StreamPlan &p)
 {
     if (!m.repeatsParameterSets || p.video != VIDEO_HEVC || p.keyframes <= 0)
         return 0;
@@ -485,22 +489,20 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
-    double parameterSets = ParameterSets(m, p);
-    AddStreamShare(&parts, 0, parameterSets);
-    double clusterBytes = Cluster(m, p, (payload + parameterSets + blocks) / clusters);
+    double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
     double subtitleCues = 0;
     for (int i = 0; i < p.streams && subtitles > 0; ++i)
         if (p.stream[i].kind == STREAM_SUBTITLE && !p.stream[i].copiedCodec)
-            subtitleCues += SubtitleCues(p, p.stream[i], (payload + parameterSets + blocks) / clusters);
+            subtitleCues += SubtitleCues(p, p.stream[i], (payload + blocks) / clusters);
     double cues = Cues(m, p, subtitleCues);
 
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "blocks", blocks);
     AddPart(&parts, "clusters", clusters * clusterBytes);
     AddPart(&parts, "cues", cues);
-    AddPart(&parts, "parameter_sets", parameterSets);
     AddPart(&parts, "attachments", Attachments(m, attachedFiles) - attachedData);
     AddPart(&parts, "chapters", Chapters(m, p));
+    AddUncertainty(&parts, ParameterSetsInFrames(m, p));
     return parts;
 }
 

@@ -81,7 +81,9 @@ def audio(work):
 
 
 def encode(work, clip, name, options, seconds):
-    """The first pass's log and the second pass's MP4 of the video alone."""
+    """The first pass's log and the second pass's MP4 of the video alone;
+    for libx265 also the second pass as it writes a stream of its own, its
+    parameter sets in its frames, which mkvmerge takes."""
     log = os.path.join(work, name + '.log')
     video = os.path.join(work, name + '.mp4')
     x265 = 'libx265' in options
@@ -94,9 +96,13 @@ def encode(work, clip, name, options, seconds):
         passes.append([*options, '-b:v', f'{KBPS}k', *extra, '-threads', '2'])
     sources.ffmpeg('-i', clip, '-t', str(seconds), *passes[0], '-f', 'null', '-')
     sources.ffmpeg('-i', clip, '-t', str(seconds), *passes[1], video)
-    if not x265:
+    own = None
+    if x265:
+        own = os.path.join(work, name + '.hevc')
+        sources.ffmpeg('-i', clip, '-t', str(seconds), *passes[1], own)
+    else:
         os.replace(os.path.join(work, name + '-0.log'), log)
-    return log, video
+    return log, video, own
 
 
 def packets(path, stream):
@@ -171,12 +177,13 @@ def predict(cli, args):
 
 def case(cli, work, clip, track, encode_row):
     name, options, seconds = encode_row
-    log, video = encode(work, clip, name, options, seconds)
-    frames, video_bytes, keyframes = packets(video, 'v')
+    log, mp4, own = encode(work, clip, name, options, seconds)
     bframes = 0 if '-bf' in options and options[options.index('-bf') + 1] == '0' else 3
-    kbps = repr(video_bytes * 8 / (frames / FPS) / 1000)
     rows = []
     for muxer in MUXERS:
+        video = own if muxer == 'mkvmerge' and own else mp4
+        frames, video_bytes, keyframes = packets(video, 'v')
+        kbps = repr(video_bytes * 8 / (frames / FPS) / 1000)
         out = os.path.join(work, f'{name}.{muxer}.' + ('mkv' if muxer == 'mkvmerge' else muxer))
         mux(muxer, video, track, out)
         real = os.path.getsize(out)

@@ -102,12 +102,13 @@ CASES = [
     ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
     ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
     # Each video format with its encoder, in every container that takes it:
-    # libx265's settings text in its header, and with B-frames MP4's sdtp.
+    # libx265's settings text in its header, and with B-frames MP4's sdtp;
+    # mkvmerge reads libx265's own stream, its parameter sets in its frames.
     ('hevc25_b3_g250', ['ac3_48'], 60, None),
     ('hevc23_b0_g50', ['aac_48'], 60, None),
     # A short file, its header a larger share (AVI's pad bytes of so few
     # frames are a coin's toss: not this case's point).
-    ('hevc25_b3_g250', [], 10, ['mkv', 'mkvmerge', 'mp4']),
+    ('hevc25_b3_g250', [], 10, ['mkv', 'mkvmerge', 'mp4'], Within(0.01)),
     ('vp9_25_g250', ['opus_48'], 60, None),
     ('vp9_25_g250', ['mp3_48'], 60, ['avi']),
     ('vp9_25_g250', ['opus_48_192', 'opus_48'], 60, ['webm', 'mkv', 'mkvmerge']),
@@ -413,20 +414,25 @@ def measure(work, quick):
             subtitles.append(path)
         # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
         # the long file; the audio is small and made whole.
-        clip = sources.video_clip(cache, video_name)
         loops = max(1, seconds // sources.CLIP_SECONDS)
-        if seconds < sources.CLIP_SECONDS:
-            clip = sources.long_stream(cache, scratch, clip, seconds)
-        made = []
 
-        def long_video():
-            if not made:
-                made.append(sources.long_stream(cache, scratch, clip, seconds))
-            return made[0]
-        video = (clip, loops, long_video)
+        def video_of(ext):
+            clip = sources.video_clip(cache, video_name, ext)
+            if seconds < sources.CLIP_SECONDS:
+                clip = sources.long_stream(cache, scratch, clip, seconds)
+            made = []
+
+            def long_video():
+                if not made:
+                    made.append(sources.long_stream(cache, scratch, clip, seconds))
+                return made[0]
+            return (clip, loops, long_video), [n * loops for n in probe_packets(clip)['0']]
+        # mkvmerge takes HEVC as libx265 writes it on its own.
+        videos = {'mp4': video_of('mp4')}
+        if 'mkvmerge' in muxers and sources.video_format(video_name) == 'hevc':
+            videos['hevc'] = video_of('hevc')
         audio_files = [sources.long_stream(cache, scratch, sources.audio_clip(cache, a), seconds)
                        for a in audios]
-        vprobe = [n * loops for n in probe_packets(clip)['0']]
         streams = {}
         for name, path in zip(audios, audio_files):
             p = probe_packets(path)['0']
@@ -436,6 +442,7 @@ def measure(work, quick):
         extras = {'attached': make_fonts(cache) if ATTACH in options else [],
                   'chapters': chapter_files(scratch, chapters, seconds) if chapters else None}
         for muxer in muxers:
+            video, vprobe = videos['hevc' if muxer == 'mkvmerge' and 'hevc' in videos else 'mp4']
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
             mux(muxer, video, audio_files, out, extras, subtitles=subtitles)
             real = os.path.getsize(out)
