@@ -13,6 +13,7 @@ without it, and Matroska's clusters and cues counted.
 usage: first_pass_check.py ONDREL_CLI WORK_DIR"""
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -246,7 +247,36 @@ def main():
             failed |= bool(bad)
             print(f"{r['name']:13} {r['muxer']:9} {r['real']:9} {r['allow']:7.0f} "
                   f"{r['with']:12.0f} {r['without']:8.0f} {detail}{'  MISS' if bad else ''}")
+    failed |= cut_log(cli, work)
     return 1 if failed else 0
+
+
+def cut_log(cli, work):
+    """libx264's log without B-frames (display order is coded order) cut
+    before its tenth frame, a P frame: numbered again from 0 it is taken,
+    with a warning, its frames the length; as cut it is refused."""
+    with open(os.path.join(work, 'x264_b0.log')) as f:
+        options, *frames = f.read().splitlines()
+    kept = frames[10:]
+    assert kept[0].split()[2] == 'type:P', kept[0]
+    renumbered = [re.sub(r'^in:\d+ out:\d+ ', f'in:{n} out:{n} ', line) for n, line in enumerate(kept)]
+    failed = False
+    for name, lines, status, message in (
+            ('cut.log', renumbered, 0, "ondrel-cli: warning: --first-pass: '{}': its first frame is "
+                                       "of type P, no keyframe, as in a log cut out of a longer one\n"),
+            ('cut_as_is.log', kept, 2, "ondrel-cli: --first-pass: '{}': line 2: not the next frame "
+                                       "in coded order\n")):
+        path = os.path.join(work, name)
+        with open(path, 'w') as f:
+            f.write('\n'.join([options, *lines]) + '\n')
+        out = subprocess.run([cli, '--container', 'mkv', '--fps', str(FPS), '--size', '10MB',
+                              '--first-pass', path, '--json'], capture_output=True, text=True)
+        frames_ok = status != 0 or (out.returncode == 0 and
+                                     json.loads(out.stdout)['values']['frames'] == len(lines))
+        ok = out.returncode == status and out.stderr == message.format(path) and frames_ok
+        print(f"{name}: exit {out.returncode}, {out.stderr.strip()}{'' if ok else '  MISS'}")
+        failed |= not ok
+    return failed
 
 
 def track_for(work, track, seconds):
