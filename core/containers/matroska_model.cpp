@@ -117,9 +117,10 @@ static const MatroskaMuxer FFMPEG = {
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's tags (321 and the digits of its statistics).
 // The video's TrackEntry (140 with x264's avcC) by video format, with the
-// Void after Tracks as its size changes it: libx265's hvcC 2,368 more (as
-// ffmpeg's), VP9 with a CodecPrivate of mkvmerge's 11 more, AV1's
-// av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags
+// Void after Tracks as its size changes it: libx265's own stream 2,297 more
+// (the hvcC mkvmerge builds of its parameter sets and its colour elements,
+// fitted on three streams of libx265 3.5 at 320x180), VP9 with a
+// CodecPrivate of mkvmerge's 11 more, AV1's av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags
 // (315 and the digits); Opus adds its encoder tag and a BlockGroup for the end
 // trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
 // as ffmpeg's encoder writes them.
@@ -127,7 +128,7 @@ static const double MKVMERGE_AUDIO_TRACK_BYTES[] = {
     44 + 63 + 315, 44 + 63 + 315,           44 + 59 + 315,  44 + 67 + 315,
     44 + 60 + 315, 44 + 87 + 315 + 64 + 13, 44 + 8357 + 315};
 static_assert(RowCount(MKVMERGE_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
-static const double MKVMERGE_VIDEO_TRACK_BYTES[] = {140, 140 + 2368, 140 + 11, 140 - 39};
+static const double MKVMERGE_VIDEO_TRACK_BYTES[] = {140, 140 + 2297, 140 + 11, 140 - 39};
 static_assert(RowCount(MKVMERGE_VIDEO_TRACK_BYTES) == VIDEO_FORMAT_COUNT,
               "a row per video format");
 // An MP3 source's Xing or Info frame stays as an audio frame.

@@ -260,13 +260,14 @@ TEST(ModelHelpers, Mp4SdtpOfLibx265)
 
 // libx265's codec header with its settings text, as each container stores
 // it: in real files 2,376 bytes more than x264's in MP4's stsd (and no avc1
-// brand), 2,368 more in Matroska's TrackEntry, 2,366 more in AVI's strf.
+// brand), 2,368 more in ffmpeg's Matroska TrackEntry (2,297 in mkvmerge's
+// of libx265's own stream, whose hvcC it builds), 2,366 more in AVI's strf.
 TEST(ModelHelpers, HeadersOfLibx265)
 {
     const struct {
         const ContainerRecord &record;
         double more;
-    } cases[] = {{MP4_FFMPEG, 2376 - 4}, {MKV_FFMPEG, 2368}, {MKV_MKVMERGE, 2368},
+    } cases[] = {{MP4_FFMPEG, 2376 - 4}, {MKV_FFMPEG, 2368}, {MKV_MKVMERGE, 2297},
                  {AVI_FFMPEG, 2366}};
     for (const auto &c : cases) {
         SCOPED_TRACE(CONTAINER_NAMES[c.record.container]);

@@ -125,11 +125,12 @@ CASES = [
     ('v23_b0_g250', ['aac_48'], 600, ['mkv', 'mkvmerge'], ('srt:5', 'ass:6', 'pgs:7', 'pgs:8')),
     ('v25_b3_g250', ['ac3_48'], 60, ['mp4'], ('srt:1', 'ass:2', 'srt:4')),
     ('v23_b0_g250', ['aac_48'], 600, ['mp4'], ('srt:5', 'ass:6')),
-    # Text as people's files have it: UTF-16, CR line ends, blank lines
-    # before the first event; a negative start, which ffmpeg's Matroska keeps
-    # (mkvmerge moves the event to 0 with a warning; ffmpeg's MP4 writes one
-    # empty sample less, which the model does not know).
-    ('v25_b0_g50', ['aac_48'], 60, ['mkv', 'mkvmerge', 'mp4'],
+    # Text as people's files have it, in Matroska (the events are those of
+    # the plain files, which the MP4 cases above take): UTF-16, CR line ends,
+    # blank lines before the first event; a negative start, which ffmpeg
+    # keeps (mkvmerge moves the event to 0 with a warning; ffmpeg's MP4
+    # writes one empty sample less, which the model does not know).
+    ('v25_b0_g50', ['aac_48'], 60, ['mkv', 'mkvmerge'],
      ('srt16le:9', 'ass16be:10', 'srtcr:11', 'srtblank:12')),
     ('v25_b0_g50', ['aac_48'], 60, ['mkv'], ('srtneg:13',)),
 ]
