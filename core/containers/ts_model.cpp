@@ -5,7 +5,6 @@
 #include <math.h>
 
 #include "core/containers/container_registry.h"
-#include "core/containers/frame_parity.h"
 #include "core/containers/player_limits.h"
 #include "core/containers/stream_plan.h"
 #include "core/containers/subtitle_track.h"
