@@ -19,12 +19,15 @@ extern "C" {
     CALL(avformat, av_read_frame)                    \
     CALL(avformat, avio_size)                        \
     CALL(avformat, avio_seek)                        \
+    CALL(avformat, av_stream_get_parser)             \
     CALL(avcodec, avcodec_get_name)                  \
     CALL(avcodec, av_get_audio_frame_duration2)      \
     CALL(avcodec, av_packet_alloc)                   \
     CALL(avcodec, av_packet_unref)                   \
     CALL(avcodec, av_packet_free)                    \
     CALL(avutil, av_dict_get)                        \
+    CALL(avutil, av_dict_set)                        \
+    CALL(avutil, av_dict_free)                       \
     CALL(avutil, av_strcasecmp)                      \
     CALL(avutil, av_rescale_delta)                   \
     CALL(avutil, av_strerror)                        \
