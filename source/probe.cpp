@@ -230,7 +230,8 @@ static int AdtsHeaderBytes(const AVPacket *packet)
     const unsigned char *data = packet->data;
     if (packet->size < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
         return 0;
-    return (data[1] & 1) ? 7 : 9;
+    int header = (data[1] & 1) ? 7 : 9;
+    return header <= packet->size ? header : 0; // a packet of a header cut short has none
 }
 
 // The timestamp a stream copy by ffmpeg gives the packet: audio in samples,

@@ -10,8 +10,9 @@ message, or count each stream's packets and bytes as ffmpeg's stream copy
 writes them (ffmpeg -c copy into Matroska, MP4 and AVI where it takes the
 stream, read back by ffprobe).
 
-usage: hostile_sources.py WORK_DIR ONDREL_CLI [--wine WINE ONDREL_CLI_EXE]
-With --wine, the cases that a build without FFmpeg's libraries reads too
+usage: hostile_sources.py WORK_DIR ONDREL_CLI [ONDREL_FIT | --wine WINE ONDREL_CLI_EXE]
+ONDREL_FIT is run with an ffmpeg on PATH whose version line holds a
+terminal's escape. With --wine, the cases that a build without FFmpeg's libraries reads too
 (--add-file's own readers, the refusals) run through the Windows build."""
 import json
 import os
@@ -20,6 +21,8 @@ import subprocess
 import sys
 
 ESC = '\x1b[31m'
+# The same command as one C1 character, which a Windows file name may hold.
+CSI = '\u009b31m'
 
 
 def ffmpeg(*args, cwd=None):
@@ -144,7 +147,7 @@ def make(work):
     os.link(j('cut.mkv'), j('file:x.mkv'))
     os.link(j('whole.ts'), j('x.mkv'))
     os.link(j('whole.mp4'), j('pipe:0'))
-    ffmpeg(*AUDIO, '-t', '2', '-c:a', 'ac3', '-b:a', '128k', j('short' + ESC + '.ac3'))
+    ffmpeg(*AUDIO, '-t', '2', '-c:a', 'ac3', '-b:a', '128k', j('short' + CSI + '.ac3'))
     ffmpeg(*AUDIO, '-c:a', 'ac3', '-b:a', '128k', j('track.mka'))
     ffmpeg(*AUDIO, '-c:a', 'aac', '-b:a', '96k', j('track.m4a'))
     ffmpeg(*AUDIO, '-c:a', 'aac', '-b:a', '96k', j('track.ts'))
@@ -207,12 +210,14 @@ def check_counts(name, cli, work):
 
 
 def escaped(name):
-    return name.replace(ESC, '\\033[31m')
+    return name.replace(ESC, '\\033[31m').replace(CSI, '\\302\\23331m')
 
 
 # (name, command line after ondrel-cli, what it must give: 'copy' for the
 # counts of ffmpeg's stream copy, else the exit status and standard error;
-# the Windows build's status and error where it differs, or None).
+# the Windows build's: SAME, its own status and error, or None where it
+# runs no such case).
+SAME = 'same'
 NO_LIBRARIES = "ondrel-cli: --source: this build reads no source file: it has no FFmpeg libraries\n"
 SHRUNK = '/sys/devices/system/cpu/online'
 LENGTH = ['--container', 'mkv', '--size-kb', '102400', '--frames', '1438', '--fps', '23.976']
@@ -228,17 +233,15 @@ CASES = [
     ('file:x.mkv', ['file:x.mkv'], 'copy', None),
     ('pipe:0', ['pipe:0'], 'copy', None),
     ('extreme.mkv', ['--source', 'extreme.mkv', '--streams'],
-     (2, "ondrel-cli: --source: 'extreme.mkv': stream 0: a timestamp out of range at byte 380\n"),
-     (2, NO_LIBRARIES)),
+     (2, "ondrel-cli: --source: 'extreme.mkv': stream 0: a timestamp out of range at byte 380\n"), None),
     ('S02:Missing.mkv', ['--source', 'S02:Missing.mkv', '--streams'],
      (2, "ondrel-cli: --source: 'S02:Missing.mkv': No such file or directory\n"), (2, NO_LIBRARIES)),
     ('video_only.mkv', ['--source', 'video_only.mkv', '--keep', 'all', *LENGTH],
-     (2, "ondrel-cli: --keep: the source has no audio, subtitle or attachment stream: 'all'\n"),
-     (2, NO_LIBRARIES)),
-    ('tag.mkv', ['--source', 'tag.mkv', '--streams'], (0, ''), (2, NO_LIBRARIES)),
-    ('short.ac3', ['--add-file', 'short' + ESC + '.ac3', *LENGTH],
-     (0, "ondrel-cli: warning: --add-file 'short\\033[31m.ac3' lasts 0:00:02.0, the video "
-         "0:01:00.0\n"), None),
+     (2, "ondrel-cli: --keep: the source has no audio, subtitle or attachment stream: 'all'\n"), None),
+    ('tag.mkv', ['--source', 'tag.mkv', '--streams'], (0, ''), None),
+    ('short.ac3', ['--add-file', 'short' + CSI + '.ac3', *LENGTH],
+     (0, "ondrel-cli: warning: --add-file 'short\\302\\23331m.ac3' lasts 0:00:02.0, the video "
+         "0:01:00.0\n"), SAME),
     *[(name, ['--add-file', name, *LENGTH],
        (0, f"ondrel-cli: warning: --add-file '{name}' lasts 0:00:08.0, the video 0:01:00.0\n"),
        (2, f"ondrel-cli: --add-file: '{name}': neither an audio stream (ADTS AAC, AC3, E-AC3, MP3, "
@@ -247,12 +250,12 @@ CASES = [
     # A file that reads shorter than its size: the system's own.
     ('short log', ['--first-pass', SHRUNK, *LENGTH],
      (2, f"ondrel-cli: --first-pass: '{SHRUNK}': ends at byte {len(open(SHRUNK, 'rb').read())}, "
-         f"short of its size of {os.stat(SHRUNK).st_size} bytes\n"), None),
+         f"short of its size of {os.stat(SHRUNK).st_size} bytes\n"), SAME),
 ]
 
 
 def main():
-    if len(sys.argv) not in (3, 6):
+    if len(sys.argv) not in (3, 4, 6):
         print(__doc__, file=sys.stderr)
         return 2
     work = os.path.abspath(sys.argv[1])
@@ -263,9 +266,9 @@ def main():
     failed = False
     for name, args, want, windows in CASES:
         if len(cli) > 1:
-            if windows is None and want == 'copy':
+            if windows is None:
                 continue
-            want = windows or want
+            want = want if windows == SAME else windows
         if want == 'copy':
             ok, got = check_counts(args[0], cli, work)
         else:
@@ -276,7 +279,25 @@ def main():
                 ok = ok and '\\033[31m' in out and ESC not in out
         print(f'{name:18} {"ok  " if ok else "FAIL"} {got}')
         failed |= not ok
+    if len(sys.argv) == 4:
+        failed |= not check_version_line(os.path.abspath(sys.argv[3]), work)
     return 1 if failed else 0
+
+
+def check_version_line(fit, work):
+    """ondrel-fit with an ffmpeg whose first line is too old and holds an
+    escape: the line as it is, escaped."""
+    folder = os.path.join(work, 'old_ffmpeg')
+    os.makedirs(folder, exist_ok=True)
+    fake = os.path.join(folder, 'ffmpeg')
+    open(fake, 'w').write("#!/bin/sh\nprintf 'ffmpeg version 4.4\\033[2J-x Copyright\\nmore\\n'\n")
+    os.chmod(fake, 0o755)
+    r = subprocess.run([fit, 'whole.mkv', 'fitted.mkv', '--size', '1MB'], cwd=work, capture_output=True,
+                       text=True, env={**os.environ, 'PATH': folder})
+    want = "ondrel-fit: ffmpeg 5.1 or later is needed; PATH has 'ffmpeg version 4.4\\033[2J-x Copyright'\n"
+    ok = r.returncode == 4 and r.stderr == want
+    print(f'{"old ffmpeg":18} {"ok  " if ok else "FAIL"} exit {r.returncode}: {r.stderr!r}')
+    return ok
 
 
 if __name__ == '__main__':
