@@ -346,6 +346,8 @@ static void OpenError(int status, SourceInfo *info)
         Refuse(info, "no format that FFmpeg reads, or cut or damaged in its headers");
     else if (status == AVERROR(EINVAL))
         Refuse(info, "cut or damaged in its headers");
+    else if (status == AVERROR(EIO)) // Matroska's reader at the end of a file cut in its headers
+        Refuse(info, "cut in its headers, or a read error (%s)", strerror(EIO));
     else
         g_av->av_strerror(status, info->error, sizeof info->error);
 }

@@ -114,16 +114,19 @@ def make(work):
            '-movflags', '+faststart', j('whole.mp4'))
     ffmpeg(*VIDEO, '-c:v', 'libx264', '-bf', '2', '-c:a', 'ac3', '-b:a', '128k',
            '-output_ts_offset', '1.5', j('whole.mkv'))
-    ffmpeg(*VIDEO, '-c:v', 'mpeg4', '-c:a', 'mp3', '-b:a', '128k', j('whole.avi'))
+    ffmpeg(*VIDEO, '-c:v', 'mpeg4', '-c:a', 'pcm_s16le', j('whole.avi'))
     ffmpeg(*VIDEO, '-c:v', 'mpeg2video', '-c:a', 'mp2', j('whole.ts'))
     ffmpeg(*AUDIO, '-ar', '48000', '-c:a', 'ac3', '-b:a', '192k', j('audio.avi'))
     for name in ['whole.mp4', 'whole.mkv', 'whole.ts']:
         data = open(j(name), 'rb').read()
         open(j('cut.' + name[6:]), 'wb').write(data[:len(data) // 2])
+    open(j('headers.mkv'), 'wb').write(open(j('whole.mkv'), 'rb').read()[:100])
+    open(j('text.mp4'), 'w').write('not a film\n')
     data = bytearray(open(j('whole.mkv'), 'rb').read())
     data[len(data) // 3:len(data) // 3 + 4000] = bytes(4000)
     open(j('zeroed.mkv'), 'wb').write(bytes(data))
-    # AVI: the first half of the chunks, the whole index.
+    # AVI: the first half of the chunks, the whole index (of PCM, which no
+    # parser splits).
     hdrl, movi = avi_parts(open(j('whole.avi'), 'rb').read())
     write_avi(j('lying_index.avi'), hdrl, movi[:len(movi) // 2], movi)
     # AC3 in AVI, 1 to 3 frames a chunk, as other muxers than ffmpeg's write it.
@@ -234,6 +237,12 @@ CASES = [
     ('pipe:0', ['pipe:0'], 'copy', None),
     ('extreme.mkv', ['--source', 'extreme.mkv', '--streams'],
      (2, "ondrel-cli: --source: 'extreme.mkv': stream 0: a timestamp out of range at byte 380\n"), None),
+    ('headers.mkv', ['--source', 'headers.mkv', '--streams'],
+     (2, "ondrel-cli: --source: 'headers.mkv': cut in its headers, or a read error (Input/output "
+         "error)\n"), None),
+    ('text.mp4', ['--source', 'text.mp4', '--streams'],
+     (2, "ondrel-cli: --source: 'text.mp4': no format that FFmpeg reads, or cut or damaged in its "
+         "headers\n"), None),
     ('S02:Missing.mkv', ['--source', 'S02:Missing.mkv', '--streams'],
      (2, "ondrel-cli: --source: 'S02:Missing.mkv': No such file or directory\n"), (2, NO_LIBRARIES)),
     ('video_only.mkv', ['--source', 'video_only.mkv', '--keep', 'all', *LENGTH],
