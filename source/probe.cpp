@@ -267,12 +267,14 @@ static bool CountSpan(Span *span, long long at, long long duration)
 }
 
 // A read's error: the end of the file, or where it is damaged (or cut inside
-// a packet), with FFmpeg's words where they say more than that.
+// a packet), with FFmpeg's words where they say more than that. An error
+// with the whole file read (Ogg's last page of empty packets) has left no
+// packet unread.
 static bool ReadError(AVFormatContext *format, int status, SourceInfo *info)
 {
-    if (status == AVERROR_EOF)
-        return true;
     long long at = g_av->avio_seek(format->pb, 0, SEEK_CUR); // avio_tell, an inline function
+    if (status == AVERROR_EOF || at >= g_av->avio_size(format->pb))
+        return true;
     int used = snprintf(info->error, sizeof info->error, "cut or damaged at byte %lld", at);
     if (status != AVERROR_INVALIDDATA) {
         char why[96];
