@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """--source and --add-file on damaged and hostile files that this test makes:
 cut files, indexes that place packets past the file's end, an AVI whose AC3
-chunks hold several frames each, 70 streams, Matroska blocks of extreme
+chunks hold several frames each, 70 and 1,001 streams, Matroska blocks of extreme
 timestamps and durations, names that FFmpeg would read as URLs (S01:Pilot.mkv,
 file:x.mkv, pipe:0) and bytes of a terminal's escapes in names and tags.
 
@@ -84,24 +84,30 @@ def ebml(element_id, payload):
     return element_id + bytes([1]) + len(payload).to_bytes(7, 'big') + payload
 
 
-def extreme_mkv(path):
-    """A subtitle track of three blocks: at 0, at 2^63 - 1 ms less 100 ms
-    (the cluster's timestamp), and one lasting 2^63 ms."""
+def subtitle_mkv(path, tracks, clusters=b''):
+    """A Matroska file of this many S_TEXT/UTF8 tracks and these clusters."""
     header = ebml(b'\x1a\x45\xdf\xa3', ebml(b'\x42\x82', 'matroska') + ebml(b'\x42\x87', 4) +
                   ebml(b'\x42\x85', 2))
     info = ebml(b'\x15\x49\xa9\x66', ebml(b'\x2a\xd7\xb1', 1000000) + ebml(b'\x4d\x80', 't') +
                 ebml(b'\x57\x41', 't'))
-    tracks = ebml(b'\x16\x54\xae\x6b', ebml(b'\xae', ebml(b'\xd7', 1) + ebml(b'\x73\xc5', 1) +
-                                            ebml(b'\x83', 0x11) + ebml(b'\x86', 'S_TEXT/UTF8')))
+    entries = b''.join(ebml(b'\xae', ebml(b'\xd7', n) + ebml(b'\x73\xc5', n) + ebml(b'\x83', 0x11) +
+                            ebml(b'\x86', 'S_TEXT/UTF8')) for n in range(1, tracks + 1))
+    segment = info + ebml(b'\x16\x54\xae\x6b', entries) + clusters
+    open(path, 'wb').write(header + ebml(b'\x18\x53\x80\x67', segment))
 
-    def group(duration, text):
-        block = b'\x81' + struct.pack('>hB', 0, 0) + text
-        return ebml(b'\xa0', ebml(b'\xa1', block) + ebml(b'\x9b', duration))
 
-    clusters = (ebml(b'\x1f\x43\xb6\x75', ebml(b'\xe7', 0) + group(1000, b'a')) +
-                ebml(b'\x1f\x43\xb6\x75', ebml(b'\xe7', 2**63 - 101) + group(100, b'b') +
-                     group(2**63, b'c')))
-    open(path, 'wb').write(header + ebml(b'\x18\x53\x80\x67', info + tracks + clusters))
+def group(duration, text):
+    """A block group of track 1: the text at its cluster's time, lasting so long."""
+    block = b'\x81' + struct.pack('>hB', 0, 0) + text
+    return ebml(b'\xa0', ebml(b'\xa1', block) + ebml(b'\x9b', duration))
+
+
+def extreme_mkv(path):
+    """A subtitle track of three blocks: at 0, at 2^63 - 1 ms less 100 ms
+    (the cluster's timestamp), and one lasting 2^63 ms."""
+    subtitle_mkv(path, 1, ebml(b'\x1f\x43\xb6\x75', ebml(b'\xe7', 0) + group(1000, b'a')) +
+                 ebml(b'\x1f\x43\xb6\x75', ebml(b'\xe7', 2**63 - 101) + group(100, b'b') +
+                      group(2**63, b'c')))
 
 
 def make(work):
@@ -142,6 +148,8 @@ def make(work):
     ffmpeg(*VIDEO, '-t', '1', '-map', '0:v', *maps, '-c:v', 'libx264', '-c:a', 'ac3',
            '-b:a', '64k', j('streams_70.mkv'))
     extreme_mkv(j('extreme.mkv'))
+    subtitle_mkv(j('streams_1001.mkv'), 1001,
+                 ebml(b'\x1f\x43\xb6\x75', ebml(b'\xe7', 0) + group(1000, b'a')))
     ffmpeg(*VIDEO, '-map', '0:v', '-c:v', 'libx264', j('video_only.mkv'))
     ffmpeg(*VIDEO, '-c:v', 'libx264', '-c:a', 'ac3', '-metadata:s:a:0', 'language=e' + ESC + 'n',
            '-metadata:s:a:0', 'title=t' + ESC, j('tag.mkv'))
@@ -237,6 +245,9 @@ CASES = [
     ('pipe:0', ['pipe:0'], 'copy', None),
     ('extreme.mkv', ['--source', 'extreme.mkv', '--streams'],
      (2, "ondrel-cli: --source: 'extreme.mkv': stream 0: a timestamp out of range at byte 380\n"), None),
+    ('streams_1001.mkv', ['--source', 'streams_1001.mkv', '--streams'],
+     (2, "ondrel-cli: --source: 'streams_1001.mkv': more streams than FFmpeg reads (1000), or too "
+         "little memory\n"), None),
     ('headers.mkv', ['--source', 'headers.mkv', '--streams'],
      (2, "ondrel-cli: --source: 'headers.mkv': cut in its headers, or a read error (Input/output "
          "error)\n"), None),
