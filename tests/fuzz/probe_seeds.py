@@ -21,6 +21,7 @@ FILES = [
     ('frag.mp4', ['-c:v', 'libx264', '-c:a', 'aac', '-b:a', '16k', '-movflags', 'frag_keyframe+empty_moov']),
     ('a.avi', ['-c:v', 'mpeg4', '-c:a', 'mp3', '-b:a', '32k']),
     ('a.ts', ['-c:v', 'mpeg2video', '-c:a', 'mp2', '-b:a', '32k']),
+    ('aac.ts', ['-c:v', 'mpeg2video', '-c:a', 'aac', '-b:a', '16k']),
     ('a.flv', ['-c:v', 'flv', '-c:a', 'mp3', '-b:a', '32k', '-ar', '11025']),
     ('a.ogg', ['-vn', '-c:a', 'flac']),
 ]
