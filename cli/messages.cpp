@@ -76,7 +76,10 @@ static void FileLine(FILE *err, const char *kind, const char *name, const char *
     PrintEscaped(name, err);
     fputs(": '", err);
     PrintEscaped(path, err);
-    fprintf(err, "': %s\n", reason);
+    // A reason may hold the system's or the libraries' words.
+    fputs("': ", err);
+    PrintEscaped(reason, err);
+    fputc('\n', err);
 }
 
 void FileError(FILE *err, const char *name, const char *path, const char *reason)
