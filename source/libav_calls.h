@@ -19,7 +19,6 @@ extern "C" {
     CALL(avformat, av_read_frame)                    \
     CALL(avformat, avio_size)                        \
     CALL(avformat, avio_seek)                        \
-    CALL(avformat, av_stream_get_parser)             \
     CALL(avcodec, avcodec_get_name)                  \
     CALL(avcodec, av_get_audio_frame_duration2)      \
     CALL(avcodec, av_packet_alloc)                   \

@@ -148,18 +148,26 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
         row->seconds = (double)stream->duration * base;
 }
 
-// Whether reading would split a stream's samples into its parser's frames,
-// as a stream copy writes them (AC3, E-AC3, MP3 and AAC in AVI: a chunk may
-// hold several), known once the stream's information has been found. A
-// parser of whole frames only reads their headers.
-static bool AnySplit(const AVFormatContext *format)
+// Whether reading returns the index's packets as they are, its first
+// packets of each stream against the stream's first entries: a demuxer may
+// hand a stream to a parser that splits its samples into frames, as a stream
+// copy then writes them (AC3 in MP4 or AVI: a sample or a chunk may hold
+// several).
+static bool ReadAsIndexed(AVFormatContext *format)
 {
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVCodecParserContext *parser = g_av->av_stream_get_parser(format->streams[i]);
-        if (parser && !(parser->flags & PARSER_FLAG_COMPLETE_FRAMES))
-            return true;
+    static int seen[SOURCE_STREAMS_MAX];
+    memset(seen, 0, sizeof seen);
+    AVPacket *packet = g_av->av_packet_alloc();
+    bool same = packet != 0;
+    for (int n = 0; same && n < 256 && g_av->av_read_frame(format, packet) >= 0; ++n) {
+        int i = packet->stream_index;
+        if (i >= 0 && i < SOURCE_STREAMS_MAX &&
+            seen[i] < g_av->avformat_index_get_entries_count(format->streams[i]))
+            same = g_av->avformat_index_get_entry(format->streams[i], seen[i]++)->size == packet->size;
+        g_av->av_packet_unref(packet);
     }
-    return false;
+    g_av->av_packet_free(&packet);
+    return same;
 }
 
 // Whether every packet that the index places lies inside the file: an index
@@ -354,6 +362,26 @@ static void OpenError(int status, SourceInfo *info)
         g_av->av_strerror(status, info->error, sizeof info->error);
 }
 
+// Opens the file, its streams probed (MP4's are not: its headers say them
+// all, the frame rate from its sample table). Where probing fails, the
+// headers' values stay.
+static bool Open(const char *url, AVFormatContext **format, SourceInfo *info)
+{
+    // Files only: a playlist or a reference inside the file names no stream
+    // of another protocol.
+    AVDictionary *options = 0;
+    g_av->av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int status = g_av->avformat_open_input(format, url, 0, &options);
+    g_av->av_dict_free(&options);
+    if (status < 0) {
+        OpenError(status, info);
+        return false;
+    }
+    if (!IndexHoldsEverything(*format) || strcmp((*format)->iformat->name, "avi") == 0)
+        g_av->avformat_find_stream_info(*format, 0);
+    return true;
+}
+
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context)
 {
     memset(info, 0, sizeof *info);
@@ -366,27 +394,20 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     if (!FileUrl(path, url, sizeof url, info))
         return false;
     g_av->av_log_set_level(AV_LOG_QUIET); // the demuxers' own remarks are not ours to print
-    // Files only: a playlist or a reference inside the file names no stream
-    // of another protocol.
-    AVDictionary *options = 0;
-    g_av->av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext *format = 0;
-    int status = g_av->avformat_open_input(&format, url, 0, &options);
-    g_av->av_dict_free(&options);
-    if (status < 0) {
-        OpenError(status, info);
+    if (!Open(url, &format, info))
         return false;
-    }
     snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
     info->certainty = format->probe_score;
-    // An MP4's headers say all of its streams (the frame rate from its
-    // sample table); other files are probed by decoding their first packets,
-    // and where that fails, the headers' values stay. Where that gives a
-    // stream a parser, its packets are read as the parser splits them.
-    info->fromIndex = IndexHoldsEverything(format);
-    if (!info->fromIndex || strcmp(format->iformat->name, "avi") == 0)
-        g_av->avformat_find_stream_info(format, 0);
-    info->fromIndex = info->fromIndex && !AnySplit(format) && IndexInsideFile(format);
+    // The index's packets where reading gives them as they are; else read
+    // again from the start.
+    info->fromIndex = IndexHoldsEverything(format) && IndexInsideFile(format);
+    if (info->fromIndex && !ReadAsIndexed(format)) {
+        info->fromIndex = false;
+        g_av->avformat_close_input(&format);
+        if (!Open(url, &format, info))
+            return false;
+    }
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);
     if (!(info->fromIndex ? CountFromIndex(format, info)

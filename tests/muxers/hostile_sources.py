@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """--source and --add-file on damaged and hostile files that this test makes:
-cut files, indexes that place packets past the file's end, an AVI whose AC3
-chunks hold several frames each, 70 and 1,001 streams, Matroska blocks of extreme
+cut files, indexes that place packets past the file's end, an AVI and an MP4
+whose AC3 chunks or samples hold several frames each, 70 and 1,001 streams, Matroska blocks of extreme
 timestamps and durations, names that FFmpeg would read as URLs (S01:Pilot.mkv,
 file:x.mkv, pipe:0) and bytes of a terminal's escapes in names and tags.
 
@@ -14,8 +14,10 @@ usage: hostile_sources.py WORK_DIR ONDREL_CLI [ONDREL_FIT | --wine WINE ONDREL_C
 ONDREL_FIT is run with an ffmpeg on PATH whose version line holds a
 terminal's escape. With --wine, the cases that a build without FFmpeg's libraries reads too
 (--add-file's own readers, the refusals) run through the Windows build."""
+import hashlib
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -76,6 +78,42 @@ def write_avi(path, hdrl, movi, index=None):
     open(path, 'wb').write(b'RIFF' + struct.pack('<I', len(riff)) + riff)
 
 
+def paired_mp4(source, path):
+    """An MP4 of one audio track of constant-size frames (ffmpeg's AC3),
+    rewritten to hold two frames in each sample, in one chunk."""
+    def boxes(data):
+        at = 0
+        while at < len(data):
+            size, kind = struct.unpack('>I4s', data[at:at + 8])
+            yield kind, data[at + 8:at + size]
+            at += size
+
+    data = open(source, 'rb').read()
+    at = data.find(b'stsz') + 4
+    size, count = struct.unpack('>II', data[at + 4:at + 12])
+    assert size, 'frames of one size'
+    samples = count // 2
+
+    def rewrite(data):
+        out = b''
+        for kind, payload in boxes(data):
+            head = payload[:4]  # version and flags
+            if kind in (b'moov', b'trak', b'mdia', b'minf', b'stbl'):
+                payload = rewrite(payload)
+            elif kind == b'stsz':
+                payload = head + struct.pack('>II', 2 * size, samples)
+            elif kind == b'stco':
+                payload = head + struct.pack('>I', 1) + payload[8:12]
+            elif kind == b'stts':
+                payload = head + struct.pack('>III', 1, samples, 2 * 1536)
+            elif kind == b'stsc':
+                payload = head + struct.pack('>IIII', 1, 1, samples, 1)
+            out += struct.pack('>I4s', 8 + len(payload), kind) + payload
+        return out
+
+    open(path, 'wb').write(rewrite(data))
+
+
 def ebml(element_id, payload):
     if isinstance(payload, int):
         payload = payload.to_bytes(8, 'big')
@@ -111,10 +149,13 @@ def extreme_mkv(path):
 
 
 def make(work):
-    os.makedirs(work, exist_ok=True)
-    made = os.path.join(work, 'made')
+    """The files, made again whenever this script has changed."""
+    made = os.path.join(work, 'made-' + hashlib.sha1(open(__file__, 'rb').read()).hexdigest())
     if os.path.exists(made):
         return
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
     j = lambda name: os.path.join(work, name)
     ffmpeg(*VIDEO, '-c:v', 'libx264', '-bf', '2', '-g', '48', '-c:a', 'aac', '-b:a', '96k',
            '-movflags', '+faststart', j('whole.mp4'))
@@ -142,7 +183,12 @@ def make(work):
         n = 1 + len(grouped) % 3
         grouped.append((movi[k][0], b''.join(p for _, p in movi[k:k + n])))
         k += n
-    write_avi(j('ac3_chunks.avi'), hdrl, grouped)
+    # A chunk lasts two frames on average (its rate in the stream header).
+    hdrl = bytearray(hdrl)
+    struct.pack_into('<I', hdrl, hdrl.find(b'strh') + 8 + 20, 2 * 4)
+    write_avi(j('ac3_chunks.avi'), bytes(hdrl), grouped)
+    ffmpeg(*AUDIO, '-ar', '48000', '-c:a', 'ac3', '-b:a', '192k', j('audio.mp4'))
+    paired_mp4(j('audio.mp4'), j('ac3_pairs.mp4'))
     # 70 audio streams of 1 s.
     maps = [a for _ in range(70) for a in ('-map', '1:a')]
     ffmpeg(*VIDEO, '-t', '1', '-map', '0:v', *maps, '-c:v', 'libx264', '-c:a', 'ac3',
@@ -236,6 +282,7 @@ CASES = [
     ('cut.mp4', ['cut.mp4'], 'copy', None),
     ('lying_index.avi', ['lying_index.avi'], 'copy', None),
     ('ac3_chunks.avi', ['ac3_chunks.avi'], 'copy', None),
+    ('ac3_pairs.mp4', ['ac3_pairs.mp4'], 'copy', None),
     ('cut.mkv', ['cut.mkv'], 'copy', None),
     ('zeroed.mkv', ['zeroed.mkv'], 'copy', None),
     ('cut.ts', ['cut.ts'], 'copy', None),
