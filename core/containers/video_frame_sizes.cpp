@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "core/calculation.h"
 #include "core/containers/portable_math.h"
 #include "core/readers/first_pass_log.h"
 
@@ -33,6 +34,10 @@ static double ShareAbove(double mean, double bytes)
     return 1 / (1 + IntegerPower(bytes / mean, FRAME_SIZE_SPREAD));
 }
 
+// Past so many pieces a frame, the law's shape no longer tells where its
+// last piece ends: the ends lie evenly.
+static const double MANY_PIECES = 100;
+
 // The mean of the law at the scale 1: (pi / s) / sin(pi / s) for the spread s.
 static double LawMean()
 {
@@ -44,14 +49,20 @@ double VideoExpectedPieces(const StreamPlan &p, double pieceBytes, double extraB
 {
     double pictures = p.N - VideoShownFramePackets(p);
     double payload = p.videoBytes - (p.N - pictures) * SHOWN_FRAME_BYTES;
-    if (pictures <= 0 || pieceBytes <= 0)
-        return 0;
+    if (!(pictures > 0) || !(pieceBytes > 0) || !(payload >= 0) || IsNonFinite(payload + extraBytes))
+        return NAN;
     double scale = payload / pictures / LawMean();
+    // Frames of many pieces end anywhere in their last: it holds on average
+    // half a piece less half a byte of what would fill it.
+    if (scale > MANY_PIECES * pieceBytes)
+        return pictures * ((payload / pictures + extraBytes) / pieceBytes + (pieceBytes - 1) / (2 * pieceBytes));
     // Every frame fills a first piece; then the chance that it passes each
-    // further piece's start, up to where the chance is gone.
+    // further piece's start, up to where the chance is gone. A frame of
+    // whole bytes passes it by one at least: half a byte on the law's
+    // continuous scale.
     double pieces = pictures;
     for (double n = 1;; ++n) {
-        double start = n * pieceBytes - extraBytes;
+        double start = n * pieceBytes - extraBytes + 0.5;
         double share = start <= 0 ? 1 : ShareAbove(scale, start);
         pieces += pictures * share;
         if (share < 1e-9)

@@ -193,10 +193,10 @@ PART_GOAL = {
     # byte; the tables follow where the keyframes fall, the stuffing and
     # the packets the frames' sizes, M2TS's null packets the count of all.
     ('ts', 'headers'): EXACT, ('ts', 'tables'): 0.0045, ('ts', 'packet_headers'): 0.0001,
-    ('ts', 'pcr'): 0.00003, ('ts', 'adaptation'): 0.00002, ('ts', 'stuffing'): 0.0035,
+    ('ts', 'pcr'): 0.00003, ('ts', 'adaptation'): 0.00002, ('ts', 'stuffing'): 0.002,
     ('ts', 'pes_headers'): 0.0003, ('ts', 'annexb'): 0.001, ('ts', 'frame_headers'): 0.00002,
     ('m2ts', 'headers'): EXACT, ('m2ts', 'tables'): 0.003, ('m2ts', 'packet_headers'): 0.00015,
-    ('m2ts', 'pcr'): 0.00003, ('m2ts', 'adaptation'): 0.00002, ('m2ts', 'stuffing'): 0.0025,
+    ('m2ts', 'pcr'): 0.00003, ('m2ts', 'adaptation'): 0.00002, ('m2ts', 'stuffing'): 0.0015,
     ('m2ts', 'pes_headers'): 0.0002, ('m2ts', 'annexb'): 0.0007, ('m2ts', 'frame_headers'): 0.00002,
     ('m2ts', 'padding'): 0.0025, ('m2ts', 'subtitles'): EXACT,
 }
