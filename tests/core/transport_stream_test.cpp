@@ -79,6 +79,17 @@ TEST(TransportStream, TablesAndPcrsByTheFrames)
     EXPECT_NEAR(Part(ts, "stuffing") / 1500, 91.5, 1);
 }
 
+// Frames of a petabyte end anywhere in their last packet: half of it less
+// half a byte, counted at once; a rate that is no number gives none.
+TEST(TransportStream, FramesOfAnySize)
+{
+    double kbps = 1e12 * 25 * 8 / 1000.0; // 1 TB a frame
+    OverheadParts huge = TS_FFMPEG.model.parts(Film(0), kbps, 1e12);
+    EXPECT_NEAR(Part(huge, "stuffing") / 1500, 91.5, 1e-3 * 91.5);
+    OverheadParts none = TS_FFMPEG.model.parts(Film(0), NAN, 1e5);
+    EXPECT_TRUE(std::isnan(Part(none, "stuffing")));
+}
+
 // Without the frames' sizes and places: two standard deviations of an
 // evenly spread stuffing (183 / sqrt 12 bytes a frame) and of the tables
 // at the keyframes (0.27 of a pair each), with B-frames of the frames that
