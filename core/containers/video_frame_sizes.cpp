@@ -49,8 +49,13 @@ double VideoExpectedPieces(const StreamPlan &p, double pieceBytes, double extraB
 {
     double pictures = p.N - VideoShownFramePackets(p);
     double payload = p.videoBytes - (p.N - pictures) * SHOWN_FRAME_BYTES;
-    if (!(pictures > 0) || !(pieceBytes > 0) || !(payload >= 0) || IsNonFinite(payload + extraBytes))
+    if (!(pictures > 0) || !(pieceBytes > 0))
+        return 0;
+    if (IsNonFinite(payload + extraBytes))
         return NAN;
+    // No payload (a target too small for the rest): a piece a frame.
+    if (payload <= 0)
+        return pictures;
     double scale = payload / pictures / LawMean();
     // Frames of many pieces end anywhere in their last: it holds on average
     // half a piece less half a byte of what would fill it.

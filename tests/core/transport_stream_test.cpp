@@ -79,8 +79,10 @@ TEST(TransportStream, TablesAndPcrsByTheFrames)
     EXPECT_NEAR(Part(ts, "stuffing") / 1500, 91.5, 1);
 }
 
-// Frames of a petabyte end anywhere in their last packet: half of it less
-// half a byte, counted at once; a rate that is no number gives none.
+// Frames of a terabyte end anywhere in their last packet: half of it less
+// half a byte, counted at once; a rate that is no number gives none; a
+// target too small for the rest (a rate below 0) a packet a frame, as the
+// other models count it finite.
 TEST(TransportStream, FramesOfAnySize)
 {
     double kbps = 1e12 * 25 * 8 / 1000.0; // 1 TB a frame
@@ -88,6 +90,9 @@ TEST(TransportStream, FramesOfAnySize)
     EXPECT_NEAR(Part(huge, "stuffing") / 1500, 91.5, 1e-3 * 91.5);
     OverheadParts none = TS_FFMPEG.model.parts(Film(0), NAN, 1e5);
     EXPECT_TRUE(std::isnan(Part(none, "stuffing")));
+    OverheadParts below = TS_FFMPEG.model.parts(Film(0), -100, 1e5);
+    EXPECT_TRUE(std::isfinite(Part(below, "packet_headers")));
+    EXPECT_DOUBLE_EQ(Part(below, "packet_headers"), 1500 * 4);
 }
 
 // Without the frames' sizes and places: two standard deviations of an

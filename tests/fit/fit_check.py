@@ -76,9 +76,11 @@ ENCODES = {
     # writes under.
     'ts_h264_ac3': (30, 'ts', ['--size-kb', '2500'], 2500 * 1024, ['--preset', 'veryfast'],
                     ['h264', 'ac3'], False),
-    'm2ts_h264_aac': (16, 'm2ts', ['--size', '1.5MB'], 1500000,
+    # A kbps more moves a transport stream by more than its own bytes (the
+    # last packets of other frames): targets of a tolerance of three.
+    'm2ts_h264_aac': (16, 'm2ts', ['--size', '3MB'], 3000000,
                       ['--preset', 'veryfast', '--add-audio', 'aac:128k'], ['h264', 'aac'], False),
-    'mts_h264_ac3': (16, 'mts', ['--size', '1.5MB'], 1500000, ['--preset', 'veryfast'],
+    'mts_h264_ac3': (16, 'mts', ['--size', '3MB'], 3000000, ['--preset', 'veryfast'],
                      ['h264', 'ac3'], False),
 }
 # The packets of a transport stream by extension: 188 bytes, or M2TS's 192
