@@ -66,6 +66,26 @@ static void AddOutput(CommandLine *line, const char *path)
     Add(line, "%s%s", path[0] == '-' && path[1] ? "file:" : "", path);
 }
 
+// libx265's parameters are a list split at ':' whose values may be quoted
+// with '\'' or escaped with '\\': a path is escaped so that it is read whole.
+static void AddX265Parameters(const EncodeRecipe &recipe, int pass, CommandLine *line)
+{
+    char stats[COMMAND_TEXT_SIZE];
+    int length = 0;
+    for (const char *p = recipe.stats; *p && length < COMMAND_TEXT_SIZE - 2; ++p) {
+        if (*p == '\\' || *p == '\'' || *p == ':')
+            stats[length++] = '\\';
+        stats[length++] = *p;
+    }
+    stats[length] = '\0';
+    if (length >= COMMAND_TEXT_SIZE - 2) {
+        line->used = COMMAND_TEXT_SIZE;
+        return;
+    }
+    Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, stats, recipe.bframes,
+        recipe.keyint);
+}
+
 // The video encoder with its rate, structure and pass.
 static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
@@ -82,8 +102,7 @@ static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
     } else {
         // libx265 ignores ffmpeg's -pass: its own parameters name the pass.
         Add(line, "-x265-params");
-        Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, recipe.stats, recipe.bframes,
-            recipe.keyint);
+        AddX265Parameters(recipe, pass, line);
     }
 }
 
@@ -169,7 +188,7 @@ static bool PlainInShell(char c)
            strchr("_-./:=,+@%", c);
 }
 
-void QuoteCommand(const CommandLine &line, char *text, int size)
+bool QuoteCommand(const CommandLine &line, char *text, int size)
 {
     int length = snprintf(text, size, "ffmpeg");
     for (int i = 0; i < line.count && length < size; ++i) {
@@ -184,4 +203,5 @@ void QuoteCommand(const CommandLine &line, char *text, int size)
         if (!plain && length < size)
             length += snprintf(text + length, size - length, "'");
     }
+    return length < size;
 }

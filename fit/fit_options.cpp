@@ -204,8 +204,7 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
         return ReadAudioFrom(value, &request->audioFrom);
     case FO_KEEP_LOGS:
         request->keepLogs = value;
-        // libx265 reads its statistics' path from a list split at colons.
-        return strchr(value, ':') ? "a folder whose path holds no ':'" : 0;
+        return *value ? 0 : "empty";
     case FO_OVERWRITE:
         request->overwrite = true;
         return 0;

@@ -8,10 +8,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
+#include "core/calculation.h"
 #include "core/containers/copied_codecs.h"
 #include "fit/ffmpeg_child.h"
 #include "fit/fit.h"
@@ -25,6 +27,9 @@
 const int OLDEST_FFMPEG = 501;
 const int CORRECTIVE_PASSES_MAX = 3;
 const int FFMPEG_TAIL_LINES = 10;
+const double VERSION_LIMIT_SECONDS = 10;
+// Each pass's file is read back: its length within this of the plan's.
+const double LENGTH_SLACK_SECONDS = 0.5, LENGTH_SLACK_SHARE = 0.02;
 
 
 static void PathError(const char *what, const char *path, const char *reason)
@@ -32,7 +37,38 @@ static void PathError(const char *what, const char *path, const char *reason)
     fprintf(stderr, "ondrel-fit: %s '%s': %s\n", what, path, reason);
 }
 
-// SOURCE can be read; OUTPUT is neither SOURCE nor, without -y, a file that exists.
+// The folder that holds path ("." for a bare name).
+static void FolderOf(const char *path, char (&folder)[PATH_MAX])
+{
+    const char *slash = strrchr(path, '/');
+    if (!slash)
+        snprintf(folder, sizeof folder, ".");
+    else
+        snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : (int)(slash - path), path);
+}
+
+// OUTPUT's temporary name of the pass.
+static void PartName(const char *output, int pass, char (&path)[PATH_MAX])
+{
+    snprintf(path, sizeof path, "%s.pass%d.part", output, pass);
+}
+
+// A file made and removed in the folder: what a pass will do there.
+static bool FolderTakesFiles(const char *folder)
+{
+    char probe[PATH_MAX + 32];
+    snprintf(probe, sizeof probe, "%s/.ondrel-fit-XXXXXX", folder);
+    int fd = mkstemp(probe);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe);
+    return true;
+}
+
+// SOURCE can be read; OUTPUT is neither SOURCE, a folder nor, without -y, a
+// file that exists; its folder takes files, and no file of an interrupted
+// run lies beside it.
 static int CheckPaths(const FitRequest &request)
 {
     struct stat source, output;
@@ -44,17 +80,68 @@ static int CheckPaths(const FitRequest &request)
         return FIT_FILE_TROUBLE;
     }
     close(fd);
+    if (S_ISDIR(source.st_mode)) {
+        PathError("SOURCE", request.source, "is a folder");
+        return FIT_FILE_TROUBLE;
+    }
+    char folder[PATH_MAX];
+    FolderOf(request.output, folder);
+    struct stat place;
+    if (stat(folder, &place) != 0) {
+        PathError("OUTPUT's folder", folder, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    if (!S_ISDIR(place.st_mode)) {
+        PathError("OUTPUT's folder", folder, "is no folder");
+        return FIT_FILE_TROUBLE;
+    }
+    if (!FolderTakesFiles(folder)) {
+        PathError("OUTPUT's folder", folder, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    for (int pass = 2; pass <= 2 + CORRECTIVE_PASSES_MAX; ++pass) {
+        char part[PATH_MAX];
+        PartName(request.output, pass, part);
+        if (access(part, F_OK) != 0)
+            continue;
+        if (!request.overwrite) {
+            PathError("OUTPUT", part, "a file from an interrupted run: delete it or give -y");
+            return FIT_USAGE;
+        }
+        if (unlink(part) != 0) {
+            PathError("OUTPUT", part, strerror(errno));
+            return FIT_FILE_TROUBLE;
+        }
+    }
     if (stat(request.output, &output) != 0)
         return FIT_FITS;
     if (output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
         PathError("OUTPUT", request.output, "is SOURCE itself");
         return FIT_USAGE;
     }
+    if (S_ISDIR(output.st_mode)) {
+        PathError("OUTPUT", request.output, "is a folder");
+        return FIT_FILE_TROUBLE;
+    }
     if (!request.overwrite) {
         PathError("OUTPUT", request.output, "exists; -y replaces it");
         return FIT_USAGE;
     }
     return FIT_FITS;
+}
+
+// The folder has room for bytes more, else exit 3 naming it and its room.
+static int CheckSpace(const char *folder, double bytes, const char *what)
+{
+    struct statvfs space;
+    if (statvfs(folder, &space) != 0)
+        return FIT_FITS; // no figure: the pass's own check catches a full disk
+    double room = (double)space.f_bavail * (double)space.f_frsize;
+    if (room >= bytes)
+        return FIT_FITS;
+    fprintf(stderr, "ondrel-fit: %s '%s' has %.1f MB free; %s needs %.1f MB\n",
+            what, folder, room / 1e6, "the run", bytes / 1e6);
+    return FIT_FILE_TROUBLE;
 }
 
 // The ffmpeg on PATH, 5.1 or later.
@@ -64,7 +151,13 @@ static int CheckFfmpeg()
     line.count = 1;
     line.argument[0] = "-version";
     static FfmpegRun run;
+    run.limitSeconds = VERSION_LIMIT_SECONDS;
     FfmpegEnd end = RunFfmpeg(line, false, &run);
+    if (end == FFMPEG_TIMED_OUT) {
+        fprintf(stderr, "ondrel-fit: 'ffmpeg -version' gave no answer in %.0f s\n",
+                VERSION_LIMIT_SECONDS);
+        return FIT_FFMPEG_FAILED;
+    }
     if (end == FFMPEG_NOT_STARTED) {
         fputs("ondrel-fit: ffmpeg: not found on PATH (ondrel-fit needs ffmpeg 5.1 or later)\n",
               stderr);
@@ -92,23 +185,51 @@ static int AudioStream(const SourceInfo &source, int n)
     return -1;
 }
 
-// A step of ffmpeg's: the status to end with when it did not run through.
+// ffmpeg 5.1 may end with status 0 after a write failed: what it said tells.
+static bool FullDisk(const FfmpegRun &run)
+{
+    return FfmpegSaid(run, "No space left on device") || FfmpegSaid(run, "Disk quota exceeded");
+}
+
+// A step of ffmpeg's: the status to end with when it did not run through,
+// its last lines with the step's label (the pass and its rate).
 static int RunStep(const CommandLine &line, FfmpegRun *run)
 {
-    switch (RunFfmpeg(line, true, run)) {
-    case FFMPEG_DONE:
-        return FIT_FITS;
-    case FFMPEG_STOPPED:
+    FfmpegEnd end = RunFfmpeg(line, true, run);
+    if (end == FFMPEG_STOPPED)
         EndBySignal(StopSignal());
-    case FFMPEG_NOT_STARTED:
-        fputs("ondrel-fit: ffmpeg could not be started\n", stderr);
+    if (end == FFMPEG_NOT_STARTED) {
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg could not be started\n", run->label);
         return FIT_FFMPEG_FAILED;
-    case FFMPEG_FAILED:
-        break;
     }
-    fprintf(stderr, "ondrel-fit: %s: ffmpeg failed:\n", run->label);
+    if (FullDisk(*run)) {
+        PrintTail(*run, FFMPEG_TAIL_LINES, stderr);
+        fprintf(stderr, "ondrel-fit: %s: the disk is full; free some space and run again\n",
+                run->label);
+        return FIT_FILE_TROUBLE;
+    }
+    if (end == FFMPEG_DONE && !FfmpegSaid(*run, "Error writing") &&
+        !FfmpegSaid(*run, "Input/output error"))
+        return FIT_FITS;
     PrintTail(*run, FFMPEG_TAIL_LINES, stderr);
+    if (run->endSignal)
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg ended by signal %d (%s)\n", run->label,
+                run->endSignal, strsignal(run->endSignal));
+    else if (end == FFMPEG_DONE)
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg could not write its file\n", run->label);
+    else
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg failed (exit status %d)\n", run->label,
+                run->exitStatus);
     return FIT_FFMPEG_FAILED;
+}
+
+// A line that did not fit its buffer is named, never run cut.
+static bool LineWhole(bool whole, const char *what)
+{
+    if (!whole)
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg's command line is longer than %d bytes "
+                        "(a shorter --vf or shorter paths)\n", what, COMMAND_TEXT_SIZE);
+    return whole;
 }
 
 // folder/name into path; false when it is longer than a path can be.
@@ -134,11 +255,15 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
 {
     const char *tmp = getenv("TMPDIR");
     snprintf(work->folder, sizeof work->folder, "%s/ondrel-fit-XXXXXX", tmp && *tmp ? tmp : "/tmp");
-    if (!mkdtemp(work->folder)) {
-        PathError("a temporary folder in", tmp && *tmp ? tmp : "/tmp", strerror(errno));
+    HoldStops();
+    bool made = mkdtemp(work->folder) != 0;
+    if (made)
+        NoteTemporaryFolder(work->folder);
+    ReleaseStops();
+    if (!made) {
+        PathError("TMPDIR", tmp && *tmp ? tmp : "/tmp", strerror(errno));
         return FIT_FILE_TROUBLE;
     }
-    NoteTemporaryFolder(work->folder);
     // A dry run's lines name statistics where the user runs them.
     const char *logs = request.dryRun ? "." : work->folder;
     if (request.keepLogs) {
@@ -194,11 +319,15 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
     // A dry run plans new audio from its rate alone.
     if (request.dryRun)
         return FIT_FITS;
+    HoldStops();
     NoteTemporaryFile(work->audio);
+    ReleaseStops();
     CommandLine line;
-    AudioCommand(request.source, n, *request.addedFormat, request.addedKbps, request.addedRate,
-                 work->audio, &line);
-    run->label = "audio";
+    if (!LineWhole(AudioCommand(request.source, n, *request.addedFormat, request.addedKbps,
+                                request.addedRate, work->audio, &line),
+                   "--add-audio"))
+        return FIT_USAGE;
+    run->label = "the new audio track";
     return RunStep(line, run);
 }
 
@@ -210,11 +339,28 @@ struct Candidate {
     bool made;
 };
 
-// "DIR/NAME.EXT" as "DIR/NAME.WORD.EXT".
-static void NameWith(const char *output, const char *word, char *path, int size)
+// "DIR/NAME.EXT" as "DIR/NAME.WORD.EXT", or with a number after the word
+// ("NAME.WORD-2.EXT") from the second on.
+static void NameWith(const char *output, const char *word, int number, char *path, int size)
 {
     const char *dot = strrchr(output, '.');
-    snprintf(path, size, "%.*s.%s%s", (int)(dot - output), output, word, dot);
+    if (number < 2)
+        snprintf(path, size, "%.*s.%s%s", (int)(dot - output), output, word, dot);
+    else
+        snprintf(path, size, "%.*s.%s-%d%s", (int)(dot - output), output, word, number, dot);
+}
+
+// The pass's file under a name of its own: link() makes the name only where
+// there is none, so no file is ever replaced, SOURCE least of all. With
+// -y, OUTPUT itself is replaced.
+static bool KeepFile(const char *from, const char *to, bool replace)
+{
+    HoldStops();
+    bool kept = replace ? rename(from, to) == 0 : link(from, to) == 0 && unlink(from) == 0;
+    if (kept)
+        KeepTemporary(from);
+    ReleaseStops();
+    return kept;
 }
 
 static void PrintTable(const MeasuredPass passes[], int count, const Plan &plan,
@@ -229,6 +375,82 @@ static void PrintTable(const MeasuredPass passes[], int count, const Plan &plan,
     printf("target %.0f bytes; a file fits up to %.0f bytes under it\n", plan.target, tolerance);
 }
 
+// A pass's file as the libraries read it back: its video and its length,
+// against the plan's; the reason when it is not so.
+static const char *CheckPassFile(const char *path, const Plan &plan)
+{
+    static SourceInfo file;
+    if (!ProbeSource(path, &file, 0, 0))
+        return file.error;
+    if (file.video < 0)
+        return "it holds no video";
+    // ffmpeg fails where a stream the recipe maps is missing; a file cut short
+    // still names its streams, but not its length.
+    double slack = plan.seconds * LENGTH_SLACK_SHARE;
+    slack = slack > LENGTH_SLACK_SECONDS ? slack : LENGTH_SLACK_SECONDS;
+    static char reason[96];
+    if (fabs(file.seconds - plan.seconds) > slack) {
+        snprintf(reason, sizeof reason, "it lasts %.3f s, not the %.3f s planned", file.seconds,
+                 plan.seconds);
+        return reason;
+    }
+    return 0;
+}
+
+// One pass from pass 2 on into its own .part file: FIT_FITS with the file
+// measured and read back, FIT_MISSES when the encoder refused the rate.
+static int RunPass(const FitRequest &request, const Plan &plan, int pass, int kbps,
+                   EncodeRecipe *recipe, FfmpegRun *run, Candidate *made)
+{
+    *made = {};
+    PartName(request.output, pass, made->path);
+    HoldStops();
+    int fd = open(made->path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0)
+        NoteTemporaryFile(made->path);
+    ReleaseStops();
+    if (fd < 0) {
+        PathError("a temporary file", made->path, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    close(fd);
+    recipe->output = made->path;
+    recipe->kbps = kbps;
+    CommandLine line;
+    if (!LineWhole(PassCommand(*recipe, 2, &line), "--vf"))
+        return FIT_USAGE;
+    int status = RunStep(line, run);
+    if (status == FIT_FFMPEG_FAILED && FfmpegSaid(*run, "requested bitrate is too low"))
+        return FIT_MISSES;
+    if (status != FIT_FITS)
+        return status;
+    struct stat file;
+    if (stat(made->path, &file) != 0) {
+        PathError("the pass's file", made->path, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    const char *wrong = CheckPassFile(made->path, plan);
+    if (wrong) {
+        fprintf(stderr, "ondrel-fit: %s: the file '%s' is not whole: %s\n", run->label,
+                made->path, wrong);
+        return FIT_FFMPEG_FAILED;
+    }
+    made->bytes = (double)file.st_size;
+    made->kbps = kbps;
+    made->made = true;
+    return FIT_FITS;
+}
+
+static void PassLabel(int pass, int kbps, const Plan &plan, const MeasuredPass *last,
+                      char *label, int size)
+{
+    int length = snprintf(label, size, "pass %d of at most %d, %d kbps, target %.0f B", pass,
+                          2 + CORRECTIVE_PASSES_MAX, kbps, plan.target);
+    if (last)
+        snprintf(label + length, size - length, ", the last %+.2f %%",
+                 100 * (last->bytes - plan.target) / plan.target);
+}
+
 // The passes from pass 2 on; the largest file at or under the target is
 // kept, else the smallest over it.
 static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe *recipe,
@@ -237,38 +459,44 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
     FitWindow window = {plan.target, FitTolerance(plan.target, plan.seconds), plan.fixedBytes};
     MeasuredPass passes[1 + CORRECTIVE_PASSES_MAX];
     Candidate under = {}, over = {};
-    int count = 0, kept = -1, keptOver = -1;
+    int count = 0, kept = -1, keptOver = -1, refused = 0;
+    char folder[PATH_MAX];
+    FolderOf(request.output, folder);
+    run->laterSeconds = -1;
     while (count < 1 + CORRECTIVE_PASSES_MAX && !(under.made && Fits(window, under.bytes))) {
         int kbps = count == 0 ? (int)floor(plan.kbps) : NextRate(window, passes, count);
         if (kbps <= 0)
             break;
-        Candidate made = {};
-        snprintf(made.path, sizeof made.path, "%s.pass%d.part", request.output, count + 2);
-        int fd = open(made.path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0) {
-            PathError("a temporary file", made.path, strerror(errno));
-            return FIT_FILE_TROUBLE;
-        }
-        close(fd);
-        NoteTemporaryFile(made.path);
-        recipe->output = made.path;
-        recipe->kbps = kbps;
-        CommandLine line;
-        PassCommand(*recipe, 2, &line);
-        char label[32];
-        snprintf(label, sizeof label, "pass %d %d kbps", count + 2, kbps);
-        run->label = label;
-        int status = RunStep(line, run);
+        // The pass's file beside those kept, a tenth more for the encoder's miss.
+        double planned = (kbps * 125.0 * plan.seconds + plan.fixedBytes) * 1.1;
+        int status = CheckSpace(folder, planned, "OUTPUT's folder");
         if (status != FIT_FITS)
             return status;
-        struct stat file;
-        if (stat(made.path, &file) != 0) {
-            PathError("the pass's file", made.path, strerror(errno));
-            return FIT_FILE_TROUBLE;
+        char label[128];
+        PassLabel(count + 2, kbps, plan, count ? &passes[count - 1] : 0, label, sizeof label);
+        run->label = label;
+        Candidate made;
+        status = RunPass(request, plan, count + 2, kbps, recipe, run, &made);
+        if (status == FIT_MISSES && count > 0) {
+            RemoveTemporary(made.path);
+            refused = kbps;
+            break;
         }
-        made.bytes = (double)file.st_size;
-        made.kbps = kbps;
-        made.made = true;
+        if (status == FIT_MISSES) {
+            fprintf(stderr, "ondrel-fit: %s: the encoder refuses %d kbps: the target is too "
+                            "small for this video (a larger one, or a smaller picture by --vf)\n",
+                    label, kbps);
+            return FIT_USAGE;
+        }
+        if (status != FIT_FITS)
+            return status;
+        // From pass 2's time on, the passes left may take as long each.
+        if (count == 0)
+            run->laterSeconds = run->spentSeconds * CORRECTIVE_PASSES_MAX;
+        else
+            run->laterSeconds -= run->spentSeconds;
+        if (run->laterSeconds < 0)
+            run->laterSeconds = 0;
         passes[count] = {kbps, made.bytes};
         Candidate *slot = made.bytes <= plan.target ? &under : &over;
         bool better = !slot->made || (slot == &under ? made.bytes > under.bytes
@@ -281,24 +509,38 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
         } else {
             RemoveTemporary(made.path);
         }
+        // Only the best under the target is worth keeping once there is one.
+        if (under.made && over.made) {
+            RemoveTemporary(over.path);
+            over.made = false;
+        }
         ++count;
     }
     bool fits = under.made && Fits(window, under.bytes);
     const Candidate &nearest = under.made ? under : over;
     if (!request.quiet)
         PrintTable(passes, count, plan, window.tolerance, under.made ? kept : keptOver);
+    if (refused)
+        fprintf(stderr, "ondrel-fit: pass %d: the encoder refused %d kbps as too low\n",
+                count + 2, refused);
     char path[PATH_MAX];
-    if (fits)
+    bool placed = false;
+    if (fits) {
         snprintf(path, sizeof path, "%s", request.output);
-    else
-        NameWith(request.output, under.made ? "under" : "over", path, sizeof path);
-    if (StopSignal())
-        EndBySignal(StopSignal());
-    if (rename(nearest.path, path) != 0) {
-        PathError("OUTPUT", path, strerror(errno));
+        placed = KeepFile(nearest.path, path, request.overwrite);
+    } else {
+        // A name that is nowhere yet: NAME.under.EXT, NAME.under-2.EXT, ...
+        for (int number = 1; number < 1000 && !placed; ++number) {
+            NameWith(request.output, under.made ? "under" : "over", number, path, sizeof path);
+            placed = KeepFile(nearest.path, path, false);
+            if (!placed && errno != EEXIST)
+                break;
+        }
+    }
+    if (!placed) {
+        PathError("OUTPUT", path, errno == EEXIST ? "exists now; -y replaces it" : strerror(errno));
         return FIT_FILE_TROUBLE;
     }
-    KeepTemporary(nearest.path);
     if (fits)
         return FIT_FITS;
     double miss = nearest.bytes - plan.target;
@@ -308,25 +550,39 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
     return FIT_MISSES;
 }
 
-static void PrintDryRun(const FitRequest &request, const Workspace &work, const Plan &plan,
-                        const EncodeRecipe &recipe)
+static int PrintDryRun(const FitRequest &request, const Workspace &work, const Plan &plan,
+                       const EncodeRecipe &recipe)
 {
+    char text[COMMAND_TEXT_SIZE + 1024];
+    CommandLine lines[3];
+    int count = 0;
+    if (request.addAudio &&
+        !LineWhole(AudioCommand(request.source, request.audioFrom >= 0 ? request.audioFrom : 0,
+                                *request.addedFormat, request.addedKbps, request.addedRate,
+                                work.audio, &lines[count++]),
+                   "--add-audio"))
+        return FIT_USAGE;
+    for (int pass = 1; pass <= 2; ++pass)
+        if (!LineWhole(PassCommand(recipe, pass, &lines[count++]), "--vf"))
+            return FIT_USAGE;
     printf("# %d kbps: the plan's %.3f kbps, in the whole kbps the encoder takes\n",
            recipe.kbps, plan.kbps);
-    char text[COMMAND_TEXT_SIZE + 1024];
-    CommandLine line;
-    if (request.addAudio) {
-        AudioCommand(request.source, request.audioFrom >= 0 ? request.audioFrom : 0,
-                     *request.addedFormat, request.addedKbps, request.addedRate, work.audio,
-                     &line);
-        QuoteCommand(line, text, sizeof text);
+    for (int i = 0; i < count; ++i) {
+        if (!LineWhole(QuoteCommand(lines[i], text, sizeof text), "--vf"))
+            return FIT_USAGE;
         printf("%s\n", text);
     }
-    for (int pass = 1; pass <= 2; ++pass) {
-        PassCommand(recipe, pass, &line);
-        QuoteCommand(line, text, sizeof text);
-        printf("%s\n", text);
-    }
+    return FIT_FITS;
+}
+
+// Room for the run before its first encode: twice the target at OUTPUT's
+// folder (the best file and the pass being written) and in TMPDIR.
+static int CheckRoom(const FitRequest &request, const Workspace &work, const Plan &plan)
+{
+    char folder[PATH_MAX];
+    FolderOf(request.output, folder);
+    int status = CheckSpace(folder, 2 * plan.target, "OUTPUT's folder");
+    return status != FIT_FITS ? status : CheckSpace(work.folder, 2 * plan.target, "TMPDIR");
 }
 
 static int Fit(const FitRequest &request)
@@ -354,10 +610,13 @@ static int Fit(const FitRequest &request)
     Workspace work;
     if ((status = MakeWorkspace(request, &work)) != FIT_FITS)
         return status;
+    if (request.addAudio && !request.dryRun && (status = CheckRoom(request, work, plan)) != FIT_FITS)
+        return status;
 
     static FfmpegRun run;
     run.showProgress = !request.quiet && isatty(2);
     run.seconds = source.seconds;
+    run.laterSeconds = -1;
     EncodeRecipe recipe = {};
     recipe.source = request.source;
     recipe.muxer = FFMPEG_MUXER_NAMES[request.container];
@@ -380,13 +639,16 @@ static int Fit(const FitRequest &request)
     recipe.kbps = (int)floor(plan.kbps);
     if (request.dryRun) {
         recipe.output = request.output;
-        PrintDryRun(request, work, plan, recipe);
-        return FIT_FITS;
+        return PrintDryRun(request, work, plan, recipe);
     }
+    if ((status = CheckRoom(request, work, plan)) != FIT_FITS)
+        return status;
     CommandLine line;
-    PassCommand(recipe, 1, &line);
-    char label[32];
-    snprintf(label, sizeof label, "pass 1 %d kbps", recipe.kbps);
+    if (!LineWhole(PassCommand(recipe, 1, &line), "--vf"))
+        return FIT_USAGE;
+    char label[64];
+    snprintf(label, sizeof label, "pass 1 of at most %d, %d kbps", 2 + CORRECTIVE_PASSES_MAX,
+             recipe.kbps);
     run.label = label;
     if ((status = RunStep(line, &run)) != FIT_FITS)
         return status;
@@ -408,10 +670,12 @@ int RunFit(int argc, char **argv)
     case FIT_PARSE_RUN:
         break;
     }
-    BlockStopSignals();
+    WatchStopSignals();
     int status = Fit(request);
-    RemoveTemporaries();
     if (StopSignal())
         EndBySignal(StopSignal());
+    HoldStops();
+    RemoveTemporaries();
+    ReleaseStops();
     return status;
 }
