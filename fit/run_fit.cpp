@@ -139,8 +139,8 @@ static int CheckSpace(const char *folder, double bytes, const char *what)
     double room = (double)space.f_bavail * (double)space.f_frsize;
     if (room >= bytes)
         return FIT_FITS;
-    fprintf(stderr, "ondrel-fit: %s '%s' has %.1f MB free; %s needs %.1f MB\n",
-            what, folder, room / 1e6, "the run", bytes / 1e6);
+    fprintf(stderr, "ondrel-fit: %s '%s' has %.3f MB free; the run needs %.3f MB there\n",
+            what, folder, room / 1e6, bytes / 1e6);
     return FIT_FILE_TROUBLE;
 }
 
@@ -388,9 +388,13 @@ static const char *CheckPassFile(const char *path, const Plan &plan)
     // still names its streams, but not its length.
     double slack = plan.seconds * LENGTH_SLACK_SHARE;
     slack = slack > LENGTH_SLACK_SECONDS ? slack : LENGTH_SLACK_SECONDS;
+    // The video's packets as read, not the length a header claims.
+    if (file.streams[file.video].packets == 0)
+        return "its video holds no frame";
+    double seconds = file.streams[file.video].seconds;
     static char reason[96];
-    if (fabs(file.seconds - plan.seconds) > slack) {
-        snprintf(reason, sizeof reason, "it lasts %.3f s, not the %.3f s planned", file.seconds,
+    if (fabs(seconds - plan.seconds) > slack) {
+        snprintf(reason, sizeof reason, "its video lasts %.3f s, not the %.3f s planned", seconds,
                  plan.seconds);
         return reason;
     }

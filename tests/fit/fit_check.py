@@ -165,15 +165,29 @@ def check_existing_output(tool, work, tmp):
 
 
 def fake_ffmpeg(work, **env):
-    """PATH and the environment for tests/fit/fixed_size_ffmpeg.sh as ffmpeg."""
+    """PATH and the environment for tests/fit/fake_ffmpeg.sh as ffmpeg, its
+    runs logged to work/ffmpeg.log."""
     bin_dir = os.path.join(work, 'bin')
     os.makedirs(bin_dir, exist_ok=True)
     fake = os.path.join(bin_dir, 'ffmpeg')
-    if not os.path.exists(fake):
-        os.symlink(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                'fixed_size_ffmpeg.sh'), fake)
-    return dict(env, REAL_FFMPEG=shutil.which('ffmpeg'),
+    if os.path.lexists(fake):
+        os.remove(fake)
+    os.symlink(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fake_ffmpeg.sh'), fake)
+    log = os.path.join(work, 'ffmpeg.log')
+    for old in (log, log + '.rate'):
+        if os.path.exists(old):
+            os.remove(old)
+    return dict(env, REAL_FFMPEG=shutil.which('ffmpeg'), FIT_LOG=log,
                 PATH=bin_dir + os.pathsep + os.environ['PATH'])
+
+
+def encodes_run(work):
+    """The encodes the fake ffmpeg was asked for (not its -version)."""
+    log = os.path.join(work, 'ffmpeg.log')
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        return [line for line in f if line.strip() != '-version']
 
 
 def check_no_fit(tool, work, tmp):
@@ -206,8 +220,327 @@ def check_old_ffmpeg(tool, work, tmp):
     return None
 
 
-CHECKS = {'no_fit': check_no_fit, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt, 'failing_ffmpeg': check_failing_ffmpeg,
-          'existing_output': check_existing_output}
+def wait_for(fit, seconds):
+    """fit's exit status and what it said, killed after these seconds."""
+    try:
+        _, said = fit.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        fit.kill()
+        _, said = fit.communicate()
+        return None, said
+    return fit.returncode, said
+
+
+def pids_gone(pids):
+    """Each process ended, within a deadline (the kernel's reaping)."""
+    deadline = time.monotonic() + 30
+    def running(pid):
+        try:
+            with open(f'/proc/{pid}/stat') as f:
+                return f.read().split()[2] != 'Z'
+        except OSError:
+            return False
+    while time.monotonic() < deadline:
+        if not any(running(pid) for pid in pids):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def hung_pids(path):
+    """The pids the fake ffmpeg wrote when it hung, once it has."""
+    with open(path) as f:
+        return [int(pid) for pid in f.read().split()]
+
+
+# (step ffmpeg hangs at, or 'source' for a SOURCE that is still being
+#  written, the options): a stop at every moment of a run.
+STOP_STEPS = {
+    'source': [],
+    'version': [],
+    'audio': ['--add-audio', 'aac:96k'],
+    'pass1': [],
+    'pass2': [],
+}
+
+
+def stop_once(tool, work, tmp, step, stop):
+    """A stop signal sent while the run is at step: the run ends by it at
+    once, ffmpeg's whole group with it, and nothing it made is left."""
+    pids = os.path.join(work, 'hung')
+    if os.path.exists(pids):
+        os.remove(pids)
+    env = fake_ffmpeg(work, FIT_HANG_AT=step, FIT_HANG_PIDS=pids)
+    out = os.path.join(work, 'stopped.mkv')
+    if step == 'source':
+        source = os.path.join(work, 'fifo.mkv')
+        if not os.path.exists(source):
+            os.mkfifo(source)
+    else:
+        source = os.path.join(work, 'clip4.mkv')
+        make_clip(source, 4)
+    fit = run_fit(tool, [source, out, '--size-kb', '500', *STOP_STEPS[step]], tmp, env)
+    writer = None
+    if step == 'source':
+        # The open returns once ondrel-fit has opened SOURCE to read it.
+        writer = open(source, 'wb')
+    else:
+        deadline = time.monotonic() + 60
+        while not os.path.exists(pids):
+            if fit.poll() is not None or time.monotonic() > deadline:
+                fit.kill()
+                return f'{step}: ended with {fit.returncode} before ffmpeg hung: {fit.communicate()[1]}'
+            time.sleep(0.02)
+    fit.send_signal(stop)
+    status, said = wait_for(fit, 60)
+    if writer:
+        writer.close()
+    if status != -stop:
+        return f'{step}, {signal.Signals(stop).name}: exit status {status}: {said}'
+    if step != 'source' and not pids_gone(hung_pids(pids)):
+        return f'{step}: ffmpeg is still there'
+    if os.path.exists(out) or leftovers(work, tmp):
+        return f'{step}: left behind {leftovers(work, tmp)}'
+    return None
+
+
+def check_stops(tool, work, tmp, step):
+    for stop in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        failure = stop_once(tool, work, tmp, step, stop)
+        if failure:
+            return failure
+    return None
+
+
+def check_term_ignored(tool, work, tmp):
+    """An ffmpeg that ignores SIGTERM is killed after its grace: the run ends."""
+    pids = os.path.join(work, 'hung')
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    env = fake_ffmpeg(work, FIT_HANG_AT='pass2', FIT_HANG_PIDS=pids, FIT_IGNORE_TERM='1')
+    fit = run_fit(tool, [clip, os.path.join(work, 'out.mkv'), '--size-kb', '500'], tmp, env)
+    deadline = time.monotonic() + 60
+    while not os.path.exists(pids) and fit.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.02)
+    fit.send_signal(signal.SIGTERM)
+    status, said = wait_for(fit, 60)
+    if status != -signal.SIGTERM or not pids_gone(hung_pids(pids)) or leftovers(work, tmp):
+        return f'exit status {status}, left behind {leftovers(work, tmp)}: {said}'
+    return None
+
+
+def check_version_hangs(tool, work, tmp):
+    pids = os.path.join(work, 'hung')
+    fit, _ = start(tool, work, tmp, 4, 'out.mkv', ['--size-kb', '500'],
+                   fake_ffmpeg(work, FIT_HANG_AT='version', FIT_HANG_PIDS=pids))
+    status, said = wait_for(fit, 60)
+    if status != 4 or "'ffmpeg -version' gave no answer" not in said:
+        return f'exit status {status}: {said}'
+    if not pids_gone(hung_pids(pids)) or leftovers(work, tmp):
+        return f'left behind {leftovers(work, tmp)}'
+    return None
+
+
+def expect(tool, work, tmp, args, env, status, words, name='out.mkv', seconds=4):
+    """A run's exit status and the texts it says; its OUTPUT not there unless
+    it fits, and nothing of it left. The failure, or None."""
+    fit, out = start(tool, work, tmp, seconds, name, args, env)
+    got, said = wait_for(fit, 120)
+    print(said, end='')
+    if got != status or any(word not in said for word in words):
+        return f'exit status {got}, not {status} with {words!r}: {said}'
+    if (status != 0) == os.path.exists(out) or leftovers(work, tmp):
+        return f'OUTPUT there: {os.path.exists(out)}; left behind {leftovers(work, tmp)}'
+    return None
+
+
+TARGET = ['--size-kb', '500']
+TARGET_BYTES = 500 * 1024
+
+
+def check_disk_full(tool, work, tmp):
+    """ffmpeg 5.1 exits 0 after a write failed: the file is no fit."""
+    return expect(tool, work, tmp, TARGET, fake_ffmpeg(
+        work, FIT_FILE_BYTES=str(TARGET_BYTES - 100),
+        FIT_SAY='av_interleaved_write_frame(): No space left on device'), 3, ['the disk is full'])
+
+
+def check_cut_file(tool, work, tmp):
+    """A file cut short without a word: read back, it is not whole."""
+    return expect(tool, work, tmp, TARGET, fake_ffmpeg(work, FIT_FILE_BYTES='3000'), 4,
+                  ['is not whole'])
+
+
+def check_crash(tool, work, tmp):
+    return expect(tool, work, tmp, TARGET, fake_ffmpeg(work, FIT_CRASH_AT='pass1'), 4,
+                  ['pass 1 of at most 5, ', 'ffmpeg ended by signal 11'])
+
+
+def check_refused_rate(tool, work, tmp):
+    """Every file 1 % over, and x264 refusing the lower rate: the nearest
+    file kept, exit 1, the refused rate named."""
+    nearest = os.path.join(work, 'out.over.mkv')
+    if os.path.exists(nearest):
+        os.remove(nearest)
+    failure = expect(tool, work, tmp, TARGET, fake_ffmpeg(
+        work, FIT_FILE_BYTES=str(TARGET_BYTES * 101 // 100), FIT_REFUSE_LOWER='1'), 1,
+        ['kbps as too low'])
+    if not failure and not os.path.exists(nearest):
+        failure = 'the nearest file is not kept'
+    return failure
+
+
+def check_nearest_named_anew(tool, work, tmp):
+    """No pass fits, and SOURCE has the nearest file's name: it stays as it
+    was; the nearest gets a name that was nowhere."""
+    source = os.path.join(work, 'out.over.mkv')
+    make_clip(source, 4)
+    with open(source, 'rb') as f:
+        before = f.read()
+    taken = os.path.join(work, 'out.over-2.mkv')
+    with open(taken, 'wb') as f:
+        f.write(b'mine')
+    nearest = os.path.join(work, 'out.over-3.mkv')
+    if os.path.exists(nearest):
+        os.remove(nearest)
+    out = os.path.join(work, 'out.mkv')
+    fit = run_fit(tool, [source, out, *TARGET],
+                  tmp, fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES * 101 // 100)))
+    status, said = wait_for(fit, 120)
+    with open(source, 'rb') as f:
+        after = f.read()
+    with open(taken, 'rb') as f:
+        mine = f.read()
+    if status != 1 or after != before or mine != b'mine' or not os.path.exists(nearest):
+        return f'exit status {status}, SOURCE kept: {after == before}, ' \
+               f'the other file kept: {mine == b"mine"}: {said}'
+    return None
+
+
+def check_stale_part(tool, work, tmp):
+    """A .part of an interrupted run: named without -y, before any encode;
+    removed with it."""
+    part = os.path.join(work, 'out.mkv.pass3.part')
+    with open(part, 'wb') as f:
+        f.write(b'old')
+    env = fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES - 100))
+    fit, _ = start(tool, work, tmp, 4, 'out.mkv', TARGET, env)
+    status, said = wait_for(fit, 120)
+    if status != 2 or 'interrupted run: delete it or give -y' not in said or encodes_run(work):
+        return f'without -y: exit status {status}, encodes {encodes_run(work)}: {said}'
+    fit, out = start(tool, work, tmp, 4, 'out.mkv', [*TARGET, '-y'], env)
+    status, said = wait_for(fit, 120)
+    if status != 0 or os.path.exists(part):
+        return f'with -y: exit status {status}, the .part there: {os.path.exists(part)}: {said}'
+    return None
+
+
+def mount_tmpfs(path, options):
+    """A tmpfs at path, where this machine lets the tests mount one."""
+    os.makedirs(path, exist_ok=True)
+    subprocess.run(['umount', path], capture_output=True)
+    return subprocess.run(['mount', '-t', 'tmpfs', '-o', options, 'tmpfs', path],
+                          capture_output=True).returncode == 0
+
+
+def check_folders(tool, work, tmp):
+    """Each found before any encode: exit 3 and no ffmpeg asked to encode."""
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    folder = os.path.join(work, 'folder.mkv')
+    os.makedirs(folder, exist_ok=True)
+    readonly = os.path.join(work, 'readonly')
+    small = os.path.join(work, 'small')
+    cases = [
+        ('a missing folder', os.path.join(work, 'missing', 'out.mkv'), [], {},
+         "OUTPUT's folder"),
+        ('OUTPUT a folder', folder, ['-y'], {}, 'is a folder'),
+        ('TMPDIR missing', os.path.join(work, 'out.mkv'), [], {'TMPDIR': os.path.join(work, 'none')},
+         'TMPDIR'),
+    ]
+    if mount_tmpfs(readonly, 'ro,size=1m'):
+        cases.append(('a read-only folder', os.path.join(readonly, 'out.mkv'), [], {},
+                      "OUTPUT's folder"))
+    else:
+        print('not checked: a read-only folder (no tmpfs can be mounted here)')
+    if mount_tmpfs(small, 'size=512k'):
+        cases.append(('a folder without room', os.path.join(small, 'out.mkv'), [], {},
+                      'MB free; the run needs'))
+    else:
+        print('not checked: a folder without room (no tmpfs can be mounted here)')
+    try:
+        for what, out, options, extra, words in cases:
+            env_all = {**os.environ, **fake_ffmpeg(work), 'TMPDIR': tmp, **extra}
+            fit = subprocess.Popen([tool, clip, out, *TARGET, *options], env=env_all,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            status, said = wait_for(fit, 60)
+            if status != 3 or words not in said or encodes_run(work):
+                return f'{what}: exit status {status}, encodes {encodes_run(work)}: {said}'
+    finally:
+        for mounted in (readonly, small):
+            subprocess.run(['umount', mounted], capture_output=True)
+    return None
+
+
+def check_tmpdir_quoted(tool, work, tmp):
+    """A TMPDIR with ':' and an apostrophe: libx265's statistics go into it,
+    not into a file named after the part before the colon."""
+    odd = os.path.join(tmp, "a:b'c")
+    os.makedirs(odd)
+    before = os.path.join(tmp, 'a')
+    with open(before, 'wb') as f:
+        f.write(b'mine')
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'out.mkv')
+    if os.path.exists(out):
+        os.remove(out)
+    fit = run_fit(tool, [clip, out, '--size-kb', '400', '--vcodec', 'hevc', '--preset', 'ultrafast'],
+                  odd)
+    status, said = wait_for(fit, 120)
+    with open(before, 'rb') as f:
+        kept = f.read()
+    if status != 0 or kept != b'mine' or os.listdir(odd):
+        return f'exit status {status}, the file kept: {kept == b"mine"}, ' \
+               f'left {os.listdir(odd)}: {said}'
+    return None
+
+
+def check_long_line(tool, work, tmp):
+    """A line longer than its buffer is an error, never cut."""
+    return expect(tool, work, tmp, [*TARGET, '--dry-run', '--vf', 'null,' * 2000 + 'null'], None, 2,
+                  ['longer than'])
+
+
+def check_stdout_closed(tool, work, tmp):
+    """Standard output closed: the table is lost, not OUTPUT."""
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'out.mkv')
+    if os.path.exists(out):
+        os.remove(out)
+    env = dict(os.environ, **fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES - 100)), TMPDIR=tmp)
+    read, write = os.pipe()
+    os.close(read)
+    fit = subprocess.Popen([tool, clip, out, *TARGET], env=env, stdout=write,
+                           stderr=subprocess.PIPE, text=True)
+    os.close(write)
+    status, said = wait_for(fit, 120)
+    if status != 0 or not os.path.exists(out) or leftovers(work, tmp):
+        return f'exit status {status}, OUTPUT there: {os.path.exists(out)}: {said}'
+    return None
+
+
+CHECKS = {'no_fit': check_no_fit, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
+          'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
+          'term_ignored': check_term_ignored, 'version_hangs': check_version_hangs,
+          'disk_full': check_disk_full, 'cut_file': check_cut_file, 'crash': check_crash,
+          'refused_rate': check_refused_rate, 'nearest_named_anew': check_nearest_named_anew,
+          'stale_part': check_stale_part, 'folders': check_folders,
+          'tmpdir_quoted': check_tmpdir_quoted, 'long_line': check_long_line,
+          'stdout_closed': check_stdout_closed}
+for step in STOP_STEPS:
+    CHECKS[f'stop_at_{step}'] = lambda tool, work, tmp, step=step: check_stops(tool, work, tmp, step)
 
 
 def main():
