@@ -149,6 +149,10 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     if (audioFile)
         Add(line, "-map"), Add(line, "1:a:0");
     AddVideo(recipe, pass, line);
+    if (recipe.fpsMode)
+        Add(line, "-fps_mode"), Add(line, "%s", recipe.fpsMode);
+    if (recipe.fpsDen > 0)
+        Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     if (pass == 1) {
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);
@@ -158,8 +162,6 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     // MP4 holds text subtitles as mov_text alone.
     if (subtitles)
         Add(line, "-c:s"), Add(line, strcmp(recipe.muxer, "mp4") == 0 ? "mov_text" : "copy");
-    if (recipe.fpsDen > 0)
-        Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
     AddOutput(line, recipe.output);
     return Complete(*line);

@@ -36,8 +36,9 @@ struct EncodeRecipe {
     const char *preset;
     const char *filters;  // -vf as typed, or 0
     int bframes, keyint;
-    // AVI stores a frame rate of its own: ffmpeg is given the source's.
-    // 0/0 leaves ffmpeg's.
+    // The output's frame timing, the same in every pass (a FrameTiming):
+    // ffmpeg's -fps_mode, or 0; -r, or 0/0.
+    const char *fpsMode;
     long long fpsNum, fpsDen;
     // x264: the -passlogfile prefix; x265: its statistics file (escaped as
     // -x265-params reads it). Pass 1 writes it, every later pass reads it.

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "cli/messages.h"
+#include "core/frame_timing.h"
 #include "core/typed_values.h"
 #include "core/containers/container_registry.h"
 #include "fit/fit.h"
@@ -14,7 +15,7 @@
 
 enum FitOption {
     FO_SIZE, FO_MULTIPLIER, FO_DIVISOR, FO_SIZE_KB,
-    FO_VCODEC, FO_PRESET, FO_VF, FO_BFRAMES, FO_KEYINT,
+    FO_VCODEC, FO_PRESET, FO_VF, FO_FPS, FO_BFRAMES, FO_KEYINT,
     FO_KEEP, FO_ADD_AUDIO, FO_AUDIO_FROM,
     FO_OVERWRITE, FO_KEEP_LOGS, FO_DRY_RUN, FO_QUIET, FO_HELP, FO_VERSION,
     FO_COUNT
@@ -39,6 +40,8 @@ static const FitOptionRow FIT_OPTIONS[FO_COUNT] = {
     {"vcodec", 0, "NAME", "h264 (libx264) or hevc (libx265)  [h264]"},
     {"preset", 0, "NAME", "the encoder's preset  [medium]"},
     {"vf", 0, "FILTERS", "ffmpeg's video filters, as they are (scale=...)"},
+    {"fps", 0, "RATE", "a constant frame rate for the file, as ondrel-cli\n"
+                       "takes it (25, 24000/1001)  [the source's timing]"},
     {"bframes", 0, "N", "B-frames, for the encoder and the plan  [3]"},
     {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
     {"keep", 0, "WHICH[,WHICH]", "the source's streams copied as they are, as\n"
@@ -187,6 +190,11 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
         return *value ? 0 : "empty";
     case FO_VF:
         request->filters = value;
+        return 0;
+    case FO_FPS:
+        if (ReadFrameRateValue(value, text) ||
+            !ReadRateFraction(value, &request->fpsNum, &request->fpsDen))
+            return "not a NUMBER or A/B";
         return 0;
     case FO_BFRAMES:
         request->bframes = value;

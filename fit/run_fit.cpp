@@ -15,6 +15,8 @@
 #include "core/containers/container_settings.h"
 #include "core/calculation.h"
 #include "core/containers/copied_codecs.h"
+#include "core/frame_timing.h"
+#include "core/readers/first_pass_log.h"
 #include "fit/ffmpeg_child.h"
 #include "fit/fit.h"
 #include "fit/plan.h"
@@ -579,6 +581,39 @@ static int PrintDryRun(const FitRequest &request, const Workspace &work, const P
     return FIT_FITS;
 }
 
+// The video's length as its packets span it, else the file's.
+static double VideoSeconds(const SourceInfo &source)
+{
+    double seconds = source.streams[source.video].seconds;
+    return seconds > 0 ? seconds : source.seconds;
+}
+
+// The frames pass 1 encoded, as its log counts them: what the decoder gave,
+// whatever the source's header says. 0 when the log cannot be read.
+static double EncodedFrames(const char *log)
+{
+    FILE *file = fopen(log, "rb");
+    if (!file)
+        return 0;
+    char *text = 0;
+    size_t size = 0;
+    FILE *copy = open_memstream(&text, &size);
+    char buffer[65536];
+    size_t got;
+    while (copy && (got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        fwrite(buffer, 1, got, copy);
+    fclose(file);
+    if (!copy)
+        return 0;
+    fclose(copy);
+    long room = FirstPassRoom(text, (long)size);
+    FirstPassFrame *frames = (FirstPassFrame *)malloc((size_t)(room > 0 ? room : 1) * sizeof *frames);
+    double count = frames ? ReadFirstPass(text, (long)size, frames, room).frames : 0;
+    free(frames);
+    free(text);
+    return count;
+}
+
 // Room for the run before its first encode: twice the target at OUTPUT's
 // folder (the best file and the pass being written) and in TMPDIR.
 static int CheckRoom(const FitRequest &request, const Workspace &work, const Plan &plan)
@@ -603,10 +638,17 @@ static int Fit(const FitRequest &request)
         PathError("SOURCE", request.source, "holds no video stream");
         return FIT_FILE_TROUBLE;
     }
+    FrameTiming timing = ChooseFrameTiming((ContainerKind)request.container, source.fpsNum,
+                                           source.fpsDen, request.fpsNum, request.fpsDen);
+    double seconds = VideoSeconds(source);
+    double packets = (double)source.streams[source.video].packets;
+    bool constant = strcmp(timing.mode, "cfr") == 0;
+    double frames = constant ? round(seconds * timing.rateNum / timing.rateDen)
+                             : FramesHeld(timing, (ContainerKind)request.container, seconds, packets);
     // The plan's own checks of the options, before a new track's encode: a
     // kept track is only read out before the plan.
     Plan plan;
-    PlanFiles estimate = {0, request.addAudio, request.keep, 0};
+    PlanFiles estimate = {0, request.addAudio, request.keep, 0, seconds, frames};
     if (request.addAudio && (status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS)
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
@@ -619,7 +661,7 @@ static int Fit(const FitRequest &request)
 
     static FfmpegRun run;
     run.showProgress = !request.quiet && isatty(2);
-    run.seconds = source.seconds;
+    run.seconds = seconds;
     run.laterSeconds = -1;
     EncodeRecipe recipe = {};
     recipe.source = request.source;
@@ -629,15 +671,15 @@ static int Fit(const FitRequest &request)
     recipe.filters = request.filters;
     recipe.bframes = atoi(request.bframes);
     recipe.keyint = atoi(request.keyint);
-    if (request.container == CONTAINER_AVI) {
-        recipe.fpsNum = source.fpsNum;
-        recipe.fpsDen = source.fpsDen;
-    }
+    recipe.fpsMode = timing.mode;
+    recipe.fpsNum = timing.rateNum;
+    recipe.fpsDen = timing.rateDen;
     recipe.stats = work.stats;
     if ((status = PrepareAudio(request, source, &work, &recipe, &run)) != FIT_FITS)
         return status;
     const char *audioFile = request.addAudio && !request.dryRun ? work.audio : 0;
-    PlanFiles files = {audioFile, audioFile ? 0 : request.addAudio, recipe.keep, 0};
+    PlanFiles files = {audioFile, audioFile ? 0 : request.addAudio, recipe.keep, 0, seconds,
+                       frames};
     if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
         return status;
     recipe.kbps = (int)floor(plan.kbps);
@@ -656,8 +698,15 @@ static int Fit(const FitRequest &request)
     run.label = label;
     if ((status = RunStep(line, &run)) != FIT_FITS)
         return status;
-    // Pass 2's rate from the frames as pass 1 placed them.
+    // Pass 2's rate from the frames as pass 1 encoded and placed them.
+    double encoded = EncodedFrames(work.firstPassLog);
+    if (!constant && encoded > 0 && encoded < packets)
+        fprintf(stderr, "ondrel-fit: warning: '%s': %.0f frame%s could not be decoded; the "
+                        "encode has %.0f frames\n", request.source, packets - encoded,
+                packets - encoded == 1 ? "" : "s", encoded);
     files.firstPass = work.firstPassLog;
+    if (encoded > 0)
+        files.frames = FramesHeld(timing, (ContainerKind)request.container, seconds, encoded);
     if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
         return status;
     return EncodeToFit(request, plan, &recipe, &run);
