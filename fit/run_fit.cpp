@@ -522,7 +522,13 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
         }
         ++count;
     }
-    bool fits = under.made && Fits(window, under.bytes);
+    // Where one kbps more lands over the target, no whole rate lands closer
+    // than the file under it: that is the fit, however far under.
+    bool closed = false;
+    for (int i = 0; i < count; ++i)
+        closed = closed || (under.made && passes[i].bytes > plan.target &&
+                            passes[i].kbps == under.kbps + 1);
+    bool fits = under.made && (Fits(window, under.bytes) || closed);
     const Candidate &nearest = under.made ? under : over;
     if (!request.quiet)
         PrintTable(passes, count, plan, window.tolerance, under.made ? kept : keptOver);

@@ -73,6 +73,119 @@ ENCODES = {
 }
 
 
+# The quirks of the files people have, each made here at 320x180: how ffmpeg
+# makes each source.
+TEST_PICTURE = 'testsrc2=s=320x180:r={rate}:d={seconds}'
+QUIRKS = {
+    # The video starts 1.5 s after its audio (a start offset on a lone
+    # stream does not show the fault: the output starts where it starts).
+    'offset': ['-itsoffset', '1.5', '-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=16),
+               '-f', 'lavfi', '-i', f'{SOUND}:d=17.5', '-map', '0:v', '-map', '1:a',
+               '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '-c:a', 'ac3',
+               '-b:a', '128k', '{out}.mkv'],
+    # 240 frames at 30 fps, then 240 at 60 fps, no audio.
+    'vfr': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=30, seconds=16), '-vf',
+            "noise=alls=8:allf=t,setpts='if(lt(N,240),2*N,N+240)/(60*TB)'",
+            '-fps_mode', 'passthrough', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20',
+            '{out}.mkv'],
+    # Packet 30 damaged: the MPEG-4 Part 2 decoder drops its frame.
+    'damaged': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=16), '-vf',
+                'noise=alls=8:allf=t', '-c:v', 'mpeg4', '-q:v', '4',
+                '-bsf:v', "noise=amount='if(eq(n\\,30)\\,2\\,0)'", '{out}.mkv'],
+    # A capture that repeats frames by empty chunks: every third of frames
+    # 30 to 300 kept, the gaps left empty.
+    'avi_gaps': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=30, seconds=16), '-f', 'lavfi',
+                 '-i', f'{SOUND}:d=16', '-vf',
+                 "noise=alls=8:allf=t,select='not(between(n,30,300)*mod(n,3))'",
+                 '-fps_mode', 'passthrough', '-r', '30', '-c:v', 'libx264', '-preset',
+                 'ultrafast', '-crf', '20', '-c:a', 'ac3', '{out}.avi'],
+    'rate10': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=10, seconds=20), '-f', 'lavfi',
+               '-i', f'{SOUND}:d=20', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20',
+               '-c:a', 'aac', '{out}.mp4'],
+    'rate23.976': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate='2997/125', seconds=16),
+                   '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '{out}.mp4'],
+    'one_frame': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=0.04), '-c:v',
+                  'libx264', '-preset', 'ultrafast', '{out}.mkv'],
+}
+
+# (the quirk, OUTPUT's extension, the target in KB, options, the codecs of
+#  the file, words said)
+QUIRK_ENCODES = {
+    'offset_mp4': ('offset', 'mp4', 1200, [], ['h264', 'ac3'], None),
+    'offset_mkv_hevc': ('offset', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc', 'ac3'], None),
+    'vfr_mp4': ('vfr', 'mp4', 1200, [], ['h264'], None),
+    'vfr_mkv_hevc': ('vfr', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
+    'vfr_avi_fps': ('vfr', 'avi', 1200, ['--fps', '30'], ['h264'], None),
+    'damaged_mp4': ('damaged', 'mp4', 1200, [], ['h264'],
+                    '1 frame could not be decoded; the encode has 399 frames'),
+    'avi_gaps_mp4': ('avi_gaps', 'mp4', 1200, [], ['h264', 'ac3'], None),
+    'avi_gaps_avi': ('avi_gaps', 'avi', 1200, [], ['h264', 'ac3'], None),
+    'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
+    'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
+    'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
+}
+
+
+def make_quirk(work, quirk):
+    """The quirk's source in work, made once."""
+    args = QUIRKS[quirk]
+    path = os.path.join(work, args[-1].format(out=quirk))
+    if not os.path.exists(path):
+        ffmpeg(*args[:-1], path + '.part' + os.path.splitext(path)[1])
+        os.rename(path + '.part' + os.path.splitext(path)[1], path)
+    return path
+
+
+def video_span(path):
+    """The first video stream's length as ffprobe reads its packets: from
+    the first one's time to the end of the last."""
+    out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                          'packet=pts_time,dts_time,duration_time', '-of', 'csv=p=0', path],
+                         check=True, capture_output=True, text=True).stdout
+    times = []
+    for line in out.split():
+        pts, dts, duration = [None if cell in ('', 'N/A') else float(cell)
+                              for cell in line.split(',')[:3]]
+        # AVI gives decoding times alone.
+        if pts is not None or dts is not None:
+            times.append((pts if pts is not None else dts, duration or 0))
+    return max(t + d for t, d in times) - min(t for t, _ in times)
+
+
+def check_quirk(tool, work, tmp, case):
+    quirk, ext, kb, options, codecs, words = QUIRK_ENCODES[case]
+    source = make_quirk(work, quirk)
+    out = os.path.join(work, f'out.{ext}')
+    if os.path.exists(out):
+        os.remove(out)
+    fit = run_fit(tool, [source, out, '--size-kb', str(kb), '--preset', 'veryfast', *options], tmp)
+    table, said = fit.communicate()
+    print(table, said, sep='', end='')
+    if fit.returncode != 0:
+        return f'exit status {fit.returncode}'
+    target = kb * 1024
+    seconds = video_span(source)
+    tolerance = max(0.002 * target, 125 * seconds)
+    size = os.path.getsize(out)
+    print(f'{case}: {size} B, {size - target:+d} B against {target} B (allowed -{tolerance:.0f})')
+    # Under the window only where one kbps more went over: no whole rate is closer.
+    rows = passes_of(table)
+    kept = [r for r in rows if r[2] == size]
+    closed = kept and any(r[1] == kept[0][1] + 1 and r[2] > target for r in rows)
+    if not (target - tolerance <= size <= target or (size <= target and closed)):
+        return f'{size} B is not within [{target - tolerance:.0f}, {target}]'
+    if probe(out) != codecs:
+        return f'the file holds {probe(out)}, not {codecs}'
+    length = video_span(out)
+    if abs(length - seconds) > max(0.5, 0.02 * seconds):
+        return f'its video lasts {length:.3f} s, the source\'s {seconds:.3f} s'
+    if words and words not in said:
+        return f'no {words!r} said'
+    if leftovers(work, tmp):
+        return f'left behind: {leftovers(work, tmp)}'
+    return None
+
+
 def run_fit(tool, args, tmp, env=None):
     env = dict(os.environ, **(env or {}), TMPDIR=tmp)
     return subprocess.Popen([tool, *args], env=env, stdout=subprocess.PIPE,
@@ -557,6 +670,8 @@ def main():
         os.remove(part)
     if case in ENCODES:
         failure = check_encode(tool, work, tmp, case)
+    elif case in QUIRK_ENCODES:
+        failure = check_quirk(tool, work, tmp, case)
     else:
         failure = CHECKS[case](tool, work, tmp)
     if failure:
