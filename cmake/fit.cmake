@@ -2,7 +2,13 @@
 # libraries (it needs the source's streams), its manual page, and its tests:
 # the rate steps and the recipe as functions, real encodes as processes.
 get_property(FIT_SOURCE_READING GLOBAL PROPERTY ONDREL_SOURCE_READING)
-if(NOT FIT_SOURCE_READING OR ONDREL_FUZZ)
+if(ONDREL_FUZZ)
+  return()
+endif()
+if(NOT FIT_SOURCE_READING)
+  message(STATUS "ondrel-fit is skipped: it reads the source's streams and reads each pass's "
+    "file back through FFmpeg's libraries, whose development files were not found "
+    "(Debian: libavformat-dev libavcodec-dev libavutil-dev pkg-config)")
   return()
 endif()
 
@@ -10,6 +16,9 @@ add_library(fit_core STATIC fit/fit_options.cpp fit/plan.cpp fit/rate_steps.cpp
   fit/ffmpeg_child.cpp fit/stop_signals.cpp fit/temporaries.cpp fit/run_fit.cpp)
 target_link_libraries(fit_core PUBLIC cli_core)
 target_compile_options(fit_core PRIVATE -fno-exceptions -fno-rtti)
+# The thread that waits for the stop signals.
+find_package(Threads REQUIRED)
+target_link_libraries(fit_core PUBLIC Threads::Threads)
 
 add_executable(ondrel-fit fit/main.cpp)
 target_link_libraries(ondrel-fit PRIVATE fit_core)
