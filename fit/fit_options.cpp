@@ -15,7 +15,7 @@
 
 enum FitOption {
     FO_SIZE, FO_MULTIPLIER, FO_DIVISOR, FO_SIZE_KB,
-    FO_VCODEC, FO_PRESET, FO_VF, FO_FPS, FO_BFRAMES, FO_KEYINT,
+    FO_VCODEC, FO_PRESET, FO_VF, FO_FPS, FO_SCALE, FO_MIN_BPP, FO_BFRAMES, FO_KEYINT,
     FO_KEEP, FO_ADD_AUDIO, FO_AUDIO_FROM,
     FO_OVERWRITE, FO_KEEP_LOGS, FO_DRY_RUN, FO_QUIET, FO_HELP, FO_VERSION,
     FO_COUNT
@@ -42,6 +42,14 @@ static const FitOptionRow FIT_OPTIONS[FO_COUNT] = {
     {"vf", 0, "FILTERS", "ffmpeg's video filters, as they are (scale=...)"},
     {"fps", 0, "RATE", "a constant frame rate for the file, as ondrel-cli\n"
                        "takes it (25, 24000/1001)  [the source's timing]"},
+    {"scale", 0, "auto|W:H", "the picture's size, first in the filters: auto is\n"
+                             "the largest of the source's height, 1080, 720,\n"
+                             "540, 480, 360 and 240 lines that keeps --min-bpp"},
+    {"min-bpp", 0, "NUMBER", "the least bits per pixel and frame the video may\n"
+                             "keep (about 0.1 is a fair picture, under 0.05\n"
+                             "shows blocks); a target below it even at 240\n"
+                             "lines is refused; 0 turns the check off  [0.05\n"
+                             "for h264, 0.035 for hevc]"},
     {"bframes", 0, "N", "B-frames, for the encoder and the plan  [3]"},
     {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
     {"keep", 0, "WHICH[,WHICH]", "the source's streams copied as they are, as\n"
@@ -197,6 +205,22 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
     case FO_VF:
         request->filters = value;
         return 0;
+    case FO_SCALE: {
+        request->scaleAuto = strcmp(value, "auto") == 0;
+        char end;
+        if (request->scaleAuto)
+            return 0;
+        if (sscanf(value, "%d:%d%c", &request->scaleWidth, &request->scaleHeight, &end) != 2 ||
+            request->scaleWidth < 2 || request->scaleHeight < 2 || request->scaleWidth % 2 ||
+            request->scaleHeight % 2)
+            return "not auto or W:H (even numbers of pixels)";
+        return 0;
+    }
+    case FO_MIN_BPP:
+        if (ReadNumberValue(value, text))
+            return "not a NUMBER";
+        request->minBpp = atof(text);
+        return request->minBpp < 0 ? "below 0" : 0;
     case FO_FPS:
         if (ReadFrameRateValue(value, text) ||
             !ReadRateFraction(value, &request->fpsNum, &request->fpsDen))
@@ -260,6 +284,7 @@ FitParse ParseFitOptions(int argc, char **argv, FitRequest *request, FILE *out, 
     request->bframes = "3";
     request->keyint = "250";
     request->audioFrom = -1;
+    request->minBpp = -1;
 
     struct option table[FO_COUNT + 1];
     int longCount = 0;

@@ -15,7 +15,9 @@
 #include "core/containers/container_settings.h"
 #include "core/calculation.h"
 #include "core/containers/copied_codecs.h"
+#include "core/bits_per_pixel.h"
 #include "core/frame_timing.h"
+#include "core/picture_size.h"
 #include "core/readers/first_pass_log.h"
 #include "fit/ffmpeg_child.h"
 #include "fit/fit.h"
@@ -620,6 +622,65 @@ static double EncodedFrames(const char *log)
     return count;
 }
 
+// Bytes in the user's units: KB up to a MiB, MiB above.
+static void SizeText(double bytes, char *text, int size)
+{
+    if (bytes < 1024 * 1024)
+        snprintf(text, size, "%.0f KB", ceil(bytes / 1024));
+    else
+        snprintf(text, size, "%.1f MiB", ceil(bytes / 1024 / 1024 * 10) / 10);
+}
+
+// The picture the plan's rate can hold: at least --min-bpp, at the size
+// --scale gives or picks; a target that holds it at no size is refused, with
+// the least that would. The size goes first in filters.
+static int ChoosePicture(const FitRequest &request, const SourceInfo &source, double fps,
+                         const Plan &plan, char *filters, int size)
+{
+    double minBpp = request.minBpp >= 0 ? request.minBpp
+                                        : request.video == VIDEO_HEVC ? 0.035 : 0.05;
+    PictureSize own = {source.width, source.height};
+    if (request.scaleWidth > 0)
+        own = {request.scaleWidth, request.scaleHeight};
+    PictureSize chosen = own;
+    if (minBpp > 0 && own.width > 0 && own.height > 0 && fps > 0 && plan.seconds > 0) {
+        chosen = ChoosePictureSize(own.width, own.height, plan.kbps, fps, minBpp);
+        if (chosen.height == 0) {
+            PictureSize least = SmallestPictureSize(own.width, own.height);
+            // What the video needs at a size, besides what does not follow its rate.
+            double perPixel = minBpp * fps * plan.seconds / 8;
+            char target[32], smallest[32], whole[32];
+            SizeText(plan.target, target, sizeof target);
+            SizeText(plan.fixedBytes + perPixel * least.width * least.height, smallest,
+                     sizeof smallest);
+            SizeText(plan.fixedBytes + perPixel * own.width * own.height, whole, sizeof whole);
+            int minutes = (int)(plan.seconds / 60);
+            fprintf(stderr, "ondrel-fit: %s cannot hold %d:%04.1f of video at %g bits per pixel "
+                            "even at %dx%d: at least %s, %s at %dx%d; or --min-bpp 0\n",
+                    target, minutes, plan.seconds - 60 * minutes, minBpp, least.width,
+                    least.height, smallest, whole, own.width, own.height);
+            return FIT_USAGE;
+        }
+    }
+    bool scaled = request.scaleWidth > 0 || (request.scaleAuto && chosen.height != own.height);
+    PictureSize shown = request.scaleAuto ? chosen : own;
+    if (request.scaleAuto)
+        fprintf(stderr, "ondrel-fit: --scale auto: %dx%d, %.3f bits per pixel\n", shown.width,
+                shown.height, BitsPerPixel(plan.kbps, shown.width, shown.height, fps));
+    else if (chosen.height != own.height)
+        fprintf(stderr, "ondrel-fit: warning: %dx%d keeps %.3f bits per pixel, under --min-bpp "
+                        "%g; --scale auto would pick %dx%d\n", own.width, own.height,
+                BitsPerPixel(plan.kbps, own.width, own.height, fps), minBpp, chosen.width,
+                chosen.height);
+    int length = 0;
+    if (scaled)
+        length = snprintf(filters, size, "scale=%d:%d%s", shown.width, shown.height,
+                          request.filters ? "," : "");
+    if (request.filters)
+        length += snprintf(filters + length, size - length, "%s", request.filters);
+    return length < size ? FIT_FITS : FIT_USAGE;
+}
+
 // Room for the run before its first encode: twice the target at OUTPUT's
 // folder (the best file and the pass being written) and in TMPDIR.
 static int CheckRoom(const FitRequest &request, const Workspace &work, const Plan &plan)
@@ -655,7 +716,10 @@ static int Fit(const FitRequest &request)
     // kept track is only read out before the plan.
     Plan plan;
     PlanFiles estimate = {0, request.addAudio, request.keep, 0, seconds, frames};
-    if (request.addAudio && (status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS)
+    static char filters[COMMAND_TEXT_SIZE];
+    if (request.addAudio && ((status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS ||
+                             (status = ChoosePicture(request, source, frames / seconds, plan,
+                                                     filters, sizeof filters)) != FIT_FITS))
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
         return status;
@@ -674,7 +738,7 @@ static int Fit(const FitRequest &request)
     recipe.muxer = FFMPEG_MUXER_NAMES[request.container];
     recipe.video = request.video;
     recipe.preset = request.preset;
-    recipe.filters = request.filters;
+    recipe.filters = filters;
     recipe.bframes = atoi(request.bframes);
     recipe.keyint = atoi(request.keyint);
     recipe.fpsMode = timing.mode;
@@ -688,6 +752,11 @@ static int Fit(const FitRequest &request)
                        frames};
     if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
         return status;
+    if (!request.addAudio && (status = ChoosePicture(request, source, frames / seconds, plan,
+                                                     filters, sizeof filters)) != FIT_FITS)
+        return status;
+    if (!filters[0])
+        recipe.filters = 0;
     recipe.kbps = (int)floor(plan.kbps);
     if (request.dryRun) {
         recipe.output = request.output;

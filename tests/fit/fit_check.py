@@ -644,7 +644,58 @@ def check_stdout_closed(tool, work, tmp):
     return None
 
 
-CHECKS = {'no_fit': check_no_fit, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
+def wide_clip(work):
+    """4 s of 1280x720 at 25 fps, no audio."""
+    path = os.path.join(work, 'wide.mkv')
+    if not os.path.exists(path):
+        ffmpeg('-f', 'lavfi', '-i', 'testsrc2=s=1280x720:r=25:d=4', '-c:v', 'libx264',
+               '-preset', 'ultrafast', path + '.part.mkv')
+        os.rename(path + '.part.mkv', path)
+    return path
+
+
+def check_scale_auto(tool, work, tmp):
+    """290 KB over 4 s leave about 590 kbps: 0.05 bits per pixel need
+    0.05 * 960 * 540 * 25 = 648 kbps at 540 lines, 0.05 * 854 * 480 * 25 =
+    512 at 480: --scale auto picks 854x480, first in every pass's filters;
+    without it, a warning names that size."""
+    source = wide_clip(work)
+    out = os.path.join(work, 'out.mkv')
+    fit = run_fit(tool, [source, out, '--size-kb', '290', '--dry-run', '--scale', 'auto',
+                         '--vf', 'hflip'], tmp)
+    lines, said = fit.communicate()
+    passes = [line for line in lines.splitlines() if line.startswith('ffmpeg ')]
+    if fit.returncode != 0 or '--scale auto: 854x480' not in said or len(passes) != 2 or \
+            not all('-vf scale=854:480,hflip ' in line for line in passes):
+        return f'exit status {fit.returncode}: {lines}{said}'
+    fit = run_fit(tool, [source, out, '--size-kb', '290', '--dry-run'], tmp)
+    lines, said = fit.communicate()
+    if fit.returncode != 0 or 'under --min-bpp 0.05; --scale auto would pick 854x480' not in said \
+            or 'scale=' in lines:
+        return f'without --scale: exit status {fit.returncode}: {lines}{said}'
+    return None
+
+
+def check_impossible_target(tool, work, tmp):
+    """60 KB over 4 s at 25 fps: 0.05 bits per pixel at 426x240 need
+    0.05 * 426 * 240 * 25 * 4 / 8 = 63,900 bytes and the overhead: refused
+    before any encode, the least target named."""
+    source = wide_clip(work)
+    fit = run_fit(tool, [source, os.path.join(work, 'out.mkv'), '--size-kb', '60'], tmp,
+                  fake_ffmpeg(work))
+    status, said = wait_for(fit, 60)
+    if status != 2 or 'even at 426x240: at least 64 KB' not in said or encodes_run(work):
+        return f'exit status {status}, encodes {encodes_run(work)}: {said}'
+    fit = run_fit(tool, [source, os.path.join(work, 'out.mkv'), '--size-kb', '60', '--dry-run',
+                         '--min-bpp', '0'], tmp)
+    status, said = wait_for(fit, 60)
+    if status != 0:
+        return f'--min-bpp 0: exit status {status}: {said}'
+    return None
+
+
+CHECKS = {'no_fit': check_no_fit, 'scale_auto': check_scale_auto,
+          'impossible_target': check_impossible_target, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
           'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
           'term_ignored': check_term_ignored, 'version_hangs': check_version_hangs,
           'disk_full': check_disk_full, 'cut_file': check_cut_file, 'crash': check_crash,
