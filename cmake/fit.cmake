@@ -32,7 +32,8 @@ install(FILES ${CMAKE_BINARY_DIR}/ondrel-fit.1 DESTINATION ${CMAKE_INSTALL_MANDI
 if(NOT ONDREL_BUILD_TESTS)
   return()
 endif()
-add_executable(fit_tests tests/fit/rate_steps_test.cpp tests/fit/encode_recipe_test.cpp)
+add_executable(fit_tests tests/fit/rate_steps_test.cpp tests/fit/encode_recipe_test.cpp
+  tests/fit/frame_timing_test.cpp)
 target_link_libraries(fit_tests PRIVATE fit_core GTest::gtest_main)
 add_test(NAME fit_tests COMMAND fit_tests)
 

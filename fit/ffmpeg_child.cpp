@@ -41,8 +41,6 @@ static void Keep(FfmpegRun *run, const char *bytes, int count)
     run->tailLength += count;
 }
 
-const int BAR_WIDTH = 20;
-
 static void Clock(double seconds, char *text, int size)
 {
     int whole = (int)(seconds + 0.5);
@@ -61,13 +59,11 @@ static void DrawBar(const FfmpegRun &run, double done, double started)
         if (run.laterSeconds >= 0) {
             char most[16];
             Clock(rest + run.laterSeconds, most, sizeof most);
-            snprintf(whole, sizeof whole, ", the run at most %s", most);
+            snprintf(whole, sizeof whole, ", run at most %s", most);
         }
     }
-    int filled = (int)(share * BAR_WIDTH);
     // \033[K clears what a longer line before left.
-    fprintf(stderr, "\r%s [%.*s%*s] %3.0f%%  %s left%s\033[K", run.label, filled,
-            "####################", BAR_WIDTH - filled, "", share * 100, left, whole);
+    fprintf(stderr, "\r%s: %3.0f%%, %s left%s\033[K", run.label, share * 100, left, whole);
 }
 
 // The progress block's lines: out_time_us gives where ffmpeg is.

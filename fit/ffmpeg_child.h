@@ -13,8 +13,8 @@ const int FFMPEG_TAIL_SIZE = 8192;
 const double FFMPEG_GRACE_SECONDS = 5;
 
 struct FfmpegRun {
-    // The bar on standard error, when shown: the label ("pass 3 of at most
-    // 5, 1234 kbps"), then the share done and the time left.
+    // The progress line on standard error, when shown: the label ("pass 3
+    // of at most 5, 1234 kbps"), then the share done and the time left.
     bool showProgress;
     const char *label;
     double seconds;       // the length ffmpeg works through, for the share done

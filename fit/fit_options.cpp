@@ -48,8 +48,8 @@ static const FitOptionRow FIT_OPTIONS[FO_COUNT] = {
     {"min-bpp", 0, "NUMBER", "the least bits per pixel and frame the video may\n"
                              "keep (about 0.1 is a fair picture, under 0.05\n"
                              "shows blocks); a target below it even at 240\n"
-                             "lines is refused; 0 turns the check off  [0.05\n"
-                             "for h264, 0.035 for hevc]"},
+                             "lines is refused; 0 turns the check off\n"
+                             "[0.05 for h264, 0.035 for hevc]"},
     {"bframes", 0, "N", "B-frames, for the encoder and the plan  [3]"},
     {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
     {"keep", 0, "WHICH[,WHICH]", "the source's streams copied as they are, as\n"

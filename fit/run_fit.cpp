@@ -452,10 +452,10 @@ static int RunPass(const FitRequest &request, const Plan &plan, int pass, int kb
 static void PassLabel(int pass, int kbps, const Plan &plan, const MeasuredPass *last,
                       char *label, int size)
 {
-    int length = snprintf(label, size, "pass %d of at most %d, %d kbps, target %.0f B", pass,
-                          2 + CORRECTIVE_PASSES_MAX, kbps, plan.target);
+    int length = snprintf(label, size, "pass %d of at most %d, %d kbps, target %.0f KB", pass,
+                          2 + CORRECTIVE_PASSES_MAX, kbps, plan.target / 1024);
     if (last)
-        snprintf(label + length, size - length, ", the last %+.2f %%",
+        snprintf(label + length, size - length, ", last %+.2f %%",
                  100 * (last->bytes - plan.target) / plan.target);
 }
 
@@ -468,9 +468,9 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
     MeasuredPass passes[1 + CORRECTIVE_PASSES_MAX];
     Candidate under = {}, over = {};
     int count = 0, kept = -1, keptOver = -1, refused = 0;
+    double pass2Seconds = 0;
     char folder[PATH_MAX];
     FolderOf(request.output, folder);
-    run->laterSeconds = -1;
     while (count < 1 + CORRECTIVE_PASSES_MAX && !(under.made && Fits(window, under.bytes))) {
         int kbps = count == 0 ? (int)floor(plan.kbps) : NextRate(window, passes, count);
         if (kbps <= 0)
@@ -480,6 +480,8 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
         int status = CheckSpace(folder, planned, "OUTPUT's folder");
         if (status != FIT_FITS)
             return status;
+        // From pass 2's time on, each pass that may follow this one as long.
+        run->laterSeconds = count ? pass2Seconds * (CORRECTIVE_PASSES_MAX - count) : -1;
         char label[128];
         PassLabel(count + 2, kbps, plan, count ? &passes[count - 1] : 0, label, sizeof label);
         run->label = label;
@@ -498,13 +500,8 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
         }
         if (status != FIT_FITS)
             return status;
-        // From pass 2's time on, the passes left may take as long each.
         if (count == 0)
-            run->laterSeconds = run->spentSeconds * CORRECTIVE_PASSES_MAX;
-        else
-            run->laterSeconds -= run->spentSeconds;
-        if (run->laterSeconds < 0)
-            run->laterSeconds = 0;
+            pass2Seconds = run->spentSeconds;
         passes[count] = {kbps, made.bytes};
         Candidate *slot = made.bytes <= plan.target ? &under : &over;
         bool better = !slot->made || (slot == &under ? made.bytes > under.bytes
