@@ -675,7 +675,7 @@ static int ChoosePicture(const FitRequest &request, const SourceInfo &source, do
                           request.filters ? "," : "");
     if (request.filters)
         length += snprintf(filters + length, size - length, "%s", request.filters);
-    return length < size ? FIT_FITS : FIT_USAGE;
+    return LineWhole(length < size, "--vf") ? FIT_FITS : FIT_USAGE;
 }
 
 // Room for the run before its first encode: twice the target at OUTPUT's
