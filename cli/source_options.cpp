@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/messages.h"
+#include "core/shortest_double.h"
 #include "core/typed_values.h"
 #include "source/probe.h"
 
@@ -106,14 +107,12 @@ static void PrintJsonStreams(const SourceInfo &source, int rows, FILE *out)
         PrintJsonText("title", s.title, out);
         fprintf(out, ",\"default\":%s,\"forced\":%s,\"packets\":%llu,\"bytes\":%llu",
                 s.isDefault ? "true" : "false", s.forced ? "true" : "false", s.packets, s.bytes);
+        char kbps[SHORTEST_DOUBLE_SIZE] = "null", seconds[SHORTEST_DOUBLE_SIZE] = "null";
         if (Kbps(s) > 0)
-            fprintf(out, ",\"kbps\":%.17g", Kbps(s));
-        else
-            fputs(",\"kbps\":null", out);
+            WriteShortestDouble(Kbps(s), kbps);
         if (s.seconds > 0)
-            fprintf(out, ",\"seconds\":%.17g}", s.seconds);
-        else
-            fputs(",\"seconds\":null}", out);
+            WriteShortestDouble(s.seconds, seconds);
+        fprintf(out, ",\"kbps\":%s,\"seconds\":%s}", kbps, seconds);
     }
     fputs("]}\n", out);
 }

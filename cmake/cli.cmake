@@ -30,6 +30,10 @@ function(add_source_probe)
   target_compile_options(source_probe PRIVATE -fno-exceptions -fno-rtti)
 endfunction()
 
+# The install's folders, for every program's rules (here and in fit.cmake):
+# outside a function, so that its variables are defined for all of them.
+include(GNUInstallDirs)
+
 # The manual pages carry the version and its date from the one version header.
 foreach(field VERSION VERSION_DATE)
   file(STRINGS res/version.h line REGEX "define ONDREL_${field}(_TEXT)? ")
@@ -57,7 +61,6 @@ function(add_ondrel_cli)
 
   configure_file(cli/ondrel-cli.1.in ondrel-cli.1 @ONLY)
 
-  include(GNUInstallDirs)
   install(TARGETS ondrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/ondrel-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

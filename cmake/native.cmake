@@ -48,6 +48,7 @@ add_executable(core_tests
   tests/core/field_table_test.cpp
   tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
   tests/core/subtitle_stream_test.cpp tests/core/attached_file_test.cpp
+  tests/core/shortest_double_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
@@ -81,6 +82,14 @@ add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manu
 # FFmpeg's libraries, where the build reads files through them, are loaded
 # only by the runs that read one.
 get_property(CLI_SOURCE_READING GLOBAL PROPERTY ONDREL_SOURCE_READING)
+# cmake --install puts every file under the prefix, the programs and their
+# manual pages among them.
+set(installed ${CMAKE_INSTALL_BINDIR}/ondrel-cli ${CMAKE_INSTALL_MANDIR}/man1/ondrel-cli.1)
+if(CLI_SOURCE_READING)
+  list(APPEND installed ${CMAKE_INSTALL_BINDIR}/ondrel-fit ${CMAKE_INSTALL_MANDIR}/man1/ondrel-fit.1)
+endif()
+add_test(NAME install_under_prefix COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/install_test.py
+  ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/install_check ${installed})
 if(CLI_SOURCE_READING)
   add_test(NAME cli_library_loading COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/library_loading_test.py
     ${CMAKE_BINARY_DIR}/library_loading $<TARGET_FILE:ondrel-cli> $<TARGET_FILE:ondrel-fit>)
