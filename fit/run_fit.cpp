@@ -586,11 +586,20 @@ static int PrintDryRun(const FitRequest &request, const Workspace &work, const P
     return FIT_FITS;
 }
 
-// The video's length as its packets span it, else the file's.
-static double VideoSeconds(const SourceInfo &source)
+// The video's length as its packets span it, else the file's; in AVI from
+// the first stream's start on, since AVI has no start offset: ffmpeg fills
+// the time before a late video with empty chunks.
+static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, int container)
 {
-    double seconds = source.streams[source.video].seconds;
-    return seconds > 0 ? seconds : source.seconds;
+    const SourceStream &video = source.streams[source.video];
+    double seconds = video.seconds > 0 ? video.seconds : source.seconds;
+    if (container != CONTAINER_AVI || timing.rateDen <= 0 || strcmp(timing.mode, "cfr") == 0)
+        return seconds;
+    double first = video.start;
+    for (int i = 0; i < source.streamCount && i < SOURCE_STREAMS_MAX; ++i)
+        if (source.streams[i].kind == SOURCE_AUDIO && source.streams[i].start < first)
+            first = source.streams[i].start;
+    return seconds + (video.start - first);
 }
 
 // The frames pass 1 encoded, as its log counts them: what the decoder gave,
@@ -704,7 +713,7 @@ static int Fit(const FitRequest &request)
     }
     FrameTiming timing = ChooseFrameTiming((ContainerKind)request.container, source.fpsNum,
                                            source.fpsDen, request.fpsNum, request.fpsDen);
-    double seconds = VideoSeconds(source);
+    double seconds = VideoSeconds(source, timing, request.container);
     double packets = (double)source.streams[source.video].packets;
     bool constant = strcmp(timing.mode, "cfr") == 0;
     double frames = constant ? round(seconds * timing.rateNum / timing.rateDen)

@@ -118,6 +118,10 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
         row->seconds = (double)(span.end - span.start) * base;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         row->seconds = (double)stream->duration * base;
+    if (span.seen)
+        row->start = (double)span.start * base;
+    else if (stream->start_time != AV_NOPTS_VALUE)
+        row->start = (double)stream->start_time * base;
 }
 
 // MP4 and MOV: after opening, the demuxer's index holds every sample that its

@@ -113,6 +113,7 @@ QUIRKS = {
 QUIRK_ENCODES = {
     'offset_mp4': ('offset', 'mp4', 1200, [], ['h264', 'ac3'], None),
     'offset_mkv_hevc': ('offset', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc', 'ac3'], None),
+    'offset_avi': ('offset', 'avi', 1200, [], ['h264', 'ac3'], None),
     'vfr_mp4': ('vfr', 'mp4', 1200, [], ['h264'], None),
     'vfr_mkv_hevc': ('vfr', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'vfr_avi_fps': ('vfr', 'avi', 1200, ['--fps', '30'], ['h264'], None),
@@ -152,6 +153,21 @@ def video_span(path):
     return max(t + d for t, d in times) - min(t for t, _ in times)
 
 
+def stream_starts(path):
+    """Each stream's start time, as ffprobe reads the file's header."""
+    out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=start_time',
+                          '-of', 'csv=p=0', path], check=True, capture_output=True,
+                         text=True).stdout
+    return [float(cell) for cell in out.split() if cell not in ('', 'N/A')]
+
+
+def video_start(path):
+    out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                          'stream=start_time', '-of', 'csv=p=0', path], check=True,
+                         capture_output=True, text=True).stdout
+    return float(out.strip())
+
+
 def check_quirk(tool, work, tmp, case):
     quirk, ext, kb, options, codecs, words = QUIRK_ENCODES[case]
     source = make_quirk(work, quirk)
@@ -177,6 +193,9 @@ def check_quirk(tool, work, tmp, case):
     if probe(out) != codecs:
         return f'the file holds {probe(out)}, not {codecs}'
     length = video_span(out)
+    if ext == 'avi' and '--fps' not in options:
+        # AVI has no start offset: a late video's first frames are empty chunks.
+        seconds += video_start(source) - min(stream_starts(source))
     if abs(length - seconds) > max(0.5, 0.02 * seconds):
         return f'its video lasts {length:.3f} s, the source\'s {seconds:.3f} s'
     if words and words not in said:
