@@ -119,7 +119,7 @@ static void PrintJsonStreams(const SourceInfo &source, int rows, FILE *out)
 
 // One row's cells as the table shows them.
 struct Row {
-    char cell[10][32];
+    char cell[10][64]; // a language of 15 bytes, each escaped to 4
 };
 
 const int COLUMNS = 10;
@@ -133,7 +133,7 @@ static void CellsOf(const SourceStream &s, Row *row)
     snprintf(row->cell[0], 32, "%d", s.index);
     snprintf(row->cell[1], 32, "%s", KIND_NAMES[s.kind]);
     snprintf(row->cell[2], 32, "%s", s.codec);
-    snprintf(row->cell[3], 32, "%s", s.language[0] ? s.language : "-");
+    Escape(s.language[0] ? s.language : "-", row->cell[3], sizeof row->cell[3]);
     snprintf(row->cell[4], 32, "%s", s.isDefault ? "yes" : "no");
     snprintf(row->cell[5], 32, "%s", s.forced ? "yes" : "no");
     snprintf(row->cell[6], 32, "%llu", s.packets);

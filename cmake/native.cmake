@@ -94,6 +94,14 @@ if(CLI_SOURCE_READING)
   add_test(NAME cli_library_loading COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/library_loading_test.py
     ${CMAKE_BINARY_DIR}/library_loading $<TARGET_FILE:ondrel-cli> $<TARGET_FILE:ondrel-fit>)
 endif()
+# The source reader and --add-file on damaged and hostile files that the test
+# makes; with ondrel-cli.exe under Wine, those that a build without FFmpeg's
+# libraries reads too, and its refusals.
+if(CLI_SOURCE_READING)
+  add_test(NAME hostile_sources COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/hostile_sources.py
+    ${CMAKE_BINARY_DIR}/hostile_sources $<TARGET_FILE:ondrel-cli> $<TARGET_FILE:ondrel-fit>)
+endif()
+
 if(ONDREL_WIN32_CLI)
   add_cli_process_test(cli_process_tests_msvcrt)
   target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)
@@ -104,6 +112,10 @@ if(ONDREL_WIN32_CLI)
     --reference=$<TARGET_FILE:ondrel-cli> wine ${ONDREL_WIN32_CLI})
   # Wine takes the code page of file names from the locale.
   set_tests_properties(cli_exe_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
+  add_test(NAME hostile_sources_under_wine COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/own_session.sh
+    ${CMAKE_BINARY_DIR}/wineprefix-hostile python3 ${CMAKE_SOURCE_DIR}/tests/muxers/hostile_sources.py
+    ${CMAKE_BINARY_DIR}/hostile_sources_wine $<TARGET_FILE:ondrel-cli> --wine wine ${ONDREL_WIN32_CLI})
+  set_tests_properties(hostile_sources_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 endif()
 # The container lines through the WebAssembly build, with wasi-libc's math.
 if(ONDREL_WASI_CLI)

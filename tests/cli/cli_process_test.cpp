@@ -2089,12 +2089,12 @@ TEST(Cli, SourceUsageErrors)
         std::vector<std::string> args;
         std::string err, errWithout; // from a build with FFmpeg's libraries, and without
     } rows[] = {
-        {{"--source", given}, "ondrel-cli: --source: '" + given + "': Invalid data found when processing input\n",
+        {{"--source", given}, "ondrel-cli: --source: '" + given + "': no format that FFmpeg reads, or cut or damaged in its headers\n",
          "ondrel-cli: --source: " + none + "\n"},
         {{"--source", PathFor(d)}, "ondrel-cli: --source: '" + PathFor(d) + "': is a directory\n",
          "ondrel-cli: --source: " + none + "\n"},
         {{"--streams"}, "ondrel-cli: --streams: needs --source\n", "ondrel-cli: --streams: " + none + "\n"},
-        {{"--streams", "--source", given}, "ondrel-cli: --source: '" + given + "': Invalid data found when processing input\n",
+        {{"--streams", "--source", given}, "ondrel-cli: --source: '" + given + "': no format that FFmpeg reads, or cut or damaged in its headers\n",
          "ondrel-cli: --streams: " + none + "\n"},
     };
     for (const auto &r : rows) {
