@@ -229,8 +229,11 @@ SNAPSHOT = """(() => {
     el.defaultValue = el.value;
     el.defaultChecked = el.checked;
   }
-  for (const el of document.querySelectorAll('option')) {
-    if (el.selected) el.defaultSelected = true; else el.remove();
+  // Taken before any is removed: a list that loses its chosen item chooses another.
+  for (const select of document.querySelectorAll('select')) {
+    const chosen = select.selectedOptions[0];
+    for (const el of [...select.options]) if (el !== chosen) el.remove();
+    if (chosen) chosen.defaultSelected = true;
   }
   return '<!doctype html>\\n' + document.documentElement.outerHTML + '\\n';
 })()"""

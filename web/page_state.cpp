@@ -75,6 +75,25 @@ static void AfterChange(PageState *page, int id, bool carriesTrigger)
         PagePass(page, carriesTrigger ? id : 0);
 }
 
+static const char TODAYS_SIZE[] = "10 MB", TODAYS_KBPS[] = "128";
+static const char *const TODAYS_LENGTH[3] = {"0", "1", "0"};
+
+void StartTodaysPage(PageState *page)
+{
+    StartPage(page);
+    for (int c = 1; c < ContainerChoices(); ++c)
+        if (ChoiceRecord(c)->container == CONTAINER_MP4 && ChoiceRecord(c)->muxer == MUXER_FFMPEG)
+            ChooseContainer(page, c);
+    Choose(page, IDC_BY_DURATION, 1);
+    const int length[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+    for (int i = 0; i < 3; ++i)
+        ChangeText(page, length[i], TODAYS_LENGTH[i]);
+    Choose(page, IDC_A_FORMAT, FORMAT_AAC);
+    ChangeText(page, IDC_A_RATE, TODAYS_KBPS);
+    ChangeText(page, IDC_SIZE_PRESET, TODAYS_SIZE);
+    page->touched = false;
+}
+
 void StartPage(PageState *page)
 {
     memset(page, 0, sizeof *page);
@@ -110,6 +129,7 @@ static void ForgetFile(PageState *page, int id)
 
 void ChangeText(PageState *page, int id, const char *text)
 {
+    page->touched = true;
     ForgetFile(page, id);
     SetText(&Field(page, id), text);
     AfterChange(page, id, true);
@@ -117,6 +137,7 @@ void ChangeText(PageState *page, int id, const char *text)
 
 void Choose(PageState *page, int id, int value)
 {
+    page->touched = true;
     ForgetFile(page, id);
     PageField &field = Field(page, id);
     switch (FIELD_TABLE[FieldIndex(id)].kind) {
@@ -150,6 +171,7 @@ void PickFileSize(PageState *page, int id, double bytes)
 
 bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const char *name)
 {
+    page->touched = true;
     if (page->streams.choice == 0 || stream.format < 0)
         return false;
     page->streams.file[g] = stream;
@@ -170,6 +192,10 @@ void ChooseContainer(PageState *page, int choice)
 {
     if (choice < 0 || choice >= ContainerChoices())
         return;
+    if (choice == 0 && !page->touched) {
+        StartPage(page);
+        return;
+    }
     page->streams.choice = choice;
     for (int g = 0; g < 2; ++g) {
         PageField &format = Field(page, GroupFieldId(g, IDC_A_FORMAT));
@@ -190,12 +216,14 @@ void ChangeSetting(PageState *page, int setting, const char *text)
 {
     if (setting < 0 || setting >= PAGE_SETTINGS)
         return;
+    page->touched = true;
     snprintf(page->streams.setting[setting], FIELD_TEXT_SIZE, "%s", text);
     PagePass(page, 0);
 }
 
 void ChooseVideoFormat(PageState *page, int video)
 {
+    page->touched = true;
     if (video < 0 || video >= VIDEO_FORMAT_COUNT)
         return;
     page->streams.video = video;
@@ -216,6 +244,7 @@ void TakeFirstPass(PageState *page, const FirstPass *log, const char *name)
 
 void RemoveFirstPass(PageState *page)
 {
+    page->touched = true;
     page->streams.firstPass = 0;
     page->streams.firstPassName[0] = '\0';
     PagePass(page, 0);
@@ -223,6 +252,7 @@ void RemoveFirstPass(PageState *page)
 
 bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const char *name)
 {
+    page->touched = true;
     if (page->streams.choice == 0 || !AddSubtitles(&page->streams.subtitles, reading, name))
         return false;
     PagePass(page, 0);
@@ -231,12 +261,14 @@ bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const ch
 
 void RemovePageSubtitles(PageState *page, int i)
 {
+    page->touched = true;
     RemoveSubtitles(&page->streams.subtitles, i);
     PagePass(page, 0);
 }
 
 bool AddPageAttachment(PageState *page, const char *name, double bytes)
 {
+    page->touched = true;
     const ContainerRecord *record = ChoiceRecord(page->streams.choice);
     if (!record || !record->takesAttachments || !AddAttachment(&page->streams.attachments, name, bytes))
         return false;
@@ -246,18 +278,21 @@ bool AddPageAttachment(PageState *page, const char *name, double bytes)
 
 void RemovePageAttachment(PageState *page, int i)
 {
+    page->touched = true;
     RemoveAttachment(&page->streams.attachments, i);
     PagePass(page, 0);
 }
 
 void AddPageTrack(PageState *page)
 {
+    page->touched = true;
     if (AddTrack(&page->streams))
         PagePass(page, 0);
 }
 
 void RemovePageTrack(PageState *page, int i)
 {
+    page->touched = true;
     RemoveTrack(&page->streams, i);
     PagePass(page, 0);
 }
@@ -266,6 +301,7 @@ void ChangeTrackText(PageState *page, int i, int part, const char *text)
 {
     if (i < 0 || i >= page->streams.tracks || part < 0 || part >= TRACK_TEXTS)
         return;
+    page->touched = true;
     snprintf(page->streams.track[i].text[part], FIELD_TEXT_SIZE, "%s", text);
     PagePass(page, 0);
 }
@@ -274,6 +310,7 @@ void ChooseTrackFormat(PageState *page, int i, int format)
 {
     if (i < 0 || i >= page->streams.tracks || format < 0 || format >= CONTAINER_FORMAT_COUNT)
         return;
+    page->touched = true;
     page->streams.track[i].format = format;
     PagePass(page, 0);
 }
@@ -282,6 +319,7 @@ void ChooseTrackBySize(PageState *page, int i, bool bySize)
 {
     if (i < 0 || i >= page->streams.tracks)
         return;
+    page->touched = true;
     page->streams.track[i].bySize = bySize;
     PagePass(page, 0);
 }
@@ -585,5 +623,6 @@ bool ReadPageAddress(PageState *page, const char *text)
             read.fields[i].checked == PageChecked(read, RadioPartner(FIELD_TABLE[i].id)))
             return false;
     *page = read;
+    page->touched = true;
     return true;
 }

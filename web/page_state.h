@@ -28,10 +28,18 @@ struct PageState {
     // The fields the last change wrote, in order.
     int written[PASS_WRITES_MAX];
     int writtenCount;
+    // Whether anything but the container has been typed or chosen since the
+    // page opened, or an address given: an untouched page that turns to the
+    // dialog's model shows the dialog's own start-up state.
+    bool touched;
 };
 
 // Start-up: every field's start-up text and choice, then the first pass.
 void StartPage(PageState *page);
+// The page as it opens without an address: a clip for today's uploads, an
+// MP4 as ffmpeg writes it of 10 MB, one minute long, with one AAC track of
+// 128 kbps; untouched.
+void StartTodaysPage(PageState *page);
 
 // The user changed a field's text by typing, by picking a preset or by a file's
 // size. Runs a pass when the dialog would.
@@ -52,7 +60,8 @@ bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const
 
 // The container chosen (a ContainerChoices index), a setting's text, and the
 // stream list's tracks: each change runs a pass. Back to the dialog's model,
-// a group's format the dialog has not becomes its start-up format.
+// a group's format the dialog has not becomes its start-up format, and an
+// untouched page becomes the dialog's start-up state.
 void ChooseContainer(PageState *page, int choice);
 void ChangeSetting(PageState *page, int setting, const char *text);
 void ChooseVideoFormat(PageState *page, int video);
