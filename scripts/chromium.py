@@ -235,6 +235,10 @@ SNAPSHOT = """(() => {
     for (const el of [...select.options]) if (el !== chosen) el.remove();
     if (chosen) chosen.defaultSelected = true;
   }
+  // The command lines as text alone: the module wraps each word when it
+  // takes the page over.
+  const lines = document.getElementById('commands');
+  lines.textContent = lines.textContent;
   return '<!doctype html>\\n' + document.documentElement.outerHTML + '\\n';
 })()"""
 

@@ -107,6 +107,12 @@ EXPORT(container) int Container() { return g_page.streams.choice; }
 EXPORT(set_container) void SetContainer(int choice) { ChooseContainer(&g_page, choice); }
 EXPORT(shown) bool Shown(int id) { return PageShown(g_page, id); }
 
+// The size from a bit rate: chosen or not, with the kbps in the buffer; the
+// kbps typed into the buffer.
+EXPORT(from_bitrate) bool FromBitrate() { return g_page.fromBitrate; }
+EXPORT(set_from_bitrate) void SetFromBitrate(bool on) { ChooseSizeFromBitrate(&g_page, on, g_io); }
+EXPORT(video_kbps) int VideoKbps() { return Out(g_page.videoKbps); }
+
 // Setting k's element id into the buffer; -1 past the last.
 EXPORT(setting_name) int SettingName(int k)
 {

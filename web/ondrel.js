@@ -101,6 +101,12 @@ function page(m) {
 
   function update(all, extra) {
     const shown = all ? [...fields.keys()] : [...extra];
+    // Each pass finds the size from the bit rate.
+    const fromBitrate = m.from_bitrate();
+    if (fromBitrate) shown.push(sizeKb.id);
+    $('from-bitrate').checked = fromBitrate;
+    $('video-kbps').disabled = !fromBitrate;
+    if ($('video-kbps').value !== text(m.video_kbps)) $('video-kbps').value = get();
     for (let i = 0, id; (id = m.written(i)); i++) shown.push(id);
     for (const id of shown) {
       const f = fields.get(id);
@@ -294,7 +300,7 @@ function page(m) {
       sourceName = file.name;
       update(true);
       sourceRows();
-      note(`${file.name} (${read.format}): its frame rate, resolution and length, and its video and audio streams as a stream copy takes them. Subtitles and attachments in it are not read here: add them as files below.`);
+      note(`${file.name} (${read.format}): its rate, size, length and streams, as a copy takes them. Subtitles and attachments in it are not read here: add them as files below.`);
     };
     videoReader.postMessage(file);
   }
@@ -361,6 +367,10 @@ function page(m) {
     const el = settings[k] = $(get());
     el.addEventListener('input', () => { put(el.value); m.set_setting(k); update(true); });
   }
+  const sizeKb = [...fields.values()].find(f => f.el.id === 'size-kb');
+  const fromBitrate = () => { put($('video-kbps').value); m.set_from_bitrate($('from-bitrate').checked); update(true); };
+  $('from-bitrate').addEventListener('change', fromBitrate);
+  $('video-kbps').addEventListener('input', fromBitrate);
   const container = $('container');
   container.length = 0;
   for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
@@ -428,5 +438,5 @@ function page(m) {
 load().then(page, () => {
   for (const el of document.querySelector('main').children) el.hidden = !['caption', 'failed'].includes(el.id);
   if (location.protocol === 'file:')
-    document.getElementById('failed').textContent = 'Opened from a file, this page cannot load its calculation: open it through a web server, for example `python3 -m http.server` in its folder, and then http://localhost:8000/.';
+    document.getElementById('failed').textContent = 'Opened from a file, the page cannot load its calculation: open it through a web server, for example `python3 -m http.server` in its folder.';
 });

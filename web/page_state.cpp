@@ -58,7 +58,18 @@ void PagePass(PageState *page, int trigger)
     FieldReader reader = {page, ReadText, ReadChecked, ReadSelection};
     page->inputs = ReadInputs(reader, page->source);
     ApplyStreams(page->streams, &page->inputs);
-    page->results = Compute(page->inputs);
+    // From a bit rate, once more with the size it gives, as typed.
+    for (bool reverse = page->fromBitrate;; reverse = false) {
+        page->results = Compute(page->inputs);
+        if (!reverse)
+            break;
+        double S = SizeForBitrate(page->inputs, page->results, ReadNumber(page->videoKbps));
+        char size[FIELD_TEXT_SIZE];
+        WriteNumber(S, IsNonFinite(S) ? 4 : 3, size, sizeof size);
+        SetText(&Field(page, IDC_SIZE_KB), size);
+        page->source = page->inputs.sizeSource = SizeSourceAfter(page->source, IDC_SIZE_KB);
+        page->inputs.typedSize = ReadNumber(size);
+    }
     FieldWrite writes[PASS_WRITES_MAX];
     page->writtenCount = PassWrites(page->inputs, page->results, writes);
     for (int i = 0; i < page->writtenCount; ++i) {
@@ -209,6 +220,14 @@ void ChooseContainer(PageState *page, int choice)
         if (choice == 0)
             page->streams.fileName[g][0] = '\0';
     }
+    PagePass(page, 0);
+}
+
+void ChooseSizeFromBitrate(PageState *page, bool on, const char *kbps)
+{
+    page->touched = true;
+    page->fromBitrate = on;
+    snprintf(page->videoKbps, FIELD_TEXT_SIZE, "%s", kbps);
     PagePass(page, 0);
 }
 
@@ -489,6 +508,8 @@ void WritePageAddress(const PageState &page, char *text, int size)
     AppendAddressPair(&address, "source", SOURCE_NAMES[page.source]);
     AppendAddressPair(&address, "mode", MODE_NAMES[page.mode]);
     AppendStreamsAddress(page.streams, AppendAddressPair, &address);
+    if (page.fromBitrate)
+        AppendAddressPair(&address, "video-kbps", page.videoKbps);
 }
 
 static int HexDigit(char c)
@@ -557,6 +578,12 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], StreamsSeen *str
     // value is refused rather than cut into another.
     if (strlen(value) >= FIELD_TEXT_SIZE && !AttachmentNameKey(key))
         return false;
+    if (strcmp(key, "video-kbps") == 0) {
+        bool first = !page->fromBitrate;
+        page->fromBitrate = true;
+        snprintf(page->videoKbps, FIELD_TEXT_SIZE, "%s", value);
+        return first;
+    }
     if (index < 0) {
         int taken = ReadStreamsPair(&page->streams, streamsSeen, key, value);
         return taken > 0;
@@ -591,6 +618,7 @@ bool ReadPageAddress(PageState *page, const char *text)
     // Static: the state is too big for the module's stack.
     static PageState read;
     read = *page;
+    read.fromBitrate = false;
     StartStreams(&read.streams);
     StreamsSeen streamsSeen = {};
     bool seen[ADDRESS_ITEMS] = {};

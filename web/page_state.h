@@ -32,6 +32,10 @@ struct PageState {
     // page opened, or an address given: an untouched page that turns to the
     // dialog's model shows the dialog's own start-up state.
     bool touched;
+    // The size from a bit rate (as --bitrate): while chosen, each pass finds
+    // the target size at which the video gets the rate typed here.
+    bool fromBitrate;
+    char videoKbps[FIELD_TEXT_SIZE];
 };
 
 // Start-up: every field's start-up text and choice, then the first pass.
@@ -63,6 +67,9 @@ bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const
 // a group's format the dialog has not becomes its start-up format, and an
 // untouched page becomes the dialog's start-up state.
 void ChooseContainer(PageState *page, int choice);
+// The size from a bit rate chosen or not, with the video's kbps: the size
+// field then holds the size found, as typed.
+void ChooseSizeFromBitrate(PageState *page, bool on, const char *kbps);
 void ChangeSetting(PageState *page, int setting, const char *text);
 void ChooseVideoFormat(PageState *page, int video);
 // With a muxer, the encoder's first pass as the core read its log: its

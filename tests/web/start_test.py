@@ -161,6 +161,26 @@ class StartTest(unittest.TestCase):
         self.assertEqual(self.value("size-preset"), "18 MB")
         self.assertEqual(page.text("bitrate"), cli(*TODAY, "--size", "18MB"))
 
+    def test_the_size_from_a_bit_rate(self):
+        page = self.page
+        page.open("")
+        page.click("from-bitrate")
+        page.replace("video-kbps", "1000")
+        for duration in ("1:00", "2:00"):
+            with self.subTest(duration=duration):
+                printed = json.loads(cli(*TODAY[:2], *TODAY[4:], "--duration", duration, "--bitrate", "1000", "--json"))
+                self.assertEqual([self.value("size-kb"), page.text("bitrate")], [printed["size_kb"], printed["bitrate"]])
+                page.replace("minutes", "2")
+        address = page.snapshot()["address"]
+        self.assertIn("&video-kbps=1000", address)
+        page.open(address)
+        self.assertEqual([self.value("size-kb"), self.value("video-kbps")], [printed["size_kb"], "1000"])
+        # Chosen no more, the size found stays as typed.
+        page.click("from-bitrate")
+        page.replace("minutes", "1")
+        self.assertEqual(self.value("size-kb"), printed["size_kb"])
+        self.assertNotIn("video-kbps", page.snapshot()["address"])
+
     def test_one_polite_live_region_speaks_the_result(self):
         page = self.page
         page.open("")
