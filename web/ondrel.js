@@ -279,6 +279,7 @@ function page(m) {
   function video(file) {
     videoReader ??= new Worker('video_reader.js', {type: 'module'});
     const note = t => { $('video-note').hidden = false; $('video-note').textContent = t; };
+    performance.mark('ondrel-video-chosen');
     note(`Reading ${file.name}…`);
     videoReader.onmessage = e => {
       const read = e.data.video;
@@ -300,6 +301,7 @@ function page(m) {
       sourceName = file.name;
       update(true);
       sourceRows();
+      performance.mark('ondrel-video-read');
       note(`${file.name} (${read.format}): its rate, size, length and streams, as a copy takes them. Subtitles and attachments in it are not read here: add them as files below.`);
     };
     videoReader.postMessage(file);
