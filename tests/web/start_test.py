@@ -88,6 +88,10 @@ class StartTest(unittest.TestCase):
                         ".map(el => el.innerText.trim()).filter(t => t)[1]")
         self.assertTrue(first.startswith("Choose or drop the video you want to fit, or type its length"), first)
         self.assertTrue(self.visible("video-input"))
+        # The ids the page's tests and its users' scripts know it by.
+        ids = ["container", "size-preset", "bitrate", "problem", "commands", "fps", "resolution", "video-format",
+               "a-format", "a-tracks", "video-input"]
+        self.assertEqual([id for id in ids if not page.js(f"!!document.getElementById('{id}')")], [])
         self.assertEqual(page.js("document.getElementById('container').selectedOptions[0].text"), "MP4 (ffmpeg)")
         fields = page.snapshot()["fields"]
         self.assertEqual({id: fields[id].get("text", fields[id].get("checked")) for id in
@@ -206,16 +210,17 @@ class StartTest(unittest.TestCase):
 
     def test_at_320_and_390_px_no_field_cuts_its_text_and_lines_break_at_spaces(self):
         page = self.page
-        for width in (320, 390):
-            with self.subTest(width=width):
+        for width, fragment in ((320, ""), (390, ""), (320, DIALOG_START)):
+            with self.subTest(width=width, dialog=bool(fragment)):
                 self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=800,
                                   deviceScaleFactor=2, mobile=True)
                 try:
-                    page.open("")
+                    page.open(fragment)
                     # The longest texts the fields are filled with: a video's rate and size.
                     page.replace("fps", "30000/1001")
                     page.replace("resolution", "1920x1080")
                     page.js("document.getElementById('add-track').click()")
+                    page.replace("b-tracks", "1")
                     cut = page.js("[...document.querySelectorAll('main input:not([type=file]):not([type=radio]):not([type=checkbox])')]"
                                   ".filter(el => el.checkVisibility() && el.scrollWidth > el.clientWidth)"
                                   ".map(el => [el.id, el.value, el.scrollWidth, el.clientWidth])")
