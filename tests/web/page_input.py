@@ -111,6 +111,21 @@ class Page:
     def tab(self):
         self.key("Tab", "Tab", 9)
 
+    def choose(self, id, label):
+        """Tabs to the list, then arrows until it shows the label; False when
+        it does not."""
+        if not self.focus(id):
+            return False
+        labels = self.js(f"[...document.getElementById('{id}').options].map(o => o.text)")
+        for _ in range(len(labels)):
+            now = self.js(f"document.getElementById('{id}').selectedIndex")
+            if labels[now] == label:
+                return True
+            if label not in labels:
+                return False
+            self.arrow(down=now < labels.index(label))
+        return False
+
     def focused(self):
         return self.js("document.activeElement.id")
 

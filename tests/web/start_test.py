@@ -68,17 +68,7 @@ class StartTest(unittest.TestCase):
         return self.page.js(f"document.getElementById({json.dumps(id)}).checkVisibility()")
 
     def choose(self, id, label):
-        """Tabs to the list, then arrows until it shows the label."""
-        page = self.page
-        self.assertTrue(page.focus(id))
-        labels = page.js(f"[...document.getElementById('{id}').options].map(o => o.text)")
-        self.assertIn(label, labels)
-        for _ in range(len(labels)):
-            now = page.js(f"document.getElementById('{id}').selectedIndex")
-            if labels[now] == label:
-                return
-            page.arrow(down=now < labels.index(label))
-        self.fail(f"{id} does not reach {label}")
+        self.assertTrue(self.page.choose(id, label), f"{id} does not reach {label}")
 
     def test_the_page_opens_on_a_clip_of_today(self):
         page = self.page
