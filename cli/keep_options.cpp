@@ -97,7 +97,11 @@ static bool KeepMatching(const KeepChoice &choice, Request *request)
 // Why a choice that reads well matches nothing.
 static void NoMatch(const KeepChoice &choice, char *reason, int size)
 {
-    const char *kind = choice.all ? "stream" : KIND_WORDS[choice.kind];
+    if (choice.all) {
+        snprintf(reason, size, "the source has no audio, subtitle or attachment stream");
+        return;
+    }
+    const char *kind = KIND_WORDS[choice.kind];
     if (choice.number >= 0)
         snprintf(reason, size, "the source has no %s stream %d", kind, choice.number);
     else if (choice.language[0])

@@ -12,6 +12,7 @@
 #include "core/control_ids.h"
 #include "core/field_table.h"
 #include "core/pass_fields.h"
+#include "core/shortest_double.h"
 
 void PrintJsonString(const char *text, FILE *out)
 {
@@ -56,13 +57,13 @@ static bool IsText(FieldKind kind)
 
 static const char *Flag(bool value) { return value ? "true" : "false"; }
 
-// A value as a JSON number that reads back to the same double; null where it
-// is not finite, which JSON cannot write.
+// A value as a JSON number that reads back to the same double, the same
+// text on every target; null where it is not finite, which JSON cannot write.
 static void PrintValue(JsonObject *json, const char *name, double value)
 {
-    char text[32] = "null";
+    char text[SHORTEST_DOUBLE_SIZE] = "null";
     if (!IsNonFinite(value))
-        snprintf(text, sizeof text, "%.17g", value);
+        WriteShortestDouble(value, text);
     PrintMember(json, name, text, false);
 }
 

@@ -59,11 +59,22 @@ static void Start(CommandLine *line)
     line->used = 0;
 }
 
-// ffmpeg reads an output named like an option as one: its file protocol
-// names it as a file.
-static void AddOutput(CommandLine *line, const char *path)
+// Whether ffmpeg reads the name as other than a file's: "-" (its standard
+// input or output), an output named like an option, or a URL: letters,
+// digits and "+-." up to a ":" ("S01:Pilot.mkv", "pipe:0", "file:x.mkv"; a
+// drive, "C:", only where ffmpeg is built for Windows), or "subfile,".
+static bool ReadAsUrl(const char *path)
 {
-    Add(line, "%s%s", path[0] == '-' && path[1] ? "file:" : "", path);
+    size_t scheme = strspn(path, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+    return path[0] == '-' || path[scheme] == ':' ||
+           strncmp(path, "subfile,", 8) == 0;
+}
+
+// An input or output path as ffmpeg must be given it: by its file protocol
+// where it would read the name otherwise.
+static void AddPath(CommandLine *line, const char *path)
+{
+    Add(line, "%s%s", ReadAsUrl(path) ? "file:" : "", path);
 }
 
 // The video encoder with its rate, structure and pass.
@@ -121,10 +132,10 @@ static bool AddKeptMaps(const char *keep, CommandLine *line)
 bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Start(line);
-    Add(line, "-i"), Add(line, "%s", recipe.source);
+    Add(line, "-i"), AddPath(line, recipe.source);
     bool audioFile = pass == 2 && recipe.audioFile;
     if (audioFile)
-        Add(line, "-i"), Add(line, "%s", recipe.audioFile);
+        Add(line, "-i"), AddPath(line, recipe.audioFile);
     Add(line, "-map"), Add(line, "0:v:0");
     bool subtitles = pass == 2 && recipe.keep && AddKeptMaps(recipe.keep, line);
     if (audioFile)
@@ -142,7 +153,7 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
-    AddOutput(line, recipe.output);
+    AddPath(line, recipe.output);
     return Complete(*line);
 }
 
@@ -151,14 +162,14 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
                   CommandLine *line)
 {
     Start(line);
-    Add(line, "-i"), Add(line, "%s", source);
+    Add(line, "-i"), AddPath(line, source);
     Add(line, "-map"), Add(line, "0:a:%d", audioStream);
     Add(line, "-c:a"), Add(line, "%s", format.encoder);
     Add(line, "-b:a"), Add(line, "%sk", kbps);
     if (sampleRate && *sampleRate)
         Add(line, "-ar"), Add(line, "%s", sampleRate);
     Add(line, "-f"), Add(line, "%s", format.muxer);
-    AddOutput(line, output);
+    AddPath(line, output);
     return Complete(*line);
 }
 
