@@ -15,6 +15,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import select
 import shutil
 import statistics
@@ -274,6 +275,9 @@ def prerender(page, site):
         browser.open_page(url)
         html = browser.evaluate(SNAPSHOT)
     server.shutdown()
+    # The markup's indentation shows nothing (a line break still parts what
+    # it parted): 0.5 KB less.
+    html = re.sub(r"\n[ \t]+<", "\n<", html)
     built = os.path.join(site, "index.html")
     with open(built + ".part", "w") as f:
         f.write(html)

@@ -282,7 +282,7 @@ EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
 // A video chosen on the page, as the worker's demuxing library read it: a
 // new source, then each stream (its codec and language in the buffer as
 // "CODEC|LANGUAGE"), then its rate (0/0 unknown), size and length taken into
-// the fields. Row i of its streams as "KIND|CODEC|LANGUAGE|PACKETS|BYTES".
+// the fields.
 static SourceInfo g_source;
 EXPORT(source_start) void SourceStart() { StartSource(&g_source); }
 EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds)
@@ -301,14 +301,6 @@ EXPORT(source_take) void SourceTake(double fpsNum, double fpsDen, int width, int
     g_source.height = height;
     g_source.seconds = seconds;
     TakeSource(&g_page, g_source);
-}
-EXPORT(source_rows) int SourceRows() { return g_source.streamCount; }
-EXPORT(source_row) int SourceRow(int i)
-{
-    static const char *const KINDS[] = {"video", "audio", "subtitle", "attachment", "data"};
-    const SourceStream &s = g_source.streams[i];
-    snprintf(g_io, sizeof g_io, "%s|%s|%s|%llu|%llu", KINDS[s.kind], s.codec, s.language, s.packets, s.bytes);
-    return (int)strlen(g_io);
 }
 
 // A first-pass log dropped onto the page: the script writes its text into

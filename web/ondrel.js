@@ -285,7 +285,7 @@ function page(m) {
       const read = e.data.video;
       if (read.refused || read.failed) {
         m.source_start();
-        sourceRows();
+        sourceRows([]);
         note(/\.avi$/i.test(file.name) || file.type === 'video/x-msvideo'
           ? `${file.name}: this browser reads no AVI file. Type its length and frame rate, or read it with ondrel-cli --source.`
           : `${file.name} is no video this browser reads (MP4, MOV, Matroska, WebM or MPEG-TS)${read.failed ? `: ${read.failed}` : ''}.`);
@@ -300,7 +300,7 @@ function page(m) {
       m.source_take(num, den, v?.width ?? 0, v?.height ?? 0, read.seconds);
       sourceName = file.name;
       update(true);
-      sourceRows();
+      sourceRows(read.streams);
       performance.mark('ondrel-video-read');
       note(`${file.name} (${read.format}): its rate, size, length and streams, as a copy takes them. Subtitles and attachments in it are not read here: add them as files below.`);
     };
@@ -309,10 +309,10 @@ function page(m) {
 
   // The source's streams, each with its number among those of its kind (as
   // --keep names them: a:0, a:1).
-  function sourceRows() {
-    const count = {}, rows = Array.from({length: m.source_rows()}, (_, i) => text(m.source_row, i).split('|'));
-    $('source-streams').hidden = !rows.length;
-    $('source-streams').tBodies[0].replaceChildren(...rows.map(([kind, codec, language, packets, bytes]) => {
+  function sourceRows(streams) {
+    const count = {};
+    $('source-streams').hidden = !streams.length;
+    $('source-streams').tBodies[0].replaceChildren(...streams.map(({kind, codec, language, packets, bytes}) => {
       const row = document.createElement('tr'), n = count[kind] = (count[kind] ?? -1) + 1;
       for (const cell of [`${kind} ${kind[0]}:${n}`, codec, language || '-', packets, bytes]) row.insertCell().textContent = cell;
       return row;
