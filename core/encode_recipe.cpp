@@ -77,6 +77,26 @@ static void AddPath(CommandLine *line, const char *path)
     Add(line, "%s%s", ReadAsUrl(path) ? "file:" : "", path);
 }
 
+// libx265's parameters are a list split at ':' whose values may be quoted
+// with '\'' or escaped with '\\': a path is escaped so that it is read whole.
+static void AddX265Parameters(const EncodeRecipe &recipe, int pass, CommandLine *line)
+{
+    char stats[COMMAND_TEXT_SIZE];
+    int length = 0;
+    for (const char *p = recipe.stats; *p && length < COMMAND_TEXT_SIZE - 2; ++p) {
+        if (*p == '\\' || *p == '\'' || *p == ':')
+            stats[length++] = '\\';
+        stats[length++] = *p;
+    }
+    stats[length] = '\0';
+    if (length >= COMMAND_TEXT_SIZE - 2) {
+        line->used = COMMAND_TEXT_SIZE;
+        return;
+    }
+    Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, stats, recipe.bframes,
+        recipe.keyint);
+}
+
 // The video encoder with its rate, structure and pass.
 static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
@@ -93,8 +113,7 @@ static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
     } else {
         // libx265 ignores ffmpeg's -pass: its own parameters name the pass.
         Add(line, "-x265-params");
-        Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, recipe.stats, recipe.bframes,
-            recipe.keyint);
+        AddX265Parameters(recipe, pass, line);
     }
 }
 
@@ -141,6 +160,10 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     if (audioFile)
         Add(line, "-map"), Add(line, "1:a:0");
     AddVideo(recipe, pass, line);
+    if (recipe.fpsMode)
+        Add(line, "-fps_mode"), Add(line, "%s", recipe.fpsMode);
+    if (recipe.fpsDen > 0)
+        Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     if (pass == 1) {
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);
@@ -150,8 +173,6 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     // MP4 holds text subtitles as mov_text alone.
     if (subtitles)
         Add(line, "-c:s"), Add(line, strcmp(recipe.muxer, "mp4") == 0 ? "mov_text" : "copy");
-    if (recipe.fpsDen > 0)
-        Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
     AddPath(line, recipe.output);
     return Complete(*line);
@@ -180,7 +201,7 @@ static bool PlainInShell(char c)
            strchr("_-./:=,+@%", c);
 }
 
-void QuoteCommand(const CommandLine &line, char *text, int size)
+bool QuoteCommand(const CommandLine &line, char *text, int size)
 {
     int length = snprintf(text, size, "ffmpeg");
     for (int i = 0; i < line.count && length < size; ++i) {
@@ -195,4 +216,5 @@ void QuoteCommand(const CommandLine &line, char *text, int size)
         if (!plain && length < size)
             length += snprintf(text + length, size - length, "'");
     }
+    return length < size;
 }

@@ -36,11 +36,12 @@ struct EncodeRecipe {
     const char *preset;
     const char *filters;  // -vf as typed, or 0
     int bframes, keyint;
-    // AVI stores a frame rate of its own: ffmpeg is given the source's.
-    // 0/0 leaves ffmpeg's.
+    // The output's frame timing, the same in every pass (a FrameTiming):
+    // ffmpeg's -fps_mode, or 0; -r, or 0/0.
+    const char *fpsMode;
     long long fpsNum, fpsDen;
-    // x264: the -passlogfile prefix; x265: its statistics file. Pass 1 writes
-    // it, every later pass reads it.
+    // x264: the -passlogfile prefix; x265: its statistics file (escaped as
+    // -x265-params reads it). Pass 1 writes it, every later pass reads it.
     const char *stats;
     // The source's streams that pass 2 copies as they are, as --keep names
     // them (a, s, t, all; a:N, s:N; a:LANG, s:LANG; a list split by commas),
@@ -71,5 +72,5 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
                   CommandLine *line);
 
 // "ffmpeg" and the arguments as a POSIX shell reads them, each quoted where
-// it needs to be; the text is cut short when it does not fit.
-void QuoteCommand(const CommandLine &line, char *text, int size);
+// it needs to be; false when the text does not fit (it is cut short).
+bool QuoteCommand(const CommandLine &line, char *text, int size);

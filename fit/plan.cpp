@@ -54,6 +54,14 @@ int PlanRate(const FitRequest &request, const PlanFiles &files, Plan *plan, FILE
     }
     argv[argc++] = "--vcodec";
     argv[argc++] = VIDEO_FORMAT_NAMES[request.video];
+    // The length and the rate that give the frames over it.
+    char seconds[32], fps[32];
+    snprintf(seconds, sizeof seconds, "%.6f", files.seconds);
+    snprintf(fps, sizeof fps, "%.9f", files.frames / files.seconds);
+    argv[argc++] = "--duration";
+    argv[argc++] = seconds;
+    argv[argc++] = "--fps";
+    argv[argc++] = fps;
     if (files.firstPass) {
         argv[argc++] = "--first-pass";
         argv[argc++] = files.firstPass;

@@ -23,6 +23,10 @@ struct PlanFiles {
     const char *addedAudio;
     const char *keep;       // the source's streams copied, as --keep names them, or 0
     const char *firstPass;
+    // The video as the file will hold it: its length and its frames (the
+    // source's header knows neither where frames are dropped, repeated or
+    // timed irregularly).
+    double seconds, frames;
 };
 
 // FIT_FITS with the plan; FIT_USAGE after a usage error or a target that
