@@ -287,7 +287,7 @@ static double NullPadding()
     return (M2TS_UNIT_PACKETS - 1) / 2 * (PACKET_BYTES + M2TS_HEADER_BYTES);
 }
 
-template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double videoKbps, double fileKb)
+static OverheadParts TransportStreamParts(const Inputs &in, double videoKbps, double fileKb, bool m2ts)
 {
     StreamPlan p = PlanStreams(in, videoKbps, fileKb);
     OverheadParts parts = NoParts();
@@ -299,9 +299,9 @@ template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double video
         if (a && (a->tracks <= 0 || a->kind == STREAM_ATTACHMENT))
             continue;
         PesCount c = !a ? VideoPes(p) : a->kind == STREAM_SUBTITLE ? SubtitlePes(*a)
-                                                                   : AudioPes(*a, M2ts);
+                                                                   : AudioPes(*a, m2ts);
         double tracks = a ? a->tracks : 1;
-        double extra = M2ts ? M2TS_HEADER_BYTES : 0;
+        double extra = m2ts ? M2TS_HEADER_BYTES : 0;
         AddStreamShare(&parts, i, c.packets * (PACKET_HEADER_BYTES + extra) + Stuffing(c) +
                                       c.headers + c.added + c.flagged * FLAGGED_FIELD_BYTES +
                                       c.pcrs * PCR_BYTES);
@@ -317,14 +317,14 @@ template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double video
     AddPart(&parts, "tables", tables);
     AddPart(&parts, "packet_headers",
             total.packets * PACKET_HEADER_BYTES +
-                (M2ts ? (total.packets + tablePackets) * M2TS_HEADER_BYTES : 0));
+                (m2ts ? (total.packets + tablePackets) * M2TS_HEADER_BYTES : 0));
     AddPart(&parts, "pcr", total.pcrs * PCR_BYTES);
     AddPart(&parts, "adaptation", total.flagged * FLAGGED_FIELD_BYTES);
     AddPart(&parts, "stuffing", Stuffing(total));
     AddPart(&parts, "pes_headers", total.headers);
     AddPart(&parts, "annexb", AnnexB(p));
     AddPart(&parts, "frame_headers", total.added - AnnexB(p));
-    if (M2ts) {
+    if (m2ts) {
         AddPart(&parts, "padding", NullPadding());
         AddUncertainty(&parts, NullPadding());
     }
@@ -339,6 +339,16 @@ template <bool M2ts> static OverheadParts TsParts(const Inputs &in, double video
                                    PACKET_BYTES);
     }
     return parts;
+}
+
+static OverheadParts TsParts(const Inputs &in, double videoKbps, double fileKb)
+{
+    return TransportStreamParts(in, videoKbps, fileKb, false);
+}
+
+static OverheadParts M2tsParts(const Inputs &in, double videoKbps, double fileKb)
+{
+    return TransportStreamParts(in, videoKbps, fileKb, true);
 }
 
 // As ffmpeg copies each format into a transport stream: AAC as ADTS, Opus
@@ -372,10 +382,10 @@ static_assert(RowCount(TS_SUBTITLE_REFUSALS) == SUBTITLE_FORMATS &&
               "a row per subtitle format");
 
 const ContainerRecord TS_FFMPEG = {CONTAINER_TS, MUXER_FFMPEG,
-                                   {SumOfParts<TsParts<false>>, TsParts<false>}, STORAGE,
+                                   {SumOfParts<TsParts>, TsParts}, STORAGE,
                                    VIDEO_REFUSALS, false, false, TS_SUBTITLE_REFUSALS};
 const ContainerRecord M2TS_FFMPEG = {CONTAINER_M2TS, MUXER_FFMPEG,
-                                     {SumOfParts<TsParts<true>>, TsParts<true>}, STORAGE,
+                                     {SumOfParts<M2tsParts>, M2tsParts}, STORAGE,
                                      VIDEO_REFUSALS, false, false, M2TS_SUBTITLE_REFUSALS};
 
 // A Blu-ray disc's players read its M2TS at up to 48 Mbps, of which the
