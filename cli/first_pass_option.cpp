@@ -6,7 +6,8 @@
 #include <string.h>
 
 #include "cli/cli.h"
-#include "cli/messages.h"
+#include "console/files.h"
+#include "console/messages.h"
 #include "core/readers/first_pass_log.h"
 
 static FirstPass g_firstPass;
@@ -102,12 +103,6 @@ bool ReadFirstPassOption(Request *request, FILE *err)
     if (!lengthGiven) {
         snprintf(request->text[OPT_FRAMES], FIELD_TEXT_SIZE, "%.0f", g_firstPass.frames);
         request->given[OPT_FRAMES] = true;
-    } else if (request->given[OPT_FRAMES] &&
-               ReadNumber(request->text[OPT_FRAMES]) != g_firstPass.frames) {
-        snprintf(reason, sizeof reason, "%.0f frames, the length %s", g_firstPass.frames,
-                 request->text[OPT_FRAMES]);
-        FileError(err, "--first-pass", path, reason);
-        return false;
     }
     return true;
 }

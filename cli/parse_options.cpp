@@ -6,7 +6,8 @@
 #include <string.h>
 
 #include "cli/cli.h"
-#include "cli/messages.h"
+#include "console/files.h"
+#include "console/messages.h"
 #include "core/field_table.h"
 #include "core/typed_values.h"
 #include "res/version.h"
@@ -805,8 +806,5 @@ ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FIL
         return PARSE_USAGE_ERROR;
     CompleteDuration(request);
     StartGroupAEmpty(request);
-    if (!CheckContainerOptions(request, err))
-        return PARSE_USAGE_ERROR;
-    return request->container < 0 || CheckKeptStreams(*request, err) ? PARSE_RUN
-                                                                     : PARSE_USAGE_ERROR;
+    return CheckContainerOptions(request, err) ? PARSE_RUN : PARSE_USAGE_ERROR;
 }

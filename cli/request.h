@@ -7,6 +7,7 @@
 #include "core/field_text.h"
 #include "core/containers/subtitle_track.h"
 #include "core/readers/audio_stream.h"
+#include "core/plan/plan.h"
 #include "core/routing.h"
 
 struct SourceInfo;
@@ -89,7 +90,7 @@ struct Request {
     int keepCount;                    // --keep, as given
     const char *keep[MAX_STREAMS];
     int keptCount;                    // the source's streams they name, by row
-    int kept[MAX_STREAMS];
+    int kept[PLAN_KEPT_MAX];
     const char *firstPassPath;        // --first-pass
     unsigned long long firstPassBytes;
     const FirstPass *firstPass;       // what its log holds, or null
@@ -120,25 +121,22 @@ enum LibraryAudio { LIBRARY_AUDIO_TAKEN, LIBRARY_AUDIO_UNREAD, LIBRARY_AUDIO_REF
 LibraryAudio ReadAudioThroughLibraries(const char *path, AudioStreamInfo *info, char *reason,
                                        int size);
 
-// --keep: the source's streams each names (after ReadSource), whether the
-// container takes them all (with --container), and them as streams of the
-// file after those of --add-audio. False after a usage error.
+// --keep: the source's streams each names (after ReadSource), each once, in
+// the order of the file. False after a usage error.
 bool ResolveKeep(Request *request, FILE *err);
-bool CheckKeptStreams(const Request &request, FILE *err);
-void ApplyKeptStreams(const Request &request, ContainerSettings *settings);
 
 // --streams: the source's streams as a table, one row each, or with --json
 // as one object.
 void PrintStreams(const Request &request, FILE *out);
 
 // With --container: --first-pass's log, whose frame count fills --frames
-// when no length is given and must match a length in frames. False after a
-// usage error.
+// when no length is given. False after a usage error.
 bool ReadFirstPassOption(Request *request, FILE *err);
 
 // Then: the options a container needs (the length, and the target size
-// unless --bitrate asks for it) or refuses, and the streams of its audio
-// files. False after a usage error.
+// unless --bitrate asks for it) or makes meaningless, and the streams of the
+// audio and subtitle files, which the plan then checks. False after a usage
+// error.
 
 // The containers this muxer writes, as a sentence lists them ("mkv").
 const char *WrittenContainers(MuxerKind muxer, char *text, int size);
@@ -152,10 +150,6 @@ struct FieldTexts {
     const char *(*text)(const void *context, int id);
     const void *context;
 };
-
-// After the run: a warning for each audio file, kept audio stream and
-// first-pass log whose length is not the video's.
-void WarnOfLengths(const Request &request, const Results &results, FILE *err);
 
 // A text as a JSON string, its quotes, backslashes and control characters
 // escaped.

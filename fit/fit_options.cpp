@@ -6,7 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "cli/messages.h"
+#include "console/messages.h"
 #include "core/typed_values.h"
 #include "core/containers/container_registry.h"
 #include "fit/fit.h"

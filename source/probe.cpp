@@ -228,6 +228,10 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
     return true;
 }
 
+static int g_openings;
+
+int SourceOpenings() { return g_openings; }
+
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context)
 {
     memset(info, 0, sizeof *info);
@@ -240,6 +244,7 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     }
     g_av->av_log_set_level(AV_LOG_QUIET); // the demuxers' own remarks are not ours to print
     AVFormatContext *format = 0;
+    ++g_openings;
     int status = g_av->avformat_open_input(&format, path, 0, 0);
     if (status < 0) {
         g_av->av_strerror(status, info->error, sizeof info->error);

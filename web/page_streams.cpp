@@ -117,8 +117,8 @@ void ApplyStreams(const PageStreams &streams, Inputs *in)
     const ContainerRecord *record = ChoiceRecord(streams.choice);
     if (!record)
         return;
-    UseContainerModel(*record, streams.video, streams.setting[SETTING_KEYINT],
-                      streams.setting[SETTING_BFRAMES], streams.firstPass, in);
+    UseContainerModel(*record, streams.video, ReadNumber(streams.setting[SETTING_KEYINT]),
+                      ReadNumber(streams.setting[SETTING_BFRAMES]), streams.firstPass, in);
     ContainerSettings &settings = in->containerSettings;
     for (int g = 0; g < 2; ++g) {
         settings.audio[g].sampleRate = ReadNumber(streams.setting[SETTING_A_HZ + g]);

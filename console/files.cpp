@@ -1,7 +1,4 @@
-// The files the command line reads: a regular file's size from its directory
-// entry, and an audio file's bytes. On Windows the UTF-8 path goes through
-// the wide functions, so any name is found.
-#include "cli/cli.h"
+#include "console/files.h"
 
 #include <errno.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-// What ondrel-cli says on standard error, and how it shows what was typed.
+// What the command-line programs say on standard error, and how they show what was typed.
 #pragma once
 
 #include <stdio.h>

@@ -1,5 +1,5 @@
-// ondrel-cli's messages on standard error.
-#include "cli/messages.h"
+// The command-line programs' messages on standard error.
+#include "console/messages.h"
 
 #include <string.h>
 

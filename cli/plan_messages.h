@@ -1,0 +1,14 @@
+// The plan's findings in ondrel-cli's words: each subject as the option (and
+// the value or file) that gave it.
+#pragma once
+
+#include <stdio.h>
+
+#include "cli/request.h"
+#include "core/plan/plan.h"
+
+// The warnings, then the fatal finding as a usage error, each a line on err.
+void SayFindings(const Request &request, const Plan &plan, FILE *err);
+
+// Why the result is out of range, without the program's name, into text.
+void WriteResultReason(const Finding &finding, char *text, int size);
