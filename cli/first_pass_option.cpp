@@ -41,41 +41,13 @@ static void RefusalText(const FirstPass &log, char *text, int size)
     }
 }
 
-// The file's bytes, with a 0 after them, on the heap; 0 when it cannot be
-// read (why, in reason).
-static char *ReadWhole(const char *path, unsigned long long bytes, char *reason, int size)
-{
-    OpenedFile file;
-    if (!OpenFile(path, &file)) {
-        snprintf(reason, size, "%s", strerror(file.error));
-        return 0;
-    }
-    char *text = bytes < 0x7fffffffULL ? (char *)malloc((size_t)bytes + 1) : 0;
-    long got = 0;
-    while (text && (unsigned long long)got < bytes) {
-        long n = ReadFileAt(&file, (unsigned long long)got, (unsigned char *)text + got,
-                            (long)(bytes - got));
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    fclose(file.file);
-    if (!text || (unsigned long long)got != bytes) {
-        snprintf(reason, size, "%s", text ? strerror(file.error) : "too large to read");
-        free(text);
-        return 0;
-    }
-    text[got] = '\0';
-    return text;
-}
-
 bool ReadFirstPassOption(Request *request, FILE *err)
 {
     if (request->container < 0)
         return true; // refused with the other options that need --container
     const char *path = request->firstPassPath;
     char reason[160];
-    char *text = ReadWhole(path, request->firstPassBytes, reason, sizeof reason);
+    char *text = ReadWholeFile(path, request->firstPassBytes, reason, sizeof reason);
     if (!text) {
         FileError(err, "--first-pass", path, reason);
         return false;

@@ -1,8 +1,8 @@
 #include "cli/plan_messages.h"
 
-#include <math.h>
 #include <string.h>
 
+#include "console/finding_words.h"
 #include "console/messages.h"
 #include "core/containers/chapter_list.h"
 #include "source/probe.h"
@@ -12,14 +12,6 @@ static const char *Dashed(int option, char name[32])
 {
     snprintf(name, 32, "--%s", OptionName(option));
     return name;
-}
-
-// H:MM:SS.s, to a tenth of a second; in doubles, for lengths of any size.
-static void WriteLength(double seconds, char *text, int size)
-{
-    double tenths = floor(seconds * 10 + 0.5);
-    snprintf(text, size, "%.0f:%02.0f:%02.0f.%.0f", floor(tenths / 36000),
-             fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
 }
 
 // "--a-file lasts 0:00:30.0, the video 1:30:00.0", with what names the stream.
@@ -147,9 +139,8 @@ static void SayRefusal(const Request &request, const Finding &f, FILE *err)
         break;
     }
     case FIND_COPY_REFUSED: {
-        const SourceStream &s = request.source->streams[request.kept[i]];
-        snprintf(reason, sizeof reason, "%s's %s takes no %s %s: stream %d",
-                 MUXER_NAMES[request.muxer], container, s.codec, SOURCE_KIND_NAMES[s.kind], s.index);
+        WriteCopyRefusal(request.container, request.muxer, request.source->streams[request.kept[i]],
+                         reason, sizeof reason);
         OptionError(err, OPT_KEEP, reason, 0);
         break;
     }
@@ -196,46 +187,5 @@ void SayFindings(const Request &request, const Plan &plan, FILE *err)
             SayOfGroup(request, f.subject.index, f.text, true, err);
         else if (f.kind == FIND_LENGTH_DIFFERS)
             SayLength(request, f, err);
-    }
-}
-
-void WriteResultReason(const Finding &f, char *text, int size)
-{
-    char needed[FIELD_TEXT_SIZE], target[FIELD_TEXT_SIZE];
-    switch (f.kind) {
-    case FIND_LENGTH_ZERO:
-        snprintf(text, size, "the length is zero");
-        break;
-    case FIND_FPS_ZERO:
-        snprintf(text, size, "the frame rate is zero");
-        break;
-    case FIND_LENGTH_NEGATIVE:
-        snprintf(text, size, "the length is negative");
-        break;
-    case FIND_DIVISOR_ZERO:
-        snprintf(text, size, "the divisor is zero");
-        break;
-    case FIND_INTERLEAVE_ZERO:
-        snprintf(text, size, "audio %c has tracks and an interleave of zero", "AB"[f.subject.index]);
-        break;
-    case FIND_SIZE_NOT_FINITE:
-        snprintf(text, size, "the target size is not finite");
-        break;
-    case FIND_RATE_NOT_FINITE:
-        snprintf(text, size, "the bit rate is not finite");
-        break;
-    case FIND_STREAMS_EXCEED_TARGET:
-        // Named by what they are: the groups' audio, the other streams, or
-        // the overhead alone.
-        WriteNumber(f.number[0], 3, needed, sizeof needed);
-        WriteNumber(f.number[1], 3, target, sizeof target);
-        snprintf(text, size, "%s (%s KB) exceed%s the target (%s KB)",
-                 f.number[3] != 0   ? "the streams and overhead"
-                 : f.number[2] != 0 ? "the audio and overhead"
-                                    : "the overhead",
-                 needed, f.number[3] == 0 && f.number[2] == 0 ? "s" : "", target);
-        break;
-    default:
-        snprintf(text, size, "the bit rate is above %.0f kbps", f.number[0]);
     }
 }

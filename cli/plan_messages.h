@@ -9,6 +9,3 @@
 
 // The warnings, then the fatal finding as a usage error, each a line on err.
 void SayFindings(const Request &request, const Plan &plan, FILE *err);
-
-// Why the result is out of range, without the program's name, into text.
-void WriteResultReason(const Finding &finding, char *text, int size);

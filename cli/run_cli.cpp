@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "cli/plan_messages.h"
+#include "console/finding_words.h"
 #include "cli/request.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
@@ -130,7 +131,7 @@ static void FillPlanRequest(const Request &request, const Inputs &in, PlanReques
     for (int i = 0; i < request.fileCount; ++i) {
         const AddedFile &file = request.file[i];
         p->file[i] = {file.path, file.isSubtitle ? 0 : &file.audio,
-                      file.isSubtitle ? &file.subtitle : 0};
+                      file.isSubtitle ? &file.subtitle : 0, 0};
     }
     p->attachedCount = request.attachedCount;
     for (int i = 0; i < request.attachedCount; ++i)

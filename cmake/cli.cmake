@@ -44,7 +44,7 @@ function(add_ondrel_cli)
   cmake_parse_arguments(CLI "" "" "LIBRARIES;LINK_OPTIONS" ${ARGN})
   add_source_probe()
   # What ondrel-cli and ondrel-fit share: their messages and file reading.
-  add_library(console STATIC console/messages.cpp console/files.cpp)
+  add_library(console STATIC console/messages.cpp console/files.cpp console/finding_words.cpp)
   target_include_directories(console PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(console PUBLIC ${CLI_LIBRARIES})
   target_compile_options(console PRIVATE -fno-exceptions -fno-rtti)

@@ -8,7 +8,7 @@ endif()
 
 add_library(fit_core STATIC fit/fit_options.cpp fit/plan.cpp fit/rate_steps.cpp
   fit/ffmpeg_child.cpp fit/stop_signals.cpp fit/temporaries.cpp fit/run_fit.cpp)
-target_link_libraries(fit_core PUBLIC cli_core)
+target_link_libraries(fit_core PUBLIC console source_probe)
 target_compile_options(fit_core PRIVATE -fno-exceptions -fno-rtti)
 
 add_executable(ondrel-fit fit/main.cpp)
@@ -23,7 +23,8 @@ install(FILES ${CMAKE_BINARY_DIR}/ondrel-fit.1 DESTINATION ${CMAKE_INSTALL_MANDI
 if(NOT ONDREL_BUILD_TESTS)
   return()
 endif()
-add_executable(fit_tests tests/fit/rate_steps_test.cpp tests/fit/encode_recipe_test.cpp)
+add_executable(fit_tests tests/fit/rate_steps_test.cpp tests/fit/encode_recipe_test.cpp
+  tests/fit/fit_plan_test.cpp)
 target_link_libraries(fit_tests PRIVATE fit_core GTest::gtest_main)
 add_test(NAME fit_tests COMMAND fit_tests)
 

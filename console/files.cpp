@@ -1,6 +1,7 @@
 #include "console/files.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 
 // Reads at offset; a failure keeps the system's error number.
@@ -100,3 +101,29 @@ long ReadFileAt(void *opened, unsigned long long offset, unsigned char *buffer, 
     return ReadAt(file, fseeko(file->file, (off_t)offset, SEEK_SET) == 0, buffer, count);
 }
 #endif
+
+char *ReadWholeFile(const char *path, unsigned long long bytes, char *reason, int size)
+{
+    OpenedFile file;
+    if (!OpenFile(path, &file)) {
+        snprintf(reason, size, "%s", strerror(file.error));
+        return 0;
+    }
+    char *text = bytes < 0x7fffffffULL ? (char *)malloc((size_t)bytes + 1) : 0;
+    long got = 0;
+    while (text && (unsigned long long)got < bytes) {
+        long n = ReadFileAt(&file, (unsigned long long)got, (unsigned char *)text + got,
+                            (long)(bytes - got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    fclose(file.file);
+    if (!text || (unsigned long long)got != bytes) {
+        snprintf(reason, size, "%s", text ? strerror(file.error) : "too large to read");
+        free(text);
+        return 0;
+    }
+    text[got] = '\0';
+    return text;
+}

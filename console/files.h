@@ -23,3 +23,7 @@ bool OpenFile(const char *path, OpenedFile *opened);
 // Reads up to count bytes at offset of an OpenedFile; how many it read, or -1
 // when reading failed.
 long ReadFileAt(void *opened, unsigned long long offset, unsigned char *buffer, long count);
+
+// The file's bytes, with a 0 after them, on the heap; 0 when it cannot be
+// read (why, in reason).
+char *ReadWholeFile(const char *path, unsigned long long bytes, char *reason, int size);

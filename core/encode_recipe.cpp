@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/containers/attached_file.h"
+#include "core/containers/copied_codecs.h"
+
 const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS] = {"avi", "matroska", "mp4", "webm"};
 
 const char *const VIDEO_ENCODER_NAMES[] = {"libx264", "libx265", 0, 0};
@@ -87,58 +90,87 @@ static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
     }
 }
 
-// ffmpeg's -map arguments of the kept streams, in the order of the
-// choices; whether any of them may be a subtitle.
-static bool AddKeptMaps(const char *keep, CommandLine *line)
+void RecipeStreams(const PlanRequest &request, const Plan &plan, EncodeRecipe *recipe)
 {
-    bool subtitles = false;
-    for (const char *choice = keep; *choice;) {
-        int length = (int)strcspn(choice, ",");
-        const char *colon = (const char *)memchr(choice, ':', length);
-        int kindLength = colon ? (int)(colon - choice) : length;
-        if (kindLength == 3 && strncmp(choice, "all", 3) == 0) {
-            // Each kind that is there: the file may hold none of one.
-            Add(line, "-map"), Add(line, "0:a?");
-            Add(line, "-map"), Add(line, "0:s?");
-            Add(line, "-map"), Add(line, "0:t?");
-            subtitles = true;
-        } else if (!colon) {
-            Add(line, "-map"), Add(line, "0:%.*s", length, choice);
+    recipe->streamCount = 0;
+    recipe->subtitleCodec = "copy";
+    for (int i = 0; i < plan.streamCount; ++i) {
+        const PlannedStream &planned = plan.stream[i];
+        RecipeStream stream = {planned.kind, -1, 0, 0};
+        if (planned.origin == FROM_KEPT) {
+            const SourceStream &s = request.source->streams[request.kept[planned.index]];
+            stream.index = s.index;
+            if (CopiedForm((ContainerKind)request.container, request.muxer, planned.kind, s.codec) ==
+                COPY_AS_MOV_TEXT)
+                recipe->subtitleCodec = "mov_text";
+        } else if (planned.origin == FROM_FILE) {
+            stream.path = request.file[planned.index].path;
+            if (planned.kind == STREAM_SUBTITLE && request.container == CONTAINER_MP4)
+                recipe->subtitleCodec = "mov_text";
+        } else if (planned.origin == FROM_ATTACHMENT) {
+            stream.path = request.attached[planned.index].path;
+            stream.mimeType = AttachmentMimeType(AttachedFileName(stream.path));
         } else {
-            const char *which = colon + 1;
-            int whichLength = length - kindLength - 1;
-            bool number = whichLength > 0 && strspn(which, "0123456789") >= (size_t)whichLength;
-            Add(line, "-map");
-            Add(line, number ? "0:%.*s:%.*s" : "0:%.*s:m:language:%.*s", kindLength, choice,
-                whichLength, which);
+            continue; // a track by its rate alone has no file to map
         }
-        subtitles = subtitles || choice[0] == 's';
-        choice += length + (choice[length] == ',');
+        recipe->stream[recipe->streamCount++] = stream;
     }
-    return subtitles;
+}
+
+// The inputs after the source and the maps of every stream.
+static void AddMaps(const EncodeRecipe &recipe, CommandLine *line)
+{
+    for (int i = 0; i < recipe.streamCount; ++i)
+        if (recipe.stream[i].index < 0 && recipe.stream[i].kind != STREAM_ATTACHMENT)
+            Add(line, "-i"), Add(line, "%s", recipe.stream[i].path);
+    Add(line, "-map"), Add(line, "0:v:0");
+    int input = 0;
+    for (int i = 0; i < recipe.streamCount; ++i) {
+        const RecipeStream &stream = recipe.stream[i];
+        if (stream.index >= 0)
+            Add(line, "-map"), Add(line, "0:%d", stream.index);
+        else if (stream.kind != STREAM_ATTACHMENT)
+            Add(line, "-map"), Add(line, "%d:0", ++input);
+    }
+}
+
+// The codecs the streams are copied with, and the files attached.
+static void AddCopies(const EncodeRecipe &recipe, CommandLine *line)
+{
+    bool audio = false, subtitles = false;
+    for (int i = 0; i < recipe.streamCount; ++i) {
+        audio = audio || recipe.stream[i].kind == STREAM_AUDIO;
+        subtitles = subtitles || recipe.stream[i].kind == STREAM_SUBTITLE;
+    }
+    if (audio)
+        Add(line, "-c:a"), Add(line, "copy");
+    if (subtitles)
+        Add(line, "-c:s"), Add(line, "%s", recipe.subtitleCodec);
+    // A file attached is given its type: ffmpeg finds none itself.
+    int attachment = 0;
+    for (int i = 0; i < recipe.streamCount; ++i)
+        attachment += recipe.stream[i].kind == STREAM_ATTACHMENT && recipe.stream[i].index >= 0;
+    for (int i = 0; i < recipe.streamCount; ++i)
+        if (recipe.stream[i].kind == STREAM_ATTACHMENT && recipe.stream[i].index < 0) {
+            Add(line, "-attach"), Add(line, "%s", recipe.stream[i].path);
+            Add(line, "-metadata:s:t:%d", attachment++);
+            Add(line, "mimetype=%s", recipe.stream[i].mimeType);
+        }
 }
 
 bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Start(line);
     Add(line, "-i"), Add(line, "%s", recipe.source);
-    bool audioFile = pass == 2 && recipe.audioFile;
-    if (audioFile)
-        Add(line, "-i"), Add(line, "%s", recipe.audioFile);
-    Add(line, "-map"), Add(line, "0:v:0");
-    bool subtitles = pass == 2 && recipe.keep && AddKeptMaps(recipe.keep, line);
-    if (audioFile)
-        Add(line, "-map"), Add(line, "1:a:0");
-    AddVideo(recipe, pass, line);
     if (pass == 1) {
+        Add(line, "-map"), Add(line, "0:v:0");
+        AddVideo(recipe, pass, line);
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);
     }
-    if (recipe.keep || audioFile)
-        Add(line, "-c:a"), Add(line, "copy");
-    // MP4 holds text subtitles as mov_text alone.
-    if (subtitles)
-        Add(line, "-c:s"), Add(line, strcmp(recipe.muxer, "mp4") == 0 ? "mov_text" : "copy");
+    AddMaps(recipe, line);
+    AddVideo(recipe, pass, line);
+    AddCopies(recipe, line);
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);

@@ -1,12 +1,14 @@
 // The ffmpeg command lines of a two-pass encode that lands on a planned rate:
 // the new audio track, the first pass (statistics only) and the second pass
 // (the file; each corrective pass is another second pass from the same
-// statistics). Plain values in, arguments out: no file is touched, so the
-// web page shows the same lines as ondrel-fit runs.
+// statistics), its streams those of the plan. Plain values in, arguments
+// out: no file is touched, so the web page shows the same lines as
+// ondrel-fit runs.
 #pragma once
 
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
+#include "core/plan/plan.h"
 
 // ffmpeg's name of the output format of each container (ContainerKind).
 extern const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS];
@@ -28,6 +30,13 @@ struct BareAudioFormat {
 // By format name; 0 for none.
 const BareAudioFormat *BareAudioByFormat(const char *format);
 
+struct RecipeStream {
+    StreamKind kind;
+    int index;            // the source's stream, or -1 for a file
+    const char *path;     // a new track's file (its first stream) or an attachment
+    const char *mimeType; // an attachment's
+};
+
 struct EncodeRecipe {
     const char *source;
     const char *output;   // the file pass 2 writes
@@ -42,13 +51,17 @@ struct EncodeRecipe {
     // x264: the -passlogfile prefix; x265: its statistics file. Pass 1 writes
     // it, every later pass reads it.
     const char *stats;
-    // The source's streams that pass 2 copies as they are, as --keep names
-    // them (a, s, t, all; a:N, s:N; a:LANG, s:LANG; a list split by commas),
-    // or 0; and a new audio track encoded before, or 0.
-    const char *keep;
-    const char *audioFile;
     int kbps;             // the video's rate: libx264 and libx265 take whole kbps
+    // The streams of pass 2 besides the video, in the order of the file:
+    // the source's that it copies, by ffmpeg's index (0:N), and the files of
+    // new tracks and attachments, each once.
+    int streamCount;
+    RecipeStream stream[2 + MAX_STREAMS];
+    const char *subtitleCodec; // what subtitles are copied as: copy, or mov_text
 };
+
+// The plan's streams into the recipe: every stream it counts.
+void RecipeStreams(const PlanRequest &request, const Plan &plan, EncodeRecipe *recipe);
 
 // One command line: ffmpeg's arguments after its name, pointing into text.
 const int COMMAND_ARGUMENTS_MAX = 64;

@@ -127,6 +127,7 @@ struct Workspace {
     char stats[PATH_MAX];  // the first pass's statistics, as the encoder is told them
     char firstPassLog[PATH_MAX]; // the log of them that the plan reads
     char keep[16];         // the kept audio stream, as --keep names it
+    const char *keptList;  // the streams kept, as --keep names them, or 0
     char audio[PATH_MAX];  // the new audio track, encoded before pass 1
 };
 
@@ -158,10 +159,10 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
                : FIT_FILE_TROUBLE;
 }
 
-// The audio of the file, into the recipe, and the bare stream that the plan
-// counts (encoded first when new: its real frames, not the rate asked for).
+// The audio of the file, and the bare stream that the plan counts (encoded
+// first when new: its real frames, not the rate asked for).
 static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Workspace *work,
-                        EncodeRecipe *recipe, FfmpegRun *run)
+                        FfmpegRun *run)
 {
     int n = request.audioFrom >= 0 ? request.audioFrom : 0;
     int row = AudioStream(source, n);
@@ -170,7 +171,7 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
                 request.addAudio ? "--add-audio" : "--audio-from", n);
         return FIT_USAGE;
     }
-    recipe->keep = request.keep;
+    work->keptList = request.keep;
     if (!request.addAudio) {
         // By default the audio stream is kept when the container takes it.
         bool taken = row >= 0 && CopiedForm((ContainerKind)request.container, MUXER_FFMPEG,
@@ -181,7 +182,7 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
                     CONTAINER_NAMES[request.container]);
         if (taken && !request.keep) {
             snprintf(work->keep, sizeof work->keep, "a:%d", n);
-            recipe->keep = work->keep;
+            work->keptList = work->keep;
         }
         return FIT_FITS;
     }
@@ -190,7 +191,6 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
     // A dry run's new track, like its statistics, is named where the user runs it.
     if (!JoinPath(work->audio, request.dryRun ? "." : work->folder, name))
         return FIT_FILE_TROUBLE;
-    recipe->audioFile = work->audio;
     // A dry run plans new audio from its rate alone.
     if (request.dryRun)
         return FIT_FITS;
@@ -217,7 +217,7 @@ static void NameWith(const char *output, const char *word, char *path, int size)
     snprintf(path, size, "%.*s.%s%s", (int)(dot - output), output, word, dot);
 }
 
-static void PrintTable(const MeasuredPass passes[], int count, const Plan &plan,
+static void PrintTable(const MeasuredPass passes[], int count, const FitPlan &plan,
                        double tolerance, int kept)
 {
     printf("pass   kbps         bytes      miss\n");
@@ -231,7 +231,7 @@ static void PrintTable(const MeasuredPass passes[], int count, const Plan &plan,
 
 // The passes from pass 2 on; the largest file at or under the target is
 // kept, else the smallest over it.
-static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe *recipe,
+static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRecipe *recipe,
                        FfmpegRun *run)
 {
     FitWindow window = {plan.target, FitTolerance(plan.target, plan.seconds), plan.fixedBytes};
@@ -308,7 +308,7 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, EncodeRecipe
     return FIT_MISSES;
 }
 
-static void PrintDryRun(const FitRequest &request, const Workspace &work, const Plan &plan,
+static void PrintDryRun(const FitRequest &request, const Workspace &work, const FitPlan &plan,
                         const EncodeRecipe &recipe)
 {
     printf("# %d kbps: the plan's %.3f kbps, in the whole kbps the encoder takes\n",
@@ -334,6 +334,7 @@ static int Fit(const FitRequest &request)
     int status = CheckPaths(request);
     if (status != FIT_FITS)
         return status;
+    // The source is read once: every plan of the run is made from it.
     static SourceInfo source;
     if (!ProbeSource(request.source, &source, 0, 0)) {
         PathError("SOURCE", request.source, source.error);
@@ -343,11 +344,11 @@ static int Fit(const FitRequest &request)
         PathError("SOURCE", request.source, "holds no video stream");
         return FIT_FILE_TROUBLE;
     }
-    // The plan's own checks of the options, before a new track's encode: a
-    // kept track is only read out before the plan.
-    Plan plan;
-    PlanFiles estimate = {0, request.addAudio, request.keep, 0};
-    if (request.addAudio && (status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS)
+    // The plan's own checks of the options, before any encode: a new track
+    // by the rate it asks for.
+    static FitPlan plan;
+    PlanFiles files = {request.keep, 0, 0, 0};
+    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
         return status;
@@ -358,25 +359,30 @@ static int Fit(const FitRequest &request)
     static FfmpegRun run;
     run.showProgress = !request.quiet && isatty(2);
     run.seconds = source.seconds;
-    EncodeRecipe recipe = {};
+    static EncodeRecipe recipe;
     recipe.source = request.source;
     recipe.muxer = FFMPEG_MUXER_NAMES[request.container];
     recipe.video = request.video;
     recipe.preset = request.preset;
     recipe.filters = request.filters;
-    recipe.bframes = atoi(request.bframes);
-    recipe.keyint = atoi(request.keyint);
     if (request.container == CONTAINER_AVI) {
         recipe.fpsNum = source.fpsNum;
         recipe.fpsDen = source.fpsDen;
     }
     recipe.stats = work.stats;
-    if ((status = PrepareAudio(request, source, &work, &recipe, &run)) != FIT_FITS)
+    if ((status = PrepareAudio(request, source, &work, &run)) != FIT_FITS)
         return status;
-    const char *audioFile = request.addAudio && !request.dryRun ? work.audio : 0;
-    PlanFiles files = {audioFile, audioFile ? 0 : request.addAudio, recipe.keep, 0};
-    if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
+    // A dry run plans new audio from its rate alone.
+    static AudioStreamInfo audio;
+    bool encoded = request.addAudio && !request.dryRun;
+    if (encoded && !ReadNewAudio(work.audio, &audio, stderr))
+        return FIT_FILE_TROUBLE;
+    files = {work.keptList, request.addAudio ? work.audio : 0, encoded ? &audio : 0, 0};
+    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
+    RecipeStreams(plan.request, plan.plan, &recipe);
+    recipe.bframes = plan.bframes;
+    recipe.keyint = plan.keyint;
     recipe.kbps = (int)floor(plan.kbps);
     if (request.dryRun) {
         recipe.output = request.output;
@@ -392,8 +398,9 @@ static int Fit(const FitRequest &request)
         return status;
     // Pass 2's rate from the frames as pass 1 placed them.
     files.firstPass = work.firstPassLog;
-    if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
+    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
+    RecipeStreams(plan.request, plan.plan, &recipe);
     return EncodeToFit(request, plan, &recipe, &run);
 }
 

@@ -128,6 +128,18 @@ static StreamSettings FileAudioStream(const ContainerRecord &record, const Audio
     return stream;
 }
 
+// A new track by its rate or its payload.
+static StreamSettings RatedStream(const PlanAddedAudio &added)
+{
+    StreamSettings stream = {};
+    stream.kind = STREAM_AUDIO;
+    stream.format = added.format;
+    stream.kbps = added.payloadBytes > 0 ? 0 : added.kbps;
+    stream.payloadBytes = added.payloadBytes;
+    stream.sampleRate = added.sampleRate;
+    return stream;
+}
+
 // One more stream besides the video: false past MAX_STREAMS.
 static bool Count(Plan *plan, double *streams, double more, SubjectKind subject, int index)
 {
@@ -187,13 +199,7 @@ static bool CheckContainer(const PlanRequest &request, const ContainerRecord &re
         if (!Count(plan, &streams, 1, SUBJECT_ADDED, i) ||
             !CheckFormat(plan, record, added.format, added.sampleRate, false, SUBJECT_ADDED, i))
             return false;
-        StreamSettings &stream = settings.addedStream[settings.added++];
-        stream = {};
-        stream.kind = STREAM_AUDIO;
-        stream.format = added.format;
-        stream.kbps = added.payloadBytes > 0 ? 0 : added.kbps;
-        stream.payloadBytes = added.payloadBytes;
-        stream.sampleRate = added.sampleRate;
+        settings.addedStream[settings.added++] = RatedStream(added);
         Note(plan, FROM_ADDED, i, STREAM_AUDIO, 1);
     }
     for (int k = 0; k < request.keptCount; ++k) {
@@ -216,6 +222,14 @@ static bool CheckContainer(const PlanRequest &request, const ContainerRecord &re
             settings.addedStream[settings.added++] =
                 AddedSubtitleStream(*file.subtitle, record.container, record.muxer);
             Note(plan, FROM_FILE, f, STREAM_SUBTITLE, 1);
+            continue;
+        }
+        if (file.toMake) {
+            const PlanAddedAudio &added = *file.toMake;
+            if (!CheckFormat(plan, record, added.format, added.sampleRate, false, SUBJECT_FILE, f))
+                return false;
+            settings.addedStream[settings.added++] = RatedStream(added);
+            Note(plan, FROM_FILE, f, STREAM_AUDIO, 1);
             continue;
         }
         const AudioStreamInfo &audio = *file.audio;

@@ -31,11 +31,14 @@ struct PlanAddedAudio {
     double sampleRate;
 };
 
-// A stream from a file of its own: an audio stream or a subtitle track.
+// A stream from a file of its own: an audio stream or a subtitle track, or
+// a new track whose file is made before the encode, planned by its rate
+// until then.
 struct PlanAddedFile {
     const char *path;
-    const AudioStreamInfo *audio;  // one of the two
+    const AudioStreamInfo *audio;  // one of the three
     const SubtitleTrack *subtitle;
+    const PlanAddedAudio *toMake;
 };
 
 // A file attached (a font): its path, whose base name it is stored under.
