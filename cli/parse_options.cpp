@@ -50,7 +50,7 @@ struct OptionRow {
     const char *help;
 };
 
-static const OptionRow OPTIONS[OPT_COUNT] = {
+static const OptionRow OPTIONS[] = {
     {IDC_SIZE_PRESET, 0, 0, VALUE_TARGET_SIZE, "SIZE",
      "target size: a preset by its text or label (1 CD,\n"
      "2 CD, D5, D5/2 ... D5/6), a NUMBER of KB, or a\n"
@@ -135,6 +135,7 @@ static const OptionRow OPTIONS[OPT_COUNT] = {
     {0, "help", 'h', VALUE_NONE, 0, "print this help"},
     {0, "version", 'V', VALUE_NONE, 0, "print the version"},
 };
+static_assert(RowCount(OPTIONS) == OPT_COUNT, "a row each");
 
 // Options that set one thing from two sources; any two options of different
 // sets in one row conflict. -1 ends a set, -2 a row.

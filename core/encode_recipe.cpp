@@ -9,29 +9,32 @@
 #include "core/containers/attached_file.h"
 #include "core/containers/copied_codecs.h"
 
-const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS] = {"avi", "matroska", "mp4", "webm"};
+// The bare streams that the audio frame reader counts, by format index:
+// MP3-VBR is encoded as mp3-cbr is, at a rate.
+static const BareAudioFormat MP3 = {FORMAT_MP3_CBR, "libmp3lame", "mp3", "mp3"};
+static const BareAudioFormat AC3 = {FORMAT_AC3, "ac3", "ac3", "ac3"};
+static const BareAudioFormat AAC = {FORMAT_AAC, "aac", "adts", "aac"};
+static const BareAudioFormat EAC3 = {FORMAT_EAC3, "eac3", "eac3", "eac3"};
+static const BareAudioFormat OPUS = {FORMAT_OPUS, "libopus", "ogg", "opus"};
+static const BareAudioFormat FLAC = {FORMAT_FLAC, "flac", "flac", "flac"};
+static const BareAudioFormat *const BARE_AUDIO[] = {&MP3, 0, &AC3, &AAC, &EAC3, &OPUS, &FLAC};
+static_assert(RowCount(BARE_AUDIO) == CONTAINER_FORMAT_COUNT, "a row per format");
 
-const char *const VIDEO_ENCODER_NAMES[] = {"libx264", "libx265", 0, 0};
-static_assert(sizeof VIDEO_ENCODER_NAMES / sizeof VIDEO_ENCODER_NAMES[0] == VIDEO_FORMAT_COUNT,
-              "a row per video format");
+const BareAudioFormat *BareAudioOf(int format) { return BARE_AUDIO[format]; }
 
-// The bare streams that the audio frame reader counts.
-static const BareAudioFormat BARE_AUDIO[] = {
-    {"aac", "aac", "adts", "aac"},
-    {"ac3", "ac3", "ac3", "ac3"},
-    {"eac3", "eac3", "eac3", "eac3"},
-    {"mp3-cbr", "libmp3lame", "mp3", "mp3"},
-    {"opus", "libopus", "ogg", "opus"},
-    {"flac", "flac", "flac", "flac"},
-};
+// libx264 takes ffmpeg's own options for its structure and its pass.
+static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line);
+// libx265 ignores ffmpeg's -pass: its own parameters name the pass.
+static void X265Pass(const EncodeRecipe &recipe, int pass, CommandLine *line);
 
-const BareAudioFormat *BareAudioByFormat(const char *format)
-{
-    for (const BareAudioFormat &bare : BARE_AUDIO)
-        if (strcmp(bare.format, format) == 0)
-            return &bare;
-    return 0;
-}
+// ffmpeg names libx264's log after the prefix it is given; libx265 takes
+// the file's own name.
+static const VideoEncoder X264 = {"libx264", "x264", "x264-0.log", X264Pass};
+static const VideoEncoder X265 = {"libx265", "x265.log", "x265.log", X265Pass};
+static const VideoEncoder *const ENCODERS[] = {&X264, &X265, 0, 0};
+static_assert(RowCount(ENCODERS) == VIDEO_FORMAT_COUNT, "a row per video format");
+
+const VideoEncoder *EncoderOf(int video) { return ENCODERS[video]; }
 
 // Appends one argument, formatted; a line that runs out of room stays full,
 // and Complete says so.
@@ -69,44 +72,51 @@ static void AddOutput(CommandLine *line, const char *path)
     Add(line, "%s%s", path[0] == '-' && path[1] ? "file:" : "", path);
 }
 
+static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
+{
+    Add(line, "-bf"), Add(line, "%d", recipe.bframes);
+    Add(line, "-g"), Add(line, "%d", recipe.keyint);
+    Add(line, "-pass"), Add(line, "%d", pass);
+    Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
+}
+
+static void X265Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
+{
+    Add(line, "-x265-params");
+    Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, recipe.stats, recipe.bframes,
+        recipe.keyint);
+}
+
 // The video encoder with its rate, structure and pass.
 static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
+    const VideoEncoder &encoder = *EncoderOf(recipe.video);
     if (recipe.filters)
         Add(line, "-vf"), Add(line, "%s", recipe.filters);
-    Add(line, "-c:v"), Add(line, "%s", VIDEO_ENCODER_NAMES[recipe.video]);
+    Add(line, "-c:v"), Add(line, "%s", encoder.ffmpegName);
     Add(line, "-preset"), Add(line, "%s", recipe.preset);
     Add(line, "-b:v"), Add(line, "%dk", recipe.kbps);
-    if (recipe.video == VIDEO_H264) {
-        Add(line, "-bf"), Add(line, "%d", recipe.bframes);
-        Add(line, "-g"), Add(line, "%d", recipe.keyint);
-        Add(line, "-pass"), Add(line, "%d", pass);
-        Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
-    } else {
-        // libx265 ignores ffmpeg's -pass: its own parameters name the pass.
-        Add(line, "-x265-params");
-        Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, recipe.stats, recipe.bframes,
-            recipe.keyint);
-    }
+    encoder.passArguments(recipe, pass, line);
 }
 
 void RecipeStreams(const PlanRequest &request, const Plan &plan, EncodeRecipe *recipe)
 {
+    const ContainerRecord &record =
+        *FindContainer((ContainerKind)request.container, request.muxer);
+    recipe->muxer = record.ffmpegMuxer;
     recipe->streamCount = 0;
-    recipe->subtitleCodec = "copy";
     for (int i = 0; i < plan.streamCount; ++i) {
         const PlannedStream &planned = plan.stream[i];
-        RecipeStream stream = {planned.kind, -1, 0, 0};
+        RecipeStream stream = {planned.kind, -1, 0, 0, "copy"};
         if (planned.origin == FROM_KEPT) {
             const SourceStream &s = request.source->streams[request.kept[planned.index]];
             stream.index = s.index;
-            if (CopiedForm((ContainerKind)request.container, request.muxer, planned.kind, s.codec) ==
-                COPY_AS_MOV_TEXT)
-                recipe->subtitleCodec = "mov_text";
+            if (CopiedForm(record, planned.kind, s.codec) == COPY_AS_MOV_TEXT)
+                stream.codec = record.subtitleCodec;
         } else if (planned.origin == FROM_FILE) {
             stream.path = request.file[planned.index].path;
-            if (planned.kind == STREAM_SUBTITLE && request.container == CONTAINER_MP4)
-                recipe->subtitleCodec = "mov_text";
+            if (planned.kind == STREAM_SUBTITLE)
+                stream.codec = record.subtitleCodec;
         } else if (planned.origin == FROM_ATTACHMENT) {
             stream.path = request.attached[planned.index].path;
             stream.mimeType = AttachmentMimeType(AttachedFileName(stream.path));
@@ -137,15 +147,28 @@ static void AddMaps(const EncodeRecipe &recipe, CommandLine *line)
 // The codecs the streams are copied with, and the files attached.
 static void AddCopies(const EncodeRecipe &recipe, CommandLine *line)
 {
-    bool audio = false, subtitles = false;
+    bool audio = false, oneCodec = true;
+    const char *subtitles = 0;
     for (int i = 0; i < recipe.streamCount; ++i) {
-        audio = audio || recipe.stream[i].kind == STREAM_AUDIO;
-        subtitles = subtitles || recipe.stream[i].kind == STREAM_SUBTITLE;
+        const RecipeStream &stream = recipe.stream[i];
+        audio = audio || stream.kind == STREAM_AUDIO;
+        if (stream.kind != STREAM_SUBTITLE)
+            continue;
+        oneCodec = oneCodec && (!subtitles || strcmp(subtitles, stream.codec) == 0);
+        subtitles = stream.codec;
     }
     if (audio)
         Add(line, "-c:a"), Add(line, "copy");
-    if (subtitles)
-        Add(line, "-c:s"), Add(line, "%s", recipe.subtitleCodec);
+    // Subtitles converted beside others copied take a codec each.
+    for (int i = 0, s = 0; subtitles && i < recipe.streamCount; ++i)
+        if (recipe.stream[i].kind == STREAM_SUBTITLE && !(oneCodec && s > 0)) {
+            if (oneCodec)
+                Add(line, "-c:s");
+            else
+                Add(line, "-c:s:%d", s);
+            Add(line, "%s", recipe.stream[i].codec);
+            ++s;
+        }
     // A file attached is given its type: ffmpeg finds none itself.
     int attachment = 0;
     for (int i = 0; i < recipe.streamCount; ++i)

@@ -10,31 +10,41 @@
 #include "core/containers/container_settings.h"
 #include "core/plan/plan.h"
 
-// ffmpeg's name of the output format of each container (ContainerKind).
-extern const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS];
-
-// The encoder in ffmpeg of each video format (VIDEO_*) whose passes the
-// recipe knows: libx264's and libx265's; 0 for the others.
-extern const char *const VIDEO_ENCODER_NAMES[];
-
 // The audio formats that a new track is encoded into, a bare stream of its
-// own, by the container registry's format name ("aac"): ffmpeg's encoder,
-// the muxer of the bare stream and its file's extension.
+// own: ffmpeg's encoder, the muxer of the bare stream and its file's
+// extension.
 struct BareAudioFormat {
-    const char *format;
+    int format; // its index in the container registry's format names
     const char *encoder;
     const char *muxer;
     const char *extension;
 };
 
-// By format name; 0 for none.
-const BareAudioFormat *BareAudioByFormat(const char *format);
+// By format index; 0 for a format no new track is encoded into.
+const BareAudioFormat *BareAudioOf(int format);
+
+struct EncodeRecipe;
+struct CommandLine;
+
+// A video encoder whose two passes the recipe knows: its name in ffmpeg, the
+// statistics' name it is told and the log its first pass writes under that
+// name (which the plan reads), and its arguments for a pass.
+struct VideoEncoder {
+    const char *ffmpegName;
+    const char *statsName;
+    const char *logName;
+    void (*passArguments)(const EncodeRecipe &recipe, int pass, CommandLine *line);
+};
+
+// By video format (VIDEO_*): libx264's and libx265's; 0 for the others.
+const VideoEncoder *EncoderOf(int video);
 
 struct RecipeStream {
     StreamKind kind;
     int index;            // the source's stream, or -1 for a file
     const char *path;     // a new track's file (its first stream) or an attachment
     const char *mimeType; // an attachment's
+    const char *codec;    // a subtitle's: copy, or what it is converted to
 };
 
 struct EncodeRecipe {
@@ -57,10 +67,10 @@ struct EncodeRecipe {
     // new tracks and attachments, each once.
     int streamCount;
     RecipeStream stream[2 + MAX_STREAMS];
-    const char *subtitleCodec; // what subtitles are copied as: copy, or mov_text
 };
 
-// The plan's streams into the recipe: every stream it counts.
+// The plan's streams into the recipe, every stream it counts, and the
+// container's ffmpeg format.
 void RecipeStreams(const PlanRequest &request, const Plan &plan, EncodeRecipe *recipe);
 
 // One command line: ffmpeg's arguments after its name, pointing into text.

@@ -16,7 +16,7 @@ enum SourceStreamKind {
 };
 
 // "video", "audio", "subtitle", "attachment", "data".
-extern const char *const SOURCE_KIND_NAMES[SOURCE_KINDS];
+extern const char *const SOURCE_KIND_NAMES[];
 
 struct SourceStream {
     int index; // as ffmpeg numbers it (0:N)

@@ -92,9 +92,7 @@ static void ReadLength(const SourceInfo &source, const FirstPass *log, Inputs *i
 static PlanAddedAudio AddedAudio(const FitRequest &request)
 {
     PlanAddedAudio added = {};
-    for (int f = 0; f < CONTAINER_FORMAT_COUNT; ++f)
-        if (strcmp(FORMAT_NAMES[f], request.addedFormat->format) == 0)
-            added.format = f;
+    added.format = request.addedFormat->format;
     added.kbps = ReadNumber(request.addedKbps);
     added.sampleRate = ReadNumber(request.addedRate[0] ? request.addedRate : DEFAULT_SAMPLE_RATE);
     return added;

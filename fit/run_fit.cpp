@@ -150,11 +150,9 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
         logs = request.keepLogs;
     }
     work->audio[0] = '\0';
-    // ffmpeg names libx264's log after the prefix it is given; libx265 takes
-    // the file's own name.
-    bool x264 = request.video == VIDEO_H264;
-    return JoinPath(work->stats, logs, x264 ? "x264" : "x265.log") &&
-                   JoinPath(work->firstPassLog, logs, x264 ? "x264-0.log" : "x265.log")
+    const VideoEncoder &encoder = *EncoderOf(request.video);
+    return JoinPath(work->stats, logs, encoder.statsName) &&
+                   JoinPath(work->firstPassLog, logs, encoder.logName)
                ? FIT_FITS
                : FIT_FILE_TROUBLE;
 }
@@ -174,8 +172,8 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
     work->keptList = request.keep;
     if (!request.addAudio) {
         // By default the audio stream is kept when the container takes it.
-        bool taken = row >= 0 && CopiedForm((ContainerKind)request.container, MUXER_FFMPEG,
-                                            STREAM_AUDIO, source.streams[row].codec) != COPY_REFUSED;
+        const ContainerRecord &record = *FindContainer((ContainerKind)request.container, MUXER_FFMPEG);
+        bool taken = row >= 0 && CopiedForm(record, STREAM_AUDIO, source.streams[row].codec) != COPY_REFUSED;
         if (row >= 0 && !taken && !request.keep)
             fprintf(stderr, "ondrel-fit: note: the source's audio (%s) does not go into %s; "
                             "--add-audio encodes a track\n", source.streams[row].codec,
@@ -361,11 +359,10 @@ static int Fit(const FitRequest &request)
     run.seconds = source.seconds;
     static EncodeRecipe recipe;
     recipe.source = request.source;
-    recipe.muxer = FFMPEG_MUXER_NAMES[request.container];
     recipe.video = request.video;
     recipe.preset = request.preset;
     recipe.filters = request.filters;
-    if (request.container == CONTAINER_AVI) {
+    if (FindContainer((ContainerKind)request.container, MUXER_FFMPEG)->constantFrameRate) {
         recipe.fpsNum = source.fpsNum;
         recipe.fpsDen = source.fpsDen;
     }

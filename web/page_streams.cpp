@@ -15,15 +15,18 @@
 static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
 static_assert(RowCount(CONTAINER_LABELS) == CONTAINER_KINDS, "a label per container");
 
-const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC",
+const char *const FORMAT_LABELS[] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC",
                                                            "E-AC3",   "Opus",    "FLAC"};
+static_assert(RowCount(FORMAT_LABELS) == CONTAINER_FORMAT_COUNT, "a row each");
 
 const char *const VIDEO_FORMAT_LABELS[] = {"H.264", "HEVC", "VP9", "AV1"};
 static_assert(RowCount(VIDEO_FORMAT_LABELS) == VIDEO_FORMAT_COUNT, "a label per video format");
 
-const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS] = {"keyint", "bframes", "a-hz", "b-hz",
+const char *const PAGE_SETTING_NAMES[] = {"keyint", "bframes", "a-hz", "b-hz",
                                                        "chapters", "resolution"};
-const char *const TRACK_TEXT_NAMES[TRACK_TEXTS] = {"kbps", "kb", "hz"};
+static_assert(RowCount(PAGE_SETTING_NAMES) == PAGE_SETTINGS, "a row each");
+const char *const TRACK_TEXT_NAMES[] = {"kbps", "kb", "hz"};
+static_assert(RowCount(TRACK_TEXT_NAMES) == TRACK_TEXTS, "a row each");
 
 static const int ADDED_FORMAT = FORMAT_AAC;
 static const char ADDED_KBPS[] = "128";

@@ -26,7 +26,7 @@ void ChoiceLabel(int choice, char *text, int size);
 enum PageSetting { SETTING_KEYINT, SETTING_BFRAMES, SETTING_A_HZ, SETTING_B_HZ, SETTING_CHAPTERS,
                    SETTING_RESOLUTION,
                    PAGE_SETTINGS };
-extern const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS];
+extern const char *const PAGE_SETTING_NAMES[];
 // Whether the setting has a meaning with this choice: the resolution always,
 // the chapter count with a muxer that writes chapters, the rest with a muxer.
 bool SettingShown(int setting, int choice);
@@ -34,7 +34,7 @@ bool SettingShown(int setting, int choice);
 // A track added to the list: its format, kbps or KB (by the choice), and
 // sample rate.
 enum TrackText { TRACK_KBPS, TRACK_KB, TRACK_HZ, TRACK_TEXTS };
-extern const char *const TRACK_TEXT_NAMES[TRACK_TEXTS];
+extern const char *const TRACK_TEXT_NAMES[];
 struct PageTrack {
     int format;
     bool bySize;
@@ -73,7 +73,7 @@ void StartStreams(PageStreams *streams);
 // its model, every format of the registry with a muxer.
 int OfferedFormats(int choice);
 // "E-AC3": a format as the lists show it.
-extern const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT];
+extern const char *const FORMAT_LABELS[];
 
 // Adds a track as --add-audio's defaults give it (AAC at 128 kbps, 48000
 // Hz); false once the list is full. Removes the track at index i.

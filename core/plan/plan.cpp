@@ -96,7 +96,7 @@ static StreamSettings KeptStream(const ContainerRecord &record, const SourceInfo
     stream.seconds = s.seconds;
     if (stream.format == FORMAT_AAC && !record.formats[FORMAT_AAC].keepsAdts)
         stream.payloadBytes -= (double)s.adtsBytes;
-    CopyForm form = CopiedForm(record.container, record.muxer, stream.kind, s.codec);
+    CopyForm form = CopiedForm(record, stream.kind, s.codec);
     if (form == COPY_AS_MOV_TEXT) {
         stream.packets.count += (double)s.gaps + 1;
         stream.payloadBytes += MOV_TEXT_LENGTH_BYTES * stream.packets.count;
@@ -206,7 +206,7 @@ static bool CheckContainer(const PlanRequest &request, const ContainerRecord &re
         const SourceStream &s = request.source->streams[request.kept[k]];
         if (!Count(plan, &streams, 1, SUBJECT_KEPT, k))
             return false;
-        if (CopiedForm(record.container, record.muxer, KindOf(s), s.codec) == COPY_REFUSED)
+        if (CopiedForm(record, KindOf(s), s.codec) == COPY_REFUSED)
             return Refuse(plan, FIND_COPY_REFUSED, SUBJECT_KEPT, k, s.codec, s.index);
         settings.addedStream[settings.added++] = KeptStream(record, *request.source, s);
         Note(plan, FROM_KEPT, k, KindOf(s), 1);

@@ -35,7 +35,7 @@ EncodeRecipe Recipe()
     recipe.stats = "/tmp/s/x264";
     recipe.kbps = 1234;
     recipe.streamCount = 1;
-    recipe.stream[0] = {STREAM_AUDIO, 2, nullptr, nullptr};
+    recipe.stream[0] = {STREAM_AUDIO, 2, nullptr, nullptr, nullptr};
     return recipe;
 }
 
@@ -61,7 +61,7 @@ TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
     recipe.output = "out.mkv";
     recipe.fpsDen = 0;
     recipe.filters = "scale=480:-2";
-    recipe.stream[0] = {STREAM_AUDIO, -1, "/tmp/s/audio.aac", nullptr};
+    recipe.stream[0] = {STREAM_AUDIO, -1, "/tmp/s/audio.aac", nullptr, nullptr};
     CommandLine line;
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -i /tmp/s/audio.aac -map 0:v:0 -map 1:0 "
@@ -197,13 +197,13 @@ TEST(EncodeRecipe, FilesAndAttachmentsOfThePlan)
 TEST(EncodeRecipe, AudioEncoded)
 {
     CommandLine line;
-    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioByFormat("aac"), "128", "44100", "a.aac",
+    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioOf(FORMAT_AAC), "128", "44100", "a.aac",
                              &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:0 -c:a aac -b:a 128k -ar 44100 -f adts a.aac");
     // A file named like an option is named as a file.
-    ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioByFormat("opus"), "96", "", "-a.opus", &line));
+    ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioOf(FORMAT_OPUS), "96", "", "-a.opus", &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:2 -c:a libopus -b:a 96k -f ogg file:-a.opus");
-    EXPECT_EQ(BareAudioByFormat("dts"), nullptr);
+    EXPECT_EQ(BareAudioOf(FORMAT_MP3_VBR), nullptr);
 }
 
 // What the shell makes of the quoted line is the arguments themselves.
