@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cli/cli.h"
 #include "console/files.h"
 #include "console/messages.h"
 #include "core/field_text.h"
@@ -211,31 +210,6 @@ static bool ReadAddedFile(AddedFile *added, FILE *err)
     }
     WarnOfDamage(info, option, added->path, err);
     return true;
-}
-
-const char *WrittenContainers(MuxerKind muxer, char *text, int size)
-{
-    const char *written[CONTAINER_KINDS];
-    int count = 0;
-    for (int c = 0; c < CONTAINER_KINDS; ++c)
-        if (FindContainer((ContainerKind)c, muxer))
-            written[count++] = CONTAINER_NAMES[c];
-    return ListNames(written, 0, count, text, size);
-}
-
-const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size)
-{
-    const char *taking[CONTAINER_KINDS];
-    int count = 0;
-    for (int c = 0; c < CONTAINER_KINDS; ++c)
-        for (int m = 0; m < MUXER_KINDS; ++m) {
-            const ContainerRecord *record = FindContainer((ContainerKind)c, (MuxerKind)m);
-            if (record && record->*takes) {
-                taking[count++] = CONTAINER_NAMES[c];
-                break;
-            }
-        }
-    return ListNames(taking, 0, count, text, size);
 }
 
 bool CheckContainerOptions(Request *request, FILE *err)

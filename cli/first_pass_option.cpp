@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cli/cli.h"
 #include "console/files.h"
 #include "console/messages.h"
 #include "core/readers/first_pass_log.h"

@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include "cli/option_table.h"
+
 #include "core/containers/container_registry.h"
 #include "core/field_text.h"
 #include "core/containers/subtitle_track.h"
@@ -12,35 +14,6 @@
 
 struct SourceInfo;
 struct FirstPass;
-
-// The options, in the order --help lists them.
-enum OptionId {
-    OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
-    OPT_FRAMES, OPT_HOURS, OPT_MINUTES, OPT_SECONDS, OPT_DURATION, OPT_FPS,
-    OPT_RESOLUTION, OPT_SOURCE, OPT_STREAMS, OPT_KEEP,
-    OPT_A_TRACKS, OPT_A_FORMAT, OPT_A_INTERLEAVE, OPT_A_KBPS, OPT_A_KB, OPT_A_FILE,
-    OPT_A_SAMPLE_RATE,
-    OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
-    OPT_B_SAMPLE_RATE,
-    OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
-    OPT_CONTAINER, OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_FIRST_PASS, OPT_ADD_AUDIO,
-    OPT_ADD_FILE, OPT_ATTACH, OPT_CHAPTERS,
-    OPT_JSON, OPT_HELP, OPT_VERSION,
-    OPT_COUNT
-};
-
-// The options of audio group B follow group A's in the same order.
-const int AUDIO_OPTIONS = OPT_B_TRACKS - OPT_A_TRACKS;
-
-// Group g's (0 for A, 1 for B) option for one of group A's.
-inline int OptionForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIONS; }
-
-// The option's name, without "--".
-const char *OptionName(int option);
-// The identifier of the field the option fills, or 0.
-int OptionField(int option);
-// "ondrel-cli: --NAME: REASON", then ": 'VALUE'" when there is a value.
-void OptionError(FILE *err, int option, const char *reason, const char *value);
 
 // An --add-audio track: its format, and its kbps and sample rate as their
 // fields would hold them.
@@ -138,11 +111,6 @@ bool ReadFirstPassOption(Request *request, FILE *err);
 // audio and subtitle files, which the plan then checks. False after a usage
 // error.
 
-// The containers this muxer writes, as a sentence lists them ("mkv").
-const char *WrittenContainers(MuxerKind muxer, char *text, int size);
-// The containers that take attachments (or chapters) by any muxer, as a
-// sentence lists them ("mkv or mp4").
-const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size);
 bool CheckContainerOptions(Request *request, FILE *err);
 
 // The texts of the dialog's fields after a run, by control identifier.
@@ -150,10 +118,6 @@ struct FieldTexts {
     const char *(*text)(const void *context, int id);
     const void *context;
 };
-
-// A text as a JSON string, its quotes, backslashes and control characters
-// escaped.
-void PrintJsonString(const char *text, FILE *out);
 
 // Prints the result of the run: the bit rate text (the size text for
 // --bitrate), or with --json every field.

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "cli/json_writer.h"
 #include "console/messages.h"
 #include "core/typed_values.h"
 #include "source/probe.h"

@@ -48,8 +48,9 @@ function(add_ondrel_cli)
   target_include_directories(console PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(console PUBLIC ${CLI_LIBRARIES})
   target_compile_options(console PRIVATE -fno-exceptions -fno-rtti)
-  add_library(cli_core STATIC cli/parse_options.cpp
-    cli/run_cli.cpp cli/print_result.cpp cli/plan_messages.cpp
+  add_library(cli_core STATIC cli/parse_options.cpp cli/option_table.cpp
+    cli/abbreviations.cpp cli/value_readers.cpp
+    cli/run_cli.cpp cli/print_result.cpp cli/json_writer.cpp cli/plan_messages.cpp
     cli/container_options.cpp cli/source_options.cpp cli/keep_options.cpp
     cli/audio_file_library.cpp cli/first_pass_option.cpp)
   target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES} console source_probe)

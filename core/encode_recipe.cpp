@@ -105,26 +105,60 @@ void RecipeStreams(const PlanRequest &request, const Plan &plan, EncodeRecipe *r
         *FindContainer((ContainerKind)request.container, request.muxer);
     recipe->muxer = record.ffmpegMuxer;
     recipe->streamCount = 0;
+    recipe->complete = true;
+    int newTracks = 0;
     for (int i = 0; i < plan.streamCount; ++i) {
         const PlannedStream &planned = plan.stream[i];
-        RecipeStream stream = {planned.kind, -1, 0, 0, "copy"};
+        RecipeStream stream = {planned.kind, -1, 0, 0, "copy", false, {}, ""};
         if (planned.origin == FROM_KEPT) {
             const SourceStream &s = request.source->streams[request.kept[planned.index]];
             stream.index = s.index;
             if (CopiedForm(record, planned.kind, s.codec) == COPY_AS_MOV_TEXT)
                 stream.codec = record.subtitleCodec;
         } else if (planned.origin == FROM_FILE) {
-            stream.path = request.file[planned.index].path;
+            const PlanAddedFile &file = request.file[planned.index];
+            stream.path = file.path;
             if (planned.kind == STREAM_SUBTITLE)
                 stream.codec = record.subtitleCodec;
+            if (file.toMake)
+                stream.encoded = true, stream.track = *file.toMake;
         } else if (planned.origin == FROM_ATTACHMENT) {
             stream.path = request.attached[planned.index].path;
             stream.mimeType = AttachmentMimeType(AttachedFileName(stream.path));
         } else {
-            continue; // a track by its rate alone has no file to map
+            // New tracks by their rate, a group's each alike: encoded before.
+            stream.encoded = true;
+            if (planned.origin == FROM_ADDED) {
+                stream.track = request.added[planned.index];
+            } else {
+                int g = planned.index;
+                stream.track = {plan.inputs.audio[g].format, plan.results.audio[g].rate, 0,
+                                request.group[g].sampleRate};
+            }
+            // By its size: at the rate that fills it over the video's length.
+            if (stream.track.payloadBytes > 0)
+                stream.track.kbps = stream.track.payloadBytes * 8 / plan.results.T / 1000;
         }
-        recipe->stream[recipe->streamCount++] = stream;
+        for (int t = 0; t < planned.tracks && recipe->streamCount < 2 + MAX_STREAMS; ++t) {
+            if (stream.encoded) {
+                const BareAudioFormat *bare = BareAudioOf(stream.track.format);
+                recipe->complete = recipe->complete && bare;
+                if (!stream.path && bare && newTracks)
+                    snprintf(stream.name, sizeof stream.name, "./audio-%d.%s", newTracks + 1,
+                             bare->extension);
+                else if (!stream.path && bare)
+                    snprintf(stream.name, sizeof stream.name, "./audio.%s", bare->extension);
+                ++newTracks;
+            }
+            recipe->stream[recipe->streamCount++] = stream;
+        }
     }
+}
+
+// A stream's file: its path, or the name of a new track the recipe makes.
+static const char *FileOf(const RecipeStream &stream)
+{
+    return stream.path ? stream.path : stream.name;
 }
 
 // The inputs after the source and the maps of every stream.
@@ -132,7 +166,7 @@ static void AddMaps(const EncodeRecipe &recipe, CommandLine *line)
 {
     for (int i = 0; i < recipe.streamCount; ++i)
         if (recipe.stream[i].index < 0 && recipe.stream[i].kind != STREAM_ATTACHMENT)
-            Add(line, "-i"), Add(line, "%s", recipe.stream[i].path);
+            Add(line, "-i"), Add(line, "%s", FileOf(recipe.stream[i]));
     Add(line, "-map"), Add(line, "0:v:0");
     int input = 0;
     for (int i = 0; i < recipe.streamCount; ++i) {
@@ -199,6 +233,37 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
     AddOutput(line, recipe.output);
     return Complete(*line);
+}
+
+bool RecipeText(const EncodeRecipe &recipe, char *text, int size)
+{
+    int used = 0;
+    text[0] = '\0';
+    if (!recipe.complete)
+        return false;
+    CommandLine line;
+    for (int i = 0; i <= recipe.streamCount + 1 && used < size; ++i) {
+        bool complete;
+        if (i < recipe.streamCount) {
+            const RecipeStream &stream = recipe.stream[i];
+            if (!stream.encoded)
+                continue;
+            char kbps[32], rate[32];
+            snprintf(kbps, sizeof kbps, "%.15g", stream.track.kbps);
+            snprintf(rate, sizeof rate, "%.0f", stream.track.sampleRate);
+            complete = AudioCommand(recipe.source, recipe.audioFrom,
+                                    *BareAudioOf(stream.track.format), kbps, rate,
+                                    FileOf(stream), &line);
+        } else {
+            complete = PassCommand(recipe, i - recipe.streamCount + 1, &line);
+        }
+        if (!complete)
+            return false;
+        QuoteCommand(line, text + used, size - used);
+        used += (int)strlen(text + used);
+        used += snprintf(text + used, size - used, "\n");
+    }
+    return used < size;
 }
 
 bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &format,

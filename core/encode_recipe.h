@@ -45,6 +45,11 @@ struct RecipeStream {
     const char *path;     // a new track's file (its first stream) or an attachment
     const char *mimeType; // an attachment's
     const char *codec;    // a subtitle's: copy, or what it is converted to
+    // A new track encoded from the source's audio before the passes, into
+    // path, or into name when path is 0.
+    bool encoded;
+    PlanAddedAudio track;
+    char name[24];
 };
 
 struct EncodeRecipe {
@@ -67,6 +72,10 @@ struct EncodeRecipe {
     // new tracks and attachments, each once.
     int streamCount;
     RecipeStream stream[2 + MAX_STREAMS];
+    int audioFrom;        // the source's audio stream new tracks are encoded from (0:a:N)
+    // False when a stream has no recipe: a new track of a format no encoder
+    // of the recipe writes.
+    bool complete;
 };
 
 // The plan's streams into the recipe, every stream it counts, and the
@@ -92,6 +101,10 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line);
 bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &format,
                   const char *kbps, const char *sampleRate, const char *output,
                   CommandLine *line);
+
+// Every line of the recipe, one a line: each new track's encode, pass 1 and
+// pass 2. False when a line does not fit its buffer or text.
+bool RecipeText(const EncodeRecipe &recipe, char *text, int size);
 
 // "ffmpeg" and the arguments as a POSIX shell reads them, each quoted where
 // it needs to be; the text is cut short when it does not fit.

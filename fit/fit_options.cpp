@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "console/messages.h"
+#include "core/name_lists.h"
 #include "core/typed_values.h"
 #include "core/containers/container_registry.h"
 #include "fit/fit.h"

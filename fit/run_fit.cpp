@@ -306,25 +306,13 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRec
     return FIT_MISSES;
 }
 
-static void PrintDryRun(const FitRequest &request, const Workspace &work, const FitPlan &plan,
-                        const EncodeRecipe &recipe)
+static void PrintDryRun(const FitPlan &plan, const EncodeRecipe &recipe)
 {
     printf("# %d kbps: the plan's %.3f kbps, in the whole kbps the encoder takes\n",
            recipe.kbps, plan.kbps);
-    char text[COMMAND_TEXT_SIZE + 1024];
-    CommandLine line;
-    if (request.addAudio) {
-        AudioCommand(request.source, request.audioFrom >= 0 ? request.audioFrom : 0,
-                     *request.addedFormat, request.addedKbps, request.addedRate, work.audio,
-                     &line);
-        QuoteCommand(line, text, sizeof text);
-        printf("%s\n", text);
-    }
-    for (int pass = 1; pass <= 2; ++pass) {
-        PassCommand(recipe, pass, &line);
-        QuoteCommand(line, text, sizeof text);
-        printf("%s\n", text);
-    }
+    static char text[3 * (COMMAND_TEXT_SIZE + 1024)];
+    RecipeText(recipe, text, sizeof text);
+    fputs(text, stdout);
 }
 
 static int Fit(const FitRequest &request)
@@ -367,6 +355,7 @@ static int Fit(const FitRequest &request)
         recipe.fpsDen = source.fpsDen;
     }
     recipe.stats = work.stats;
+    recipe.audioFrom = request.audioFrom >= 0 ? request.audioFrom : 0;
     if ((status = PrepareAudio(request, source, &work, &run)) != FIT_FITS)
         return status;
     // A dry run plans new audio from its rate alone.
@@ -383,7 +372,7 @@ static int Fit(const FitRequest &request)
     recipe.kbps = (int)floor(plan.kbps);
     if (request.dryRun) {
         recipe.output = request.output;
-        PrintDryRun(request, work, plan, recipe);
+        PrintDryRun(plan, recipe);
         return FIT_FITS;
     }
     CommandLine line;

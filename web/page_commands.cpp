@@ -30,32 +30,26 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     text[0] = '\0';
     const ContainerRecord *record = ChoiceRecord(page.streams.choice);
     double V = page.results.V;
-    if (!record || !record->ffmpegMuxer || !EncoderOf(page.streams.video) ||
-        StreamsProblem(page.streams, page.inputs) || !(V >= 1 && V < 1e9))
+    if (!record || !record->ffmpegMuxer || !EncoderOf(page.streams.video) || page.plan.refused ||
+        !(V >= 1 && V < 1e9))
         return;
     char output[16];
     snprintf(output, sizeof output, "output.%s", record->extensions[0]);
-    EncodeRecipe recipe = {};
+    static EncodeRecipe recipe;
+    recipe = {};
     recipe.source = source;
     recipe.output = output;
-    recipe.muxer = record->ffmpegMuxer;
     recipe.video = (VideoFormat)page.streams.video;
     recipe.preset = "medium";
-    recipe.bframes = atoi(page.streams.setting[SETTING_BFRAMES]);
-    recipe.keyint = atoi(page.streams.setting[SETTING_KEYINT]);
+    recipe.bframes = (int)page.planned.bframes;
+    recipe.keyint = (int)page.planned.keyint;
     if (record->constantFrameRate)
         ReadFraction(PageText(page, IDC_FPS), &recipe.fpsNum, &recipe.fpsDen);
     char stats[32];
     snprintf(stats, sizeof stats, "./%s", EncoderOf(page.streams.video)->statsName);
     recipe.stats = stats;
     recipe.kbps = (int)floor(V);
-    int used = 0;
-    for (int pass = 1; pass <= 2 && used < size; ++pass) {
-        CommandLine line;
-        if (!PassCommand(recipe, pass, &line))
-            return;
-        QuoteCommand(line, text + used, size - used);
-        used += (int)strlen(text + used);
-        used += snprintf(text + used, size - used, "\n");
-    }
+    RecipeStreams(page.planned, page.plan, &recipe);
+    if (!RecipeText(recipe, text, size))
+        text[0] = '\0';
 }

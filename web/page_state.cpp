@@ -56,9 +56,10 @@ void PagePass(PageState *page, int trigger)
 {
     page->source = SizeSourceAfter(page->source, trigger);
     FieldReader reader = {page, ReadText, ReadChecked, ReadSelection};
-    page->inputs = ReadInputs(reader, page->source);
-    ApplyStreams(page->streams, &page->inputs);
-    page->results = Compute(page->inputs);
+    PlanStreams(page->streams, ReadInputs(reader, page->source), &page->planned);
+    MakePlan(page->planned, &page->plan);
+    page->inputs = page->plan.inputs;
+    page->results = page->plan.results;
     FieldWrite writes[PASS_WRITES_MAX];
     page->writtenCount = PassWrites(page->inputs, page->results, writes);
     for (int i = 0; i < page->writtenCount; ++i) {

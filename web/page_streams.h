@@ -10,6 +10,7 @@
 #include "core/field_text.h"
 #include "core/readers/audio_stream.h"
 #include "core/readers/first_pass_log.h"
+#include "core/plan/plan.h"
 #include "web/page_attachments.h"
 #include "web/page_subtitles.h"
 
@@ -80,19 +81,20 @@ extern const char *const FORMAT_LABELS[];
 bool AddTrack(PageStreams *streams);
 void RemoveTrack(PageStreams *streams, int i);
 
-// The inputs the dialog's fields gave, with the chosen muxer's model and
-// settings: every text read as the command line reads its option's.
-void ApplyStreams(const PageStreams &streams, Inputs *inputs);
+// What the page asks the plan for: the inputs the dialog's fields gave, with
+// the chosen muxer and its settings and streams, every text read as the
+// command line reads its option's.
+void PlanStreams(const PageStreams &streams, const Inputs &inputs, PlanRequest *request);
 
 // The KB per track of group g's file as the chosen muxer stores it, as the
 // size field shows it.
 void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE]);
 
-// Why the chosen muxer writes no file of these inputs, as the command line
-// refuses them: a format it takes no stream of, a sample rate the format
-// does not have, no keyframe interval, too many B-frames or tracks. 0 when
-// nothing is wrong.
-const char *StreamsProblem(const PageStreams &streams, const Inputs &inputs);
+// Why the plan makes no file, in the page's words, as the command line
+// refuses the same choices: a format the muxer takes no stream of, a sample
+// rate the format does not have, no keyframe interval, too many B-frames or
+// streams. 0 when nothing is wrong.
+const char *PlanProblem(const Plan &plan);
 
 // The resolution's width and height; false without one.
 bool PageResolution(const PageStreams &streams, int *width, int *height);

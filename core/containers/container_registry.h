@@ -79,3 +79,9 @@ extern const ContainerRecord MKV_FFMPEG;
 extern const ContainerRecord MKV_MKVMERGE;
 extern const ContainerRecord MP4_FFMPEG;
 extern const ContainerRecord WEBM_FFMPEG;
+
+// The containers this muxer writes, as a sentence lists them ("mkv").
+const char *WrittenContainers(MuxerKind muxer, char *text, int size);
+// The containers that take attachments (or chapters) by any muxer, as a
+// sentence lists them ("mkv or mp4").
+const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size);

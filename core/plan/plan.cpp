@@ -353,9 +353,8 @@ void MakePlan(const PlanRequest &request, Plan *plan)
         }
         UseContainerModel(*record, request.video, request.keyint, request.bframes,
                           request.firstPass, &plan->inputs);
-        if (!CheckContainer(request, *record, plan))
-            return;
-        SizeGroupsByFile(request, *record, plan);
+        if (CheckContainer(request, *record, plan))
+            SizeGroupsByFile(request, *record, plan);
     }
     Inputs &in = plan->inputs;
     plan->results = Compute(in);
@@ -368,6 +367,8 @@ void MakePlan(const PlanRequest &request, Plan *plan)
         in.typedSize = ReadNumber(plan->sizeText);
         plan->results = Compute(in);
     }
+    if (plan->refused)
+        return;
     if (request.container >= 0)
         CheckLengths(request, plan);
     FindResult(plan);

@@ -154,7 +154,9 @@ struct Plan {
     // With a container, a group's file as its size field shows it: its
     // payload as the muxer stores it.
     char groupFileText[2][FIELD_TEXT_SIZE];
-    bool refused; // the last finding is fatal: nothing was computed
+    // The last finding is fatal: the file cannot be made, and the result is
+    // only that of the streams laid out before it (a page shows it greyed).
+    bool refused;
     int findingCount;
     Finding finding[PLAN_FINDINGS_MAX];
     int streamCount;

@@ -34,8 +34,11 @@ EncodeRecipe Recipe()
     recipe.fpsDen = 1001;
     recipe.stats = "/tmp/s/x264";
     recipe.kbps = 1234;
+    recipe.complete = true;
     recipe.streamCount = 1;
-    recipe.stream[0] = {STREAM_AUDIO, 2, nullptr, nullptr, nullptr};
+    recipe.stream[0] = {};
+    recipe.stream[0].kind = STREAM_AUDIO;
+    recipe.stream[0].index = 2;
     return recipe;
 }
 
@@ -61,7 +64,8 @@ TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
     recipe.output = "out.mkv";
     recipe.fpsDen = 0;
     recipe.filters = "scale=480:-2";
-    recipe.stream[0] = {STREAM_AUDIO, -1, "/tmp/s/audio.aac", nullptr, nullptr};
+    recipe.stream[0].index = -1;
+    recipe.stream[0].path = "/tmp/s/audio.aac";
     CommandLine line;
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -i /tmp/s/audio.aac -map 0:v:0 -map 1:0 "
