@@ -3,6 +3,7 @@
 #include "cli/request.h"
 
 #include <getopt.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "cli/abbreviations.h"
@@ -53,7 +54,8 @@ static void StartGroupAEmpty(Request *request)
 
 ParseResult ParseOptions(int argc, char **argv, Request *request, FILE *out, FILE *err)
 {
-    memset(request, 0, sizeof *request);
+    // The files' streams, the bulk of it, are written as each is read.
+    memset(request, 0, offsetof(Request, file));
     request->format[0] = request->format[1] = -1;
     request->mode = MODE_XVID;
     request->container = -1;

@@ -20,8 +20,17 @@ add_link_options(${SANITIZE})
 add_core()
 
 include(cmake/cli.cmake)
-# Nothing of libstdc++ is used, so none is loaded.
+# Nothing of libstdc++ is used, so none is loaded. The few functions of libm
+# the models call are linked in: mapping the library cost a tenth of the run
+# (bench row 5). Without sanitizers, linked as C, so that nothing of the C++
+# runtime can creep in.
 add_ondrel_cli(LIBRARIES core LINK_OPTIONS -Wl,--as-needed)
+if(NOT ONDREL_SANITIZE AND NOT ONDREL_FUZZ)
+  target_link_libraries(ondrel-cli PRIVATE cli_core console source_probe core
+    -Wl,-Bstatic m -Wl,-Bdynamic)
+  set_target_properties(ondrel-cli PROPERTIES LINKER_LANGUAGE C)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
+endif()
 include(cmake/fit.cmake)
 
 if(ONDREL_FUZZ)

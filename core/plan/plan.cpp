@@ -1,6 +1,7 @@
 #include "core/plan/plan.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "core/audio_formats.h"
@@ -14,10 +15,24 @@
 #include "core/readers/first_pass_log.h"
 #include "core/routing.h"
 
+// The dialog's inputs without the container's settings, which only the plan
+// lays out: a run without a container touches none of their memory.
+static void CopyDialogInputs(const Inputs &from, Inputs *to)
+{
+    memcpy(to, &from, offsetof(Inputs, containerSettings));
+    to->containerSettings.added = 0;
+}
+
+// The streams' rows are written as they are counted: only what comes
+// before them is cleared, so that a run touches no more memory than it uses.
 void StartPlanRequest(PlanRequest *request, const Inputs &inputs)
 {
-    memset(request, 0, sizeof *request);
-    request->inputs = inputs;
+    memset(&request->container, 0, offsetof(PlanRequest, added) - offsetof(PlanRequest, container));
+    request->keptCount = request->fileCount = request->attachedCount = 0;
+    request->source = 0;
+    request->chaptersGiven = request->byBitrate = false;
+    request->chapters = request->bitrate = 0;
+    CopyDialogInputs(inputs, &request->inputs);
     request->container = -1;
     request->muxer = MUXER_FFMPEG;
     request->lengthGiven = request->targetGiven = true;
@@ -342,8 +357,9 @@ static void FindResult(Plan *plan)
 
 void MakePlan(const PlanRequest &request, Plan *plan)
 {
-    memset(plan, 0, sizeof *plan);
-    plan->inputs = request.inputs;
+    memset(&plan->results, 0, offsetof(Plan, finding) - offsetof(Plan, results));
+    plan->streamCount = 0;
+    CopyDialogInputs(request.inputs, &plan->inputs);
     if (request.container >= 0) {
         const ContainerRecord *record =
             FindContainer((ContainerKind)request.container, request.muxer);
@@ -351,6 +367,7 @@ void MakePlan(const PlanRequest &request, Plan *plan)
             Refuse(plan, FIND_MUXER_WRITES_OTHERS, SUBJECT_MUXER, 0);
             return;
         }
+        plan->inputs.containerSettings = {};
         UseContainerModel(*record, request.video, request.keyint, request.bframes,
                           request.firstPass, &plan->inputs);
         if (CheckContainer(request, *record, plan))

@@ -53,7 +53,7 @@ const int PLAN_KEPT_MAX = SOURCE_STREAMS_MAX;
 struct PlanRequest {
     // The dialog's inputs as the front end read them: the target, the length,
     // the frame rate and the two groups; with a container, its model replaces
-    // their overheads.
+    // their overheads. Their container settings are the plan's to lay out.
     Inputs inputs;
     int container;   // a ContainerKind, or -1 for the dialog's own model
     MuxerKind muxer;
