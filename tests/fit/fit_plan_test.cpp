@@ -78,6 +78,22 @@ TEST(FitPlan, TheSourceIsReadOncePerRun)
     EXPECT_STREQ(written.streams[1].codec, "ac3");
     EXPECT_STREQ(written.streams[2].codec, "aac");
     remove(output.c_str());
+    remove("fit-plan-output.under.mkv");
+    remove("fit-plan-output.over.mkv");
+}
+
+// A filter that changes the frame rate gives pass 1 fewer frames than the
+// source has: the plan takes the log's frames over the source's length, and
+// says nothing of an option the user never gave.
+TEST(FitPlan, ALogOfAnotherFrameRateIsTheEncodesFrames)
+{
+    std::string source = Source();
+    Ran ran = RunFitWith({source, "fit-plan-halved.mkv", "--size-kb", "150", "--preset", "ultrafast", "--vf",
+                          "fps=12.5", "-q"});
+    ASSERT_TRUE(ran.status == FIT_FITS || ran.status == FIT_MISSES) << ran.err;
+    EXPECT_EQ(ran.err.find("--first-pass"), std::string::npos) << ran.err;
+    for (const char *kept : {"fit-plan-halved.mkv", "fit-plan-halved.under.mkv", "fit-plan-halved.over.mkv"})
+        remove(kept);
 }
 
 TEST(FitPlan, AStreamNamedTwiceIsMappedOnceInEveryPass)
