@@ -90,6 +90,19 @@ static void WarnOfDamage(const AudioStreamInfo &info, const char *option, const 
     }
 }
 
+// An audio file as --a-file and --add-file read it: another file's track
+// through FFmpeg's libraries where the build has them, a raw stream by the
+// frame reader. LIBRARY_AUDIO_REFUSED, with why, where the libraries refuse it.
+static LibraryAudio ReadAudioFile(const char *path, OpenedFile *file, unsigned long long bytes,
+                                  AudioStreamInfo *info, char *reason, int size)
+{
+    LibraryAudio library =
+        SOURCE_READING ? ReadAudioThroughLibraries(path, info, reason, size) : LIBRARY_AUDIO_UNREAD;
+    if (library == LIBRARY_AUDIO_UNREAD)
+        *info = ReadAudioStream(ReadFileAt, file, bytes);
+    return library;
+}
+
 // The stream of a group's --a-file, and the format and rate it fixes.
 static bool ReadGroupFile(Request *request, int g, FILE *err)
 {
@@ -102,17 +115,12 @@ static bool ReadGroupFile(Request *request, int g, FILE *err)
         return false;
     }
     AudioStreamInfo info;
-    LibraryAudio library = SOURCE_READING
-                               ? ReadAudioThroughLibraries(path, &info, reason, sizeof reason)
-                               : LIBRARY_AUDIO_UNREAD;
+    LibraryAudio library = ReadAudioFile(path, &file, request->fileBytes[g], &info, reason, sizeof reason);
+    fclose(file.file);
     if (library == LIBRARY_AUDIO_REFUSED) {
-        fclose(file.file);
         FileError(err, option, path, reason);
         return false;
     }
-    if (library == LIBRARY_AUDIO_UNREAD)
-        info = ReadAudioStream(ReadFileAt, &file, request->fileBytes[g]);
-    fclose(file.file);
     if (info.format < 0) {
         RefusalText(info, file.error, reason, sizeof reason);
         // Where the libraries would have read another file's track.
@@ -194,8 +202,13 @@ static bool ReadAddedFile(AddedFile *added, FILE *err)
         }
         return true;
     }
-    added->audio = ReadAudioStream(ReadFileAt, &file, added->bytes);
+    LibraryAudio library = ReadAudioFile(added->path, &file, added->bytes, &added->audio, reason,
+                                         sizeof reason);
     fclose(file.file);
+    if (library == LIBRARY_AUDIO_REFUSED) {
+        FileError(err, option, added->path, reason);
+        return false;
+    }
     const AudioStreamInfo &info = added->audio;
     if (info.format < 0 && info.refusal == AUDIO_NO_FRAME) {
         FileError(err, option, added->path,

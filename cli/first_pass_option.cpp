@@ -68,6 +68,11 @@ bool ReadFirstPassOption(Request *request, FILE *err)
         return false;
     }
     request->firstPass = &g_firstPass;
+    if (!g_frames[0].keyframe) {
+        snprintf(reason, sizeof reason, "its first frame is of type %c, no keyframe, "
+                                        "as in a log cut out of a longer one", g_frames[0].type);
+        FileWarning(err, "--first-pass", path, reason);
+    }
     bool lengthGiven = false;
     for (int id = OPT_FRAMES; id <= OPT_DURATION; ++id)
         lengthGiven = lengthGiven || request->given[id];

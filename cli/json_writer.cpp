@@ -1,6 +1,7 @@
 #include "cli/json_writer.h"
 
 #include "core/calculation.h"
+#include "core/shortest_double.h"
 
 void PrintJsonString(const char *text, FILE *out)
 {
@@ -27,12 +28,12 @@ void PrintMember(JsonObject *json, const char *name, const char *value, bool isT
         fputs(value, json->out);
 }
 
-// A value as a JSON number that reads back to the same double; null where it
-// is not finite, which JSON cannot write.
+// A value as a JSON number that reads back to the same double, the same
+// text on every target; null where it is not finite, which JSON cannot write.
 void PrintValue(JsonObject *json, const char *name, double value)
 {
-    char text[32] = "null";
+    char text[SHORTEST_DOUBLE_SIZE] = "null";
     if (!IsNonFinite(value))
-        snprintf(text, sizeof text, "%.17g", value);
+        WriteShortestDouble(value, text);
     PrintMember(json, name, text, false);
 }

@@ -16,6 +16,6 @@ struct JsonObject {
 // "NAME":VALUE, the value a string when isText, else as it is.
 void PrintMember(JsonObject *json, const char *name, const char *value, bool isText);
 
-// A value as a JSON number that reads back to the same double; null where it
-// is not finite, which JSON cannot write.
+// A value as a JSON number that reads back to the same double, the same
+// text on every target; null where it is not finite, which JSON cannot write.
 void PrintValue(JsonObject *json, const char *name, double value);

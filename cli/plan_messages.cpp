@@ -38,8 +38,11 @@ static void SayLength(const Request &request, const Finding &f, FILE *err)
     WriteLength(f.number[0], text, sizeof text);
     WriteLength(f.number[1], video, sizeof video);
     fprintf(err, "ondrel-cli: warning: %s", label);
-    if (path)
-        fprintf(err, " '%s'", path);
+    if (path) {
+        fputs(" '", err);
+        PrintEscaped(path, err);
+        fputc('\'', err);
+    }
     fprintf(err, " lasts %s, the video %s\n", text, video);
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/json_writer.h"
 #include "console/messages.h"
+#include "core/shortest_double.h"
 #include "core/typed_values.h"
 #include "source/probe.h"
 
@@ -105,21 +106,19 @@ static void PrintJsonStreams(const SourceInfo &source, int rows, FILE *out)
         PrintJsonText("title", s.title, out);
         fprintf(out, ",\"default\":%s,\"forced\":%s,\"packets\":%llu,\"bytes\":%llu",
                 s.isDefault ? "true" : "false", s.forced ? "true" : "false", s.packets, s.bytes);
+        char kbps[SHORTEST_DOUBLE_SIZE] = "null", seconds[SHORTEST_DOUBLE_SIZE] = "null";
         if (Kbps(s) > 0)
-            fprintf(out, ",\"kbps\":%.17g", Kbps(s));
-        else
-            fputs(",\"kbps\":null", out);
+            WriteShortestDouble(Kbps(s), kbps);
         if (s.seconds > 0)
-            fprintf(out, ",\"seconds\":%.17g}", s.seconds);
-        else
-            fputs(",\"seconds\":null}", out);
+            WriteShortestDouble(s.seconds, seconds);
+        fprintf(out, ",\"kbps\":%s,\"seconds\":%s}", kbps, seconds);
     }
     fputs("]}\n", out);
 }
 
 // One row's cells as the table shows them.
 struct Row {
-    char cell[10][32];
+    char cell[10][64]; // a language of 15 bytes, each escaped to 4
 };
 
 const int COLUMNS = 10;
@@ -133,7 +132,7 @@ static void CellsOf(const SourceStream &s, Row *row)
     snprintf(row->cell[0], 32, "%d", s.index);
     snprintf(row->cell[1], 32, "%s", SOURCE_KIND_NAMES[s.kind]);
     snprintf(row->cell[2], 32, "%s", s.codec);
-    snprintf(row->cell[3], 32, "%s", s.language[0] ? s.language : "-");
+    Escape(s.language[0] ? s.language : "-", row->cell[3], sizeof row->cell[3]);
     snprintf(row->cell[4], 32, "%s", s.isDefault ? "yes" : "no");
     snprintf(row->cell[5], 32, "%s", s.forced ? "yes" : "no");
     snprintf(row->cell[6], 32, "%llu", s.packets);

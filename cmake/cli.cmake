@@ -1,3 +1,16 @@
+# add_libav_probe(name): the reader through FFmpeg's libraries, whose headers
+# pkg-config has found (LIBAV_*).
+function(add_libav_probe name)
+  add_library(${name} STATIC source/probe.cpp source/libav_calls.cpp)
+  target_include_directories(${name} PRIVATE ${LIBAV_INCLUDE_DIRS})
+  target_compile_options(${name} PRIVATE ${LIBAV_CFLAGS_OTHER})
+  target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+  if(LIBAV_LIBRARY_DIRS)
+    list(GET LIBAV_LIBRARY_DIRS 0 libav_library_dir)
+    target_compile_definitions(${name} PRIVATE LIBAV_LIBRARY_DIR="${libav_library_dir}")
+  endif()
+endfunction()
+
 # source_probe: reading source files (--source) through FFmpeg's libraries
 # where pkg-config finds their headers; on Windows, for WASI, in the fuzz
 # targets and without them, a reader that refuses every file. A cross build
@@ -11,14 +24,7 @@ function(add_source_probe)
     endif()
   endif()
   if(LIBAV_FOUND)
-    add_library(source_probe STATIC source/probe.cpp source/libav_calls.cpp)
-    target_include_directories(source_probe PRIVATE ${LIBAV_INCLUDE_DIRS})
-    target_compile_options(source_probe PRIVATE ${LIBAV_CFLAGS_OTHER})
-    target_link_libraries(source_probe PRIVATE ${CMAKE_DL_LIBS})
-    if(LIBAV_LIBRARY_DIRS)
-      list(GET LIBAV_LIBRARY_DIRS 0 libav_library_dir)
-      target_compile_definitions(source_probe PRIVATE LIBAV_LIBRARY_DIR="${libav_library_dir}")
-    endif()
+    add_libav_probe(source_probe)
     set_property(GLOBAL PROPERTY ONDREL_SOURCE_READING ON)
   else()
     message(STATUS "ondrel-cli reads no source file: FFmpeg's libraries not found "
@@ -29,6 +35,10 @@ function(add_source_probe)
   target_link_libraries(source_probe PUBLIC core)
   target_compile_options(source_probe PRIVATE -fno-exceptions -fno-rtti)
 endfunction()
+
+# The install's folders, for every program's rules (here and in fit.cmake):
+# outside a function, so that its variables are defined for all of them.
+include(GNUInstallDirs)
 
 # The manual pages carry the version and its date from the one version header.
 foreach(field VERSION VERSION_DATE)
@@ -63,7 +73,6 @@ function(add_ondrel_cli)
 
   configure_file(cli/ondrel-cli.1.in ondrel-cli.1 @ONLY)
 
-  include(GNUInstallDirs)
   install(TARGETS ondrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/ondrel-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

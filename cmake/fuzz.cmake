@@ -1,5 +1,5 @@
 # The fuzz targets: recalculation passes, the command line, the audio frame
-# reader and the subtitle reader, over arbitrary input under the sanitizers, with no recovery. ctest
+# reader, the subtitle reader and the source reader, over arbitrary input under the sanitizers, with no recovery. ctest
 # runs a bounded number of inputs; the README gives the long runs.
 enable_testing()
 set(FUZZ_RUNS 600000 CACHE STRING "Inputs for the bounded fuzz runs in ctest")
@@ -75,3 +75,28 @@ add_test(NAME first_pass_log_fuzz
   COMMAND first_pass_log_fuzz -max_total_time=20 -max_len=16384
           ${CMAKE_BINARY_DIR}/first_pass_corpus ${FIRST_PASS_SEEDS})
 set_tests_properties(first_pass_log_fuzz PROPERTIES FIXTURES_REQUIRED first_pass_seeds TIMEOUT 120)
+
+# The source reader with FFmpeg's libraries in the process (the command line's
+# targets link the reader that refuses every file), from short files of each
+# container that ffmpeg makes, damaged and hostile ones among them.
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(LIBAV libavformat libavcodec libavutil)
+endif()
+if(LIBAV_FOUND)
+  add_libav_probe(libav_probe)
+  target_include_directories(libav_probe PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(libav_probe PUBLIC core)
+  set(PROBE_SEEDS ${CMAKE_BINARY_DIR}/probe_seeds)
+  add_test(NAME probe_seeds
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fuzz/probe_seeds.py ${PROBE_SEEDS})
+  set_tests_properties(probe_seeds PROPERTIES FIXTURES_SETUP probe_seeds)
+  add_executable(probe_fuzz tests/fuzz/probe_fuzz.cpp)
+  target_link_libraries(probe_fuzz PRIVATE libav_probe)
+  target_link_options(probe_fuzz PRIVATE -fsanitize=fuzzer)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/probe_corpus)
+  add_test(NAME probe_fuzz
+    COMMAND probe_fuzz -max_total_time=30 -max_len=32768 -timeout=10
+            ${CMAKE_BINARY_DIR}/probe_corpus ${PROBE_SEEDS})
+  set_tests_properties(probe_fuzz PROPERTIES FIXTURES_REQUIRED probe_seeds TIMEOUT 120)
+endif()

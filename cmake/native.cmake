@@ -57,6 +57,7 @@ add_executable(core_tests
   tests/core/field_table_test.cpp
   tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
   tests/core/subtitle_stream_test.cpp tests/core/attached_file_test.cpp
+  tests/core/shortest_double_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
@@ -90,10 +91,26 @@ add_test(NAME cli_manual_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/manu
 # FFmpeg's libraries, where the build reads files through them, are loaded
 # only by the runs that read one.
 get_property(CLI_SOURCE_READING GLOBAL PROPERTY ONDREL_SOURCE_READING)
+# cmake --install puts every file under the prefix, the programs and their
+# manual pages among them.
+set(installed ${CMAKE_INSTALL_BINDIR}/ondrel-cli ${CMAKE_INSTALL_MANDIR}/man1/ondrel-cli.1)
+if(CLI_SOURCE_READING)
+  list(APPEND installed ${CMAKE_INSTALL_BINDIR}/ondrel-fit ${CMAKE_INSTALL_MANDIR}/man1/ondrel-fit.1)
+endif()
+add_test(NAME install_under_prefix COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/install_test.py
+  ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/install_check ${installed})
 if(CLI_SOURCE_READING)
   add_test(NAME cli_library_loading COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/library_loading_test.py
     ${CMAKE_BINARY_DIR}/library_loading $<TARGET_FILE:ondrel-cli> $<TARGET_FILE:ondrel-fit>)
 endif()
+# The source reader and --add-file on damaged and hostile files that the test
+# makes; with ondrel-cli.exe under Wine, those that a build without FFmpeg's
+# libraries reads too, and its refusals.
+if(CLI_SOURCE_READING)
+  add_test(NAME hostile_sources COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/hostile_sources.py
+    ${CMAKE_BINARY_DIR}/hostile_sources $<TARGET_FILE:ondrel-cli> $<TARGET_FILE:ondrel-fit>)
+endif()
+
 if(ONDREL_WIN32_CLI)
   add_cli_process_test(cli_process_tests_msvcrt)
   target_compile_definitions(cli_process_tests_msvcrt PRIVATE ONDREL_TIES_AWAY_FROM_ZERO)
@@ -104,6 +121,10 @@ if(ONDREL_WIN32_CLI)
     --reference=$<TARGET_FILE:ondrel-cli> wine ${ONDREL_WIN32_CLI})
   # Wine takes the code page of file names from the locale.
   set_tests_properties(cli_exe_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
+  add_test(NAME hostile_sources_under_wine COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/own_session.sh
+    ${CMAKE_BINARY_DIR}/wineprefix-hostile python3 ${CMAKE_SOURCE_DIR}/tests/muxers/hostile_sources.py
+    ${CMAKE_BINARY_DIR}/hostile_sources_wine $<TARGET_FILE:ondrel-cli> --wine wine ${ONDREL_WIN32_CLI})
+  set_tests_properties(hostile_sources_under_wine PROPERTIES ENVIRONMENT LC_ALL=C.UTF-8)
 endif()
 # The container lines through the WebAssembly build, with wasi-libc's math.
 if(ONDREL_WASI_CLI)

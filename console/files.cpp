@@ -110,17 +110,20 @@ char *ReadWholeFile(const char *path, unsigned long long bytes, char *reason, in
         return 0;
     }
     char *text = bytes < 0x7fffffffULL ? (char *)malloc((size_t)bytes + 1) : 0;
-    long got = 0;
-    while (text && (unsigned long long)got < bytes) {
-        long n = ReadFileAt(&file, (unsigned long long)got, (unsigned char *)text + got,
-                            (long)(bytes - got));
-        if (n <= 0)
-            break;
-        got += n;
+    long got = 0, n = 1;
+    while (text && (unsigned long long)got < bytes && n > 0) {
+        n = ReadFileAt(&file, (unsigned long long)got, (unsigned char *)text + got,
+                       (long)(bytes - got));
+        got += n > 0 ? n : 0;
     }
     fclose(file.file);
     if (!text || (unsigned long long)got != bytes) {
-        snprintf(reason, size, "%s", text ? strerror(file.error) : "too large to read");
+        if (!text)
+            snprintf(reason, size, "too large to read");
+        else if (n < 0)
+            snprintf(reason, size, "a read error at byte %ld: %s", got, strerror(file.error));
+        else // it shrank since its size was taken
+            snprintf(reason, size, "ends at byte %ld, short of its size of %llu bytes", got, bytes);
         free(text);
         return 0;
     }

@@ -1,19 +1,47 @@
 // The command-line programs' messages on standard error.
 #include "console/messages.h"
 
+#include <stdio.h>
 #include <string.h>
+
+// The bytes at p as they are shown, into shown (up to 9 bytes with its 0);
+// returns how many bytes of p that is.
+static int EscapeNext(const unsigned char *p, char shown[9])
+{
+    if (*p < 0x20 || *p == 0x7F) {
+        snprintf(shown, 9, "\\%03o", *p);
+        return 1;
+    }
+    if (*p == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {
+        snprintf(shown, 9, "\\%03o\\%03o", p[0], p[1]);
+        return 2;
+    }
+    shown[0] = (char)*p;
+    shown[1] = '\0';
+    return 1;
+}
 
 void PrintEscaped(const char *text, FILE *err)
 {
-    for (const unsigned char *p = (const unsigned char *)text; *p; ++p) {
-        if (*p < 0x20 || *p == 0x7F) {
-            fprintf(err, "\\%03o", *p);
-        } else if (*p == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {
-            fprintf(err, "\\%03o\\%03o", p[0], p[1]);
-            ++p;
-        } else {
-            fputc(*p, err);
-        }
+    char shown[9];
+    for (const unsigned char *p = (const unsigned char *)text; *p;) {
+        p += EscapeNext(p, shown);
+        fputs(shown, err);
+    }
+}
+
+void Escape(const char *text, char *out, int size)
+{
+    char shown[9];
+    int length = 0;
+    out[0] = '\0';
+    for (const unsigned char *p = (const unsigned char *)text; *p;) {
+        p += EscapeNext(p, shown);
+        int n = (int)strlen(shown);
+        if (length + n >= size)
+            break;
+        memcpy(out + length, shown, (size_t)n + 1);
+        length += n;
     }
 }
 
@@ -48,7 +76,10 @@ static void FileLine(FILE *err, const char *kind, const char *name, const char *
     PrintEscaped(name, err);
     fputs(": '", err);
     PrintEscaped(path, err);
-    fprintf(err, "': %s\n", reason);
+    // A reason may hold the system's or the libraries' words.
+    fputs("': ", err);
+    PrintEscaped(reason, err);
+    fputc('\n', err);
 }
 
 void FileError(FILE *err, const char *name, const char *path, const char *reason)

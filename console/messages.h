@@ -7,6 +7,8 @@
 // as a backslash and three octal digits, so no typed byte reaches the
 // terminal as a command.
 void PrintEscaped(const char *text, FILE *err);
+// The same text, escaped, into out of size bytes: as much of it as fits whole.
+void Escape(const char *text, char *out, int size);
 
 // "PROGRAM: KIND NAME: REASON", then ": 'VALUE'" when there is a value.
 void ProgramLine(FILE *err, const char *program, const char *kind, const char *name,

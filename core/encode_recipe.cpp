@@ -65,11 +65,22 @@ static void Start(CommandLine *line)
     line->used = 0;
 }
 
-// ffmpeg reads an output named like an option as one: its file protocol
-// names it as a file.
-static void AddOutput(CommandLine *line, const char *path)
+// Whether ffmpeg reads the name as other than a file's: "-" (its standard
+// input or output), an output named like an option, or a URL: letters,
+// digits and "+-." up to a ":" ("S01:Pilot.mkv", "pipe:0", "file:x.mkv"; a
+// drive, "C:", only where ffmpeg is built for Windows), or "subfile,".
+static bool ReadAsUrl(const char *path)
 {
-    Add(line, "%s%s", path[0] == '-' && path[1] ? "file:" : "", path);
+    size_t scheme = strspn(path, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+    return path[0] == '-' || path[scheme] == ':' ||
+           strncmp(path, "subfile,", 8) == 0;
+}
+
+// An input or output path as ffmpeg must be given it: by its file protocol
+// where it would read the name otherwise.
+static void AddPath(CommandLine *line, const char *path)
+{
+    Add(line, "%s%s", ReadAsUrl(path) ? "file:" : "", path);
 }
 
 static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
@@ -166,7 +177,7 @@ static void AddMaps(const EncodeRecipe &recipe, CommandLine *line)
 {
     for (int i = 0; i < recipe.streamCount; ++i)
         if (recipe.stream[i].index < 0 && recipe.stream[i].kind != STREAM_ATTACHMENT)
-            Add(line, "-i"), Add(line, "%s", FileOf(recipe.stream[i]));
+            Add(line, "-i"), AddPath(line, FileOf(recipe.stream[i]));
     Add(line, "-map"), Add(line, "0:v:0");
     int input = 0;
     for (int i = 0; i < recipe.streamCount; ++i) {
@@ -209,7 +220,7 @@ static void AddCopies(const EncodeRecipe &recipe, CommandLine *line)
         attachment += recipe.stream[i].kind == STREAM_ATTACHMENT && recipe.stream[i].index >= 0;
     for (int i = 0; i < recipe.streamCount; ++i)
         if (recipe.stream[i].kind == STREAM_ATTACHMENT && recipe.stream[i].index < 0) {
-            Add(line, "-attach"), Add(line, "%s", recipe.stream[i].path);
+            Add(line, "-attach"), AddPath(line, recipe.stream[i].path);
             Add(line, "-metadata:s:t:%d", attachment++);
             Add(line, "mimetype=%s", recipe.stream[i].mimeType);
         }
@@ -218,7 +229,7 @@ static void AddCopies(const EncodeRecipe &recipe, CommandLine *line)
 bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Start(line);
-    Add(line, "-i"), Add(line, "%s", recipe.source);
+    Add(line, "-i"), AddPath(line, recipe.source);
     if (pass == 1) {
         Add(line, "-map"), Add(line, "0:v:0");
         AddVideo(recipe, pass, line);
@@ -231,7 +242,7 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
-    AddOutput(line, recipe.output);
+    AddPath(line, recipe.output);
     return Complete(*line);
 }
 
@@ -271,14 +282,14 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
                   CommandLine *line)
 {
     Start(line);
-    Add(line, "-i"), Add(line, "%s", source);
+    Add(line, "-i"), AddPath(line, source);
     Add(line, "-map"), Add(line, "0:a:%d", audioStream);
     Add(line, "-c:a"), Add(line, "%s", format.encoder);
     Add(line, "-b:a"), Add(line, "%sk", kbps);
     if (sampleRate && *sampleRate)
         Add(line, "-ar"), Add(line, "%s", sampleRate);
     Add(line, "-f"), Add(line, "%s", format.muxer);
-    AddOutput(line, output);
+    AddPath(line, output);
     return Complete(*line);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/messages.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
 #include "core/containers/copied_codecs.h"
@@ -75,9 +76,10 @@ static int CheckFfmpeg()
     run.tail[run.tailLength < FFMPEG_TAIL_SIZE ? run.tailLength : FFMPEG_TAIL_SIZE - 1] = '\0';
     int version = FfmpegVersion(run.tail);
     if (end != FFMPEG_DONE || (version >= 0 && version < OLDEST_FFMPEG)) {
-        int length = (int)strcspn(run.tail, "\n");
-        fprintf(stderr, "ondrel-fit: ffmpeg 5.1 or later is needed; PATH has '%.*s'\n", length,
-                run.tail);
+        run.tail[strcspn(run.tail, "\n")] = '\0';
+        fputs("ondrel-fit: ffmpeg 5.1 or later is needed; PATH has '", stderr);
+        PrintEscaped(run.tail, stderr);
+        fputs("'\n", stderr);
         return FIT_FFMPEG_FAILED;
     }
     return FIT_FITS;

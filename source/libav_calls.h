@@ -25,6 +25,8 @@ extern "C" {
     CALL(avcodec, av_packet_unref)                   \
     CALL(avcodec, av_packet_free)                    \
     CALL(avutil, av_dict_get)                        \
+    CALL(avutil, av_dict_set)                        \
+    CALL(avutil, av_dict_free)                       \
     CALL(avutil, av_strcasecmp)                      \
     CALL(avutil, av_rescale_delta)                   \
     CALL(avutil, av_strerror)                        \

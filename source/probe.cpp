@@ -6,13 +6,21 @@
 #include "core/containers/packet_count.h"
 #include "source/libav_calls.h"
 
+#include <errno.h>
+#include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 const bool SOURCE_READING = true;
 
 // The libraries' functions, once the first file is read.
 static const LibavCalls *g_av;
+
+// A file of more streams than this is refused by FFmpeg's demuxers (their
+// max_streams, left as it is for ffmpeg's own runs).
+const int FFMPEG_STREAMS_MAX = 1000;
 
 const char *SourceReadingMissing()
 {
@@ -54,16 +62,36 @@ struct Timing {
     int64_t rescaled; // for audio: the last timestamp in samples, or AV_NOPTS_VALUE
 };
 
-static void CountTiming(Timing *timing, long long at, StreamPackets *sizes)
+// Why a file is refused, in info->error.
+__attribute__((format(printf, 2, 3))) static bool Refuse(SourceInfo *info, const char *format, ...)
+{
+    va_list values;
+    va_start(values, format);
+    vsnprintf(info->error, sizeof info->error, format, values);
+    va_end(values);
+    return false;
+}
+
+// Timestamps are the file's own 64-bit numbers: a difference or a sum of two
+// may not fit, and refuses the file rather than wrap.
+static bool OutOfRange(SourceInfo *info, int stream, long long at)
+{
+    return Refuse(info, "stream %d: a timestamp out of range at byte %lld", stream, at);
+}
+
+static bool CountTiming(Timing *timing, long long at, StreamPackets *sizes)
 {
     if (at == AV_NOPTS_VALUE)
-        return;
-    long long step = at - timing->last;
+        return true;
+    long long step;
+    if (__builtin_sub_overflow(at, timing->last, &step))
+        return false;
     if (timing->seen == 1 || (timing->seen > 1 && step != timing->lastStep))
         sizes->durationRuns += 1;
     timing->lastStep = step;
     timing->last = at;
     timing->seen += timing->seen < 2;
+    return true;
 }
 
 static SourceStreamKind KindOf(const AVStream *stream)
@@ -86,7 +114,7 @@ static SourceStreamKind KindOf(const AVStream *stream)
 
 // The first and last moments of a stream's packets, in its time base.
 struct Span {
-    long long start, end;
+    long long start, end, length; // length: end - start, once it is known to fit
     bool seen;
 };
 
@@ -113,11 +141,53 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
     }
     // The packets' span where they were read; the index's readers (MP4)
     // give each track's own duration.
-    double base = av_q2d(stream->time_base);
+    double base = stream->time_base.den > 0 ? av_q2d(stream->time_base) : 0;
     if (span.seen)
-        row->seconds = (double)(span.end - span.start) * base;
+        row->seconds = (double)span.length * base;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         row->seconds = (double)stream->duration * base;
+}
+
+// Whether reading returns the index's packets as they are, its first
+// packets of each stream against the stream's first entries: a demuxer may
+// hand a stream to a parser that splits its samples into frames, as a stream
+// copy then writes them (AC3 in MP4 or AVI: a sample or a chunk may hold
+// several).
+static bool ReadAsIndexed(AVFormatContext *format)
+{
+    static int seen[SOURCE_STREAMS_MAX];
+    memset(seen, 0, sizeof seen);
+    AVPacket *packet = g_av->av_packet_alloc();
+    bool same = packet != 0;
+    for (int n = 0; same && n < 256 && g_av->av_read_frame(format, packet) >= 0; ++n) {
+        int i = packet->stream_index;
+        if (i >= 0 && i < SOURCE_STREAMS_MAX &&
+            seen[i] < g_av->avformat_index_get_entries_count(format->streams[i]))
+            same = g_av->avformat_index_get_entry(format->streams[i], seen[i]++)->size == packet->size;
+        g_av->av_packet_unref(packet);
+    }
+    g_av->av_packet_free(&packet);
+    return same;
+}
+
+// Whether every packet that the index places lies inside the file: an index
+// up front of a cut file, or a lying one, holds packets that a stream copy
+// never reads.
+static bool IndexInsideFile(AVFormatContext *format)
+{
+    long long fileBytes = g_av->avio_size(format->pb);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream *stream = format->streams[i];
+        int entries = g_av->avformat_index_get_entries_count(stream);
+        for (int e = 0; e < entries; ++e) {
+            const AVIndexEntry *entry = g_av->avformat_index_get_entry(stream, e);
+            long long end;
+            if (entry->pos < 0 || __builtin_add_overflow(entry->pos, (long long)entry->size, &end) ||
+                end > fileBytes)
+                return false;
+        }
+    }
+    return true;
 }
 
 // MP4 and MOV: after opening, the demuxer's index holds every sample that its
@@ -142,7 +212,7 @@ static bool IndexHoldsEverything(const AVFormatContext *format)
     return true;
 }
 
-static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
+static bool CountFromIndex(AVFormatContext *format, SourceInfo *info)
 {
     for (unsigned i = 0; i < format->nb_streams && i < (unsigned)SOURCE_STREAMS_MAX; ++i) {
         AVStream *stream = format->streams[i];
@@ -154,9 +224,11 @@ static void CountFromIndex(AVFormatContext *format, SourceInfo *info)
             const AVIndexEntry *entry = g_av->avformat_index_get_entry(stream, e);
             row.bytes += (unsigned long long)entry->size;
             CountPacket(&row.sizes, (unsigned long long)entry->size);
-            CountTiming(&timing, entry->timestamp, &row.sizes);
+            if (!CountTiming(&timing, entry->timestamp, &row.sizes))
+                return OutOfRange(info, (int)i, entry->pos);
         }
     }
+    return true;
 }
 
 // An ADTS header's bytes at the start of an AAC packet (MPEG-TS, raw
@@ -166,7 +238,8 @@ static int AdtsHeaderBytes(const AVPacket *packet)
     const unsigned char *data = packet->data;
     if (packet->size < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
         return 0;
-    return (data[1] & 1) ? 7 : 9;
+    int header = (data[1] & 1) ? 7 : 9;
+    return header <= packet->size ? header : 0; // a packet of a header cut short has none
 }
 
 // The timestamp a stream copy by ffmpeg gives the packet: audio in samples,
@@ -186,6 +259,39 @@ static long long CopiedTimestamp(const AVStream *stream, const AVPacket *packet,
     return g_av->av_rescale_delta(stream->time_base, packet->dts, rate, samples, &timing->rescaled, rate);
 }
 
+// The packet's moments into the stream's span: where it starts and ends
+// (pts + duration), and the span's length, each checked to fit.
+static bool CountSpan(Span *span, long long at, long long duration)
+{
+    long long end;
+    if (__builtin_add_overflow(at, duration, &end))
+        return false;
+    if (!span->seen || at < span->start)
+        span->start = at;
+    if (!span->seen || end > span->end)
+        span->end = end;
+    span->seen = true;
+    return !__builtin_sub_overflow(span->end, span->start, &span->length);
+}
+
+// A read's error: the end of the file, or where it is damaged (or cut inside
+// a packet), with FFmpeg's words where they say more than that. An error
+// with the whole file read (Ogg's last page of empty packets) has left no
+// packet unread.
+static bool ReadError(AVFormatContext *format, int status, SourceInfo *info)
+{
+    long long at = g_av->avio_seek(format->pb, 0, SEEK_CUR); // avio_tell, an inline function
+    if (status == AVERROR_EOF || at >= g_av->avio_size(format->pb))
+        return true;
+    int used = snprintf(info->error, sizeof info->error, "cut or damaged at byte %lld", at);
+    if (status != AVERROR_INVALIDDATA) {
+        char why[96];
+        g_av->av_strerror(status, why, sizeof why);
+        snprintf(info->error + used, sizeof info->error - used, " (%s)", why);
+    }
+    return false;
+}
+
 static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans[],
                            SourceProgress progress, void *context)
 {
@@ -195,36 +301,84 @@ static bool CountByReading(AVFormatContext *format, SourceInfo *info, Span spans
         timings[i].rescaled = AV_NOPTS_VALUE;
     AVPacket *packet = g_av->av_packet_alloc();
     if (!packet)
-        return false;
+        return Refuse(info, "out of memory");
     long long fileBytes = g_av->avio_size(format->pb);
-    for (unsigned long long n = 1; g_av->av_read_frame(format, packet) >= 0; ++n) {
+    int status;
+    bool fits = true;
+    for (unsigned long long n = 1; fits && (status = g_av->av_read_frame(format, packet)) >= 0; ++n) {
         int i = packet->stream_index;
         if (i >= 0 && i < SOURCE_STREAMS_MAX) {
             SourceStream &row = info->streams[i];
             row.packets += 1;
             row.bytes += (unsigned long long)packet->size;
             CountPacket(&row.sizes, (unsigned long long)packet->size);
-            CountTiming(&timings[i], CopiedTimestamp(format->streams[i], packet, &timings[i]),
-                        &row.sizes);
+            fits = CountTiming(&timings[i], CopiedTimestamp(format->streams[i], packet, &timings[i]),
+                               &row.sizes);
             if (format->streams[i]->codecpar->codec_id == AV_CODEC_ID_AAC)
                 row.adtsBytes += AdtsHeaderBytes(packet);
             long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             Span &span = spans[i];
             if (at != AV_NOPTS_VALUE && format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
                 row.gaps += at > (span.seen ? span.end : 0);
-            if (at != AV_NOPTS_VALUE) {
-                if (!span.seen || at < span.start)
-                    span.start = at;
-                if (!span.seen || at + packet->duration > span.end)
-                    span.end = at + packet->duration;
-                span.seen = true;
-            }
+            if (fits && at != AV_NOPTS_VALUE)
+                fits = CountSpan(&span, at, packet->duration);
+            if (!fits)
+                OutOfRange(info, i, packet->pos);
         }
         g_av->av_packet_unref(packet);
         if (progress && n % 4096 == 0 && fileBytes > 0) // avio_tell, an inline function
             progress(context, (double)g_av->avio_seek(format->pb, 0, SEEK_CUR) / (double)fileBytes);
     }
     g_av->av_packet_free(&packet);
+    return fits && ReadError(format, status, info);
+}
+
+// FFmpeg reads a name as a URL ("pipe:0", or "S01:Pilot.mkv" of a protocol
+// "S01"): "file:" and the path made absolute name the file itself.
+static bool FileUrl(const char *path, char *url, size_t size, SourceInfo *info)
+{
+    char folder[PATH_MAX] = "";
+    if (path[0] != '/' && !getcwd(folder, sizeof folder))
+        return Refuse(info, "the current folder: %s", strerror(errno));
+    if ((size_t)snprintf(url, size, "file:%s%s%s", folder, folder[0] ? "/" : "", path) >= size)
+        return Refuse(info, "%s", strerror(ENAMETOOLONG));
+    return true;
+}
+
+// Why FFmpeg could not open the file, in our words where its error says
+// nothing of the cause.
+static void OpenError(int status, SourceInfo *info)
+{
+    if (status == AVERROR(ENOMEM))
+        Refuse(info, "more streams than FFmpeg reads (%d), or too little memory",
+               FFMPEG_STREAMS_MAX);
+    else if (status == AVERROR_INVALIDDATA)
+        Refuse(info, "no format that FFmpeg reads, or cut or damaged in its headers");
+    else if (status == AVERROR(EINVAL))
+        Refuse(info, "cut or damaged in its headers");
+    else if (status == AVERROR(EIO)) // Matroska's reader at the end of a file cut in its headers
+        Refuse(info, "cut in its headers, or a read error (%s)", strerror(EIO));
+    else
+        g_av->av_strerror(status, info->error, sizeof info->error);
+}
+
+// Opens the file, its streams probed (MP4's are not: its headers say them
+// all, the frame rate from its sample table). Where probing fails, the
+// headers' values stay.
+static bool Open(const char *url, AVFormatContext **format, SourceInfo *info)
+{
+    // Files only: a playlist or a reference inside the file names no stream
+    // of another protocol.
+    AVDictionary *options = 0;
+    g_av->av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int status = g_av->avformat_open_input(format, url, 0, &options);
+    g_av->av_dict_free(&options);
+    if (status < 0) {
+        OpenError(status, info);
+        return false;
+    }
+    if (!IndexHoldsEverything(*format) || strcmp((*format)->iformat->name, "avi") == 0)
+        g_av->avformat_find_stream_info(*format, 0);
     return true;
 }
 
@@ -234,36 +388,35 @@ int SourceOpenings() { return g_openings; }
 
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context)
 {
+    ++g_openings;
     memset(info, 0, sizeof *info);
     info->video = -1;
     const char *why;
     g_av = LibavCallsLoaded(&why);
-    if (!g_av) {
-        snprintf(info->error, sizeof info->error, "%s", why);
+    if (!g_av)
+        return Refuse(info, "%s", why);
+    static char url[PATH_MAX + 8];
+    if (!FileUrl(path, url, sizeof url, info))
         return false;
-    }
     g_av->av_log_set_level(AV_LOG_QUIET); // the demuxers' own remarks are not ours to print
     AVFormatContext *format = 0;
-    ++g_openings;
-    int status = g_av->avformat_open_input(&format, path, 0, 0);
-    if (status < 0) {
-        g_av->av_strerror(status, info->error, sizeof info->error);
+    if (!Open(url, &format, info))
         return false;
-    }
     snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
     info->certainty = format->probe_score;
-    // An MP4's headers say all of its streams (the frame rate from its
-    // sample table); other files are probed by decoding their first packets,
-    // and where that fails, the headers' values stay.
-    info->fromIndex = IndexHoldsEverything(format);
-    if (!info->fromIndex || strcmp(format->iformat->name, "avi") == 0)
-        g_av->avformat_find_stream_info(format, 0);
+    // The index's packets where reading gives them as they are; else read
+    // again from the start.
+    info->fromIndex = IndexHoldsEverything(format) && IndexInsideFile(format);
+    if (info->fromIndex && !ReadAsIndexed(format)) {
+        info->fromIndex = false;
+        g_av->avformat_close_input(&format);
+        if (!Open(url, &format, info))
+            return false;
+    }
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);
-    if (info->fromIndex)
-        CountFromIndex(format, info);
-    else if (!CountByReading(format, info, spans, progress, context)) {
-        snprintf(info->error, sizeof info->error, "out of memory");
+    if (!(info->fromIndex ? CountFromIndex(format, info)
+                          : CountByReading(format, info, spans, progress, context))) {
         g_av->avformat_close_input(&format);
         return false;
     }

@@ -18,6 +18,7 @@ const char *SourceReadingMissing();
 // Reads the file at this path (UTF-8): false, with info->error, when it cannot.
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context);
 
-// How many times this process has opened a file to read it so: a run that
-// plans from one source reads it once.
+// How many times this process has read a file so (one reading may open it
+// twice, to read it again from the start): a run that plans from one
+// source reads it once.
 int SourceOpenings();

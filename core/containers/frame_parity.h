@@ -10,9 +10,9 @@ bool ConstantSizeFrames(int format);
 
 // The share of constant-rate frames one step longer than the rest: an MP3
 // frame is the size its rate gives, rounded down, or one byte more (the
-// padding bit); an AC3 or E-AC3 frame the same in 16-bit words. The shares
-// make the mean. 0 for formats of variable frame size, and for packets
-// counted all of one size.
+// padding bit), at the standard rate nearest the mean; an AC3 or E-AC3 frame the same in 16-bit words. The shares
+// make the mean. 0 for formats of variable frame size, for AC3 at 32 and
+// 48 kHz (never padded), and for packets counted all of one size.
 double LongerFrameShare(const AudioPlan &group);
 
 // The fraction of frames of odd size: none for AC3 and E-AC3, for MP3 from

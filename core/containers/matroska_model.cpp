@@ -117,9 +117,10 @@ static const MatroskaMuxer FFMPEG = {
 // mkvmerge: SeekHead (67), Info (134), the reserved Void (5130, 44 more per
 // audio track); the video's tags (321 and the digits of its statistics).
 // The video's TrackEntry (140 with x264's avcC) by video format, with the
-// Void after Tracks as its size changes it: libx265's hvcC 2,368 more (as
-// ffmpeg's), VP9 with a CodecPrivate of mkvmerge's 11 more, AV1's
-// av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags
+// Void after Tracks as its size changes it: libx265's own stream 2,297 more
+// (the hvcC mkvmerge builds of its parameter sets and its colour elements,
+// fitted on three streams of libx265 3.5 at 320x180), VP9 with a
+// CodecPrivate of mkvmerge's 11 more, AV1's av1C and no FlagLacing 39 less. Audio: TrackEntry and statistics tags
 // (315 and the digits); Opus adds its encoder tag and a BlockGroup for the end
 // trimming; FLAC's CodecPrivate holds all its header blocks, 8 KB of padding
 // as ffmpeg's encoder writes them.
@@ -127,7 +128,7 @@ static const double MKVMERGE_AUDIO_TRACK_BYTES[] = {
     44 + 63 + 315, 44 + 63 + 315,           44 + 59 + 315,  44 + 67 + 315,
     44 + 60 + 315, 44 + 87 + 315 + 64 + 13, 44 + 8357 + 315};
 static_assert(RowCount(MKVMERGE_AUDIO_TRACK_BYTES) == CONTAINER_FORMAT_COUNT, "a row per format");
-static const double MKVMERGE_VIDEO_TRACK_BYTES[] = {140, 140 + 2368, 140 + 11, 140 - 39};
+static const double MKVMERGE_VIDEO_TRACK_BYTES[] = {140, 140 + 2297, 140 + 11, 140 - 39};
 static_assert(RowCount(MKVMERGE_VIDEO_TRACK_BYTES) == VIDEO_FORMAT_COUNT,
               "a row per video format");
 // An MP3 source's Xing or Info frame stays as an audio frame.
@@ -331,14 +332,18 @@ static double VideoSimpleBlocks(const StreamPlan &p)
            VideoFramesAbove(p, TWO_BYTE_SIZE_MAX - BLOCK_HEADER_BYTES) - VideoShownFramePackets(p);
 }
 
-// mkvmerge writes HEVC's parameter sets into the frames as well: the codec
+// mkvmerge reads HEVC as libx265 writes it on its own (.hevc): the codec
 // header's NAL units (with x265's settings text) before the first frame,
-// the VPS, SPS and PPS before every later keyframe, as measured on libx265
-// 3.5's veryfast encodes at 320x180 (2,377 and 2,384 bytes; 83 and 84).
+// the VPS, SPS and PPS before every later keyframe, all of them the
+// encoder's bytes, which its rate counts. From a file whose codec header
+// alone holds them (ffmpeg's MP4 or Matroska) mkvmerge writes them into the
+// frames as well: the bound of what the options cannot tell, as measured on
+// libx265 3.5's veryfast encodes at 320x180 (2,377 and 2,384 bytes; 83 and
+// 84).
 static const double HEVC_FIRST_FRAME_NALS_BYTES = 2380;
 static const double HEVC_PARAMETER_SETS_BYTES = 83.5;
 
-static double ParameterSets(const MatroskaMuxer &m, const StreamPlan &p)
+static double ParameterSetsInFrames(const MatroskaMuxer &m, const StreamPlan &p)
 {
     if (!m.repeatsParameterSets || p.video != VIDEO_HEVC || p.keyframes <= 0)
         return 0;
@@ -485,22 +490,20 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
             headers += a.tracks * Mp3TagFrameBytes(a.format, a.sampleRate, a.frameBytes);
         payload += a.tracks * a.bytes;
     }
-    double parameterSets = ParameterSets(m, p);
-    AddStreamShare(&parts, 0, parameterSets);
-    double clusterBytes = Cluster(m, p, (payload + parameterSets + blocks) / clusters);
+    double clusterBytes = Cluster(m, p, (payload + blocks) / clusters);
     double subtitleCues = 0;
     for (int i = 0; i < p.streams && subtitles > 0; ++i)
         if (p.stream[i].kind == STREAM_SUBTITLE && !p.stream[i].copiedCodec)
-            subtitleCues += SubtitleCues(p, p.stream[i], (payload + parameterSets + blocks) / clusters);
+            subtitleCues += SubtitleCues(p, p.stream[i], (payload + blocks) / clusters);
     double cues = Cues(m, p, subtitleCues);
 
     AddPart(&parts, "headers", headers);
     AddPart(&parts, "blocks", blocks);
     AddPart(&parts, "clusters", clusters * clusterBytes);
     AddPart(&parts, "cues", cues);
-    AddPart(&parts, "parameter_sets", parameterSets);
     AddPart(&parts, "attachments", Attachments(m, attachedFiles) - attachedData);
     AddPart(&parts, "chapters", Chapters(m, p));
+    AddUncertainty(&parts, ParameterSetsInFrames(m, p));
     return parts;
 }
 

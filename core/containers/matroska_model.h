@@ -51,7 +51,7 @@ struct MatroskaMuxer {
     double cueRelativeBytes;  // with audio, ffmpeg's keyframe follows its cluster's audio blocks
     bool laces;
     bool statistics;          // per-track tags with the counts of frames and bytes
-    bool repeatsParameterSets; // HEVC's in the frames, beside the CodecPrivate
+    bool repeatsParameterSets; // HEVC's into the frames from a codec header that alone holds them
     // A copied stream's TrackEntry and tags around its CodecPrivate, by
     // kind; an attachment's AttachedFile around its name, type and data.
     const double *copiedBytes;

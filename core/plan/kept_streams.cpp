@@ -79,7 +79,11 @@ static bool KeepMatching(const KeepChoice &choice, const SourceInfo &source, int
 
 void KeepNoMatchText(const KeepChoice &choice, char *reason, int size)
 {
-    const char *kind = choice.all ? "stream" : SOURCE_KIND_NAMES[choice.kind];
+    if (choice.all) {
+        snprintf(reason, size, "the source has no audio, subtitle or attachment stream");
+        return;
+    }
+    const char *kind = SOURCE_KIND_NAMES[choice.kind];
     if (choice.number >= 0)
         snprintf(reason, size, "the source has no %s stream %d", kind, choice.number);
     else if (choice.language[0])

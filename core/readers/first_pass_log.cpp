@@ -191,8 +191,6 @@ FirstPass ReadFirstPass(const char *text, long length, FirstPassFrame *room, lon
         // frames or more past the last one, as ffmpeg's files show.
         f.keyframe = f.type == 'I' ||
                      (f.type == 'i' && options.openGop && f.display - lastKey >= options.keyintMin);
-        if (count == 0 && !f.keyframe)
-            return Refused(log, FIRST_PASS_MALFORMED, lineNumber); // a stream starts at a keyframe
         if (f.keyframe) {
             lastKey = f.display;
             log.keyframes += 1;

@@ -48,5 +48,8 @@ struct FirstPass {
 // The frames a log of this text holds at most: room enough for ReadFirstPass.
 long FirstPassRoom(const char *text, long length);
 
-// Reads the log into room for up to capacity frames.
+// Reads the log into room for up to capacity frames. Its first frame may be
+// of any type (an encode starts at a keyframe, a log cut out of a longer one
+// where the cut falls) as long as the numbering is whole: every display
+// number and coded place from 0.
 FirstPass ReadFirstPass(const char *text, long length, FirstPassFrame *room, long capacity);

@@ -6,7 +6,12 @@ const char *const SUBTITLE_FORMAT_NAMES[] = {"srt", "ass", "ssa", "pgs"};
 static_assert(sizeof SUBTITLE_FORMAT_NAMES / sizeof SUBTITLE_FORMAT_NAMES[0] == SUBTITLE_FORMATS,
               "a name per format");
 
-// The file read in order, a buffer at a time.
+// How the text is encoded: UTF-8 (or bytes, for PGS), or UTF-16 after its
+// byte-order mark, as ffmpeg reads subtitles (UTF-16 without one it does not
+// read). The muxers store the text as UTF-8.
+enum TextEncoding { TEXT_UTF8, TEXT_UTF16LE, TEXT_UTF16BE };
+
+// The file read in order, a buffer at a time, as UTF-8.
 struct Source {
     ReadBytes read;
     void *context;
@@ -15,8 +20,16 @@ struct Source {
     long filled, next;
     bool failed;
     unsigned long long failedAt;
+    int encoding;               // TextEncoding
+    unsigned char utf8[4];      // a UTF-16 character's UTF-8 bytes not yet taken
+    int utf8Count, utf8Next;
+    long heldUnit;              // a UTF-16 unit read after an unpaired surrogate; -1 none
+    int heldByte;               // a byte read after a CR, given back; -1 none
     unsigned char buffer[8192];
 };
+
+static const unsigned char UTF16LE_MARK[] = {0xFF, 0xFE};
+static const unsigned char UTF16BE_MARK[] = {0xFE, 0xFF};
 
 static void StartSource(Source *s, ReadBytes read, void *context, unsigned long long size)
 {
@@ -27,12 +40,23 @@ static void StartSource(Source *s, ReadBytes read, void *context, unsigned long 
     s->filled = s->next = 0;
     s->failed = false;
     s->failedAt = 0;
+    s->utf8Count = s->utf8Next = 0;
+    s->heldUnit = -1;
+    s->heldByte = -1;
+    s->encoding = TEXT_UTF8;
+    unsigned char mark[2];
+    if (size >= 2 && read(context, 0, mark, 2) == 2) {
+        bool le = memcmp(mark, UTF16LE_MARK, 2) == 0, be = memcmp(mark, UTF16BE_MARK, 2) == 0;
+        s->encoding = le ? TEXT_UTF16LE : be ? TEXT_UTF16BE : TEXT_UTF8;
+        if (le || be)
+            s->bufferStart = 2; // the mark is no text
+    }
 }
 
 static unsigned long long Offset(const Source *s) { return s->bufferStart + s->next; }
 
-// The next byte, or -1 at the end (or where the reader failed).
-static int NextByte(Source *s)
+// The file's next byte, or -1 at the end (or where the reader failed).
+static int NextFileByte(Source *s)
 {
     if (s->next >= s->filled) {
         unsigned long long at = s->bufferStart + s->filled;
@@ -57,7 +81,76 @@ static int NextByte(Source *s)
     return s->buffer[s->next++];
 }
 
-// A text line without its line end (LF or CR LF).
+// The next UTF-16 unit, or -1 at the end (an odd byte at the end is none).
+static long NextUnit(Source *s)
+{
+    if (s->heldUnit >= 0) {
+        long unit = s->heldUnit;
+        s->heldUnit = -1;
+        return unit;
+    }
+    int first = NextFileByte(s), second = first < 0 ? -1 : NextFileByte(s);
+    if (second < 0)
+        return -1;
+    return s->encoding == TEXT_UTF16LE ? first | second << 8 : first << 8 | second;
+}
+
+static const long SURROGATE_FIRST = 0xD800, LOW_SURROGATE_FIRST = 0xDC00, SURROGATE_END = 0xE000;
+static const long REPLACEMENT_CHARACTER = 0xFFFD;
+
+// The next UTF-16 character's UTF-8 bytes into s->utf8; false at the end.
+static bool DecodeUtf16(Source *s)
+{
+    long unit = NextUnit(s);
+    if (unit < 0)
+        return false;
+    long code = unit;
+    if (unit >= SURROGATE_FIRST && unit < SURROGATE_END) {
+        long low = unit < LOW_SURROGATE_FIRST ? NextUnit(s) : -1;
+        if (low >= LOW_SURROGATE_FIRST && low < SURROGATE_END) {
+            code = 0x10000 + ((unit - SURROGATE_FIRST) << 10) + (low - LOW_SURROGATE_FIRST);
+        } else {
+            code = REPLACEMENT_CHARACTER;
+            s->heldUnit = low;
+        }
+    }
+    int n = 0;
+    if (code < 0x80) {
+        s->utf8[n++] = (unsigned char)code;
+    } else if (code < 0x800) {
+        s->utf8[n++] = (unsigned char)(0xC0 | code >> 6);
+        s->utf8[n++] = (unsigned char)(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        s->utf8[n++] = (unsigned char)(0xE0 | code >> 12);
+        s->utf8[n++] = (unsigned char)(0x80 | (code >> 6 & 0x3F));
+        s->utf8[n++] = (unsigned char)(0x80 | (code & 0x3F));
+    } else {
+        s->utf8[n++] = (unsigned char)(0xF0 | code >> 18);
+        s->utf8[n++] = (unsigned char)(0x80 | (code >> 12 & 0x3F));
+        s->utf8[n++] = (unsigned char)(0x80 | (code >> 6 & 0x3F));
+        s->utf8[n++] = (unsigned char)(0x80 | (code & 0x3F));
+    }
+    s->utf8Count = n;
+    s->utf8Next = 0;
+    return true;
+}
+
+// The text's next UTF-8 byte, or -1 at the end.
+static int NextByte(Source *s)
+{
+    if (s->heldByte >= 0) {
+        int c = s->heldByte;
+        s->heldByte = -1;
+        return c;
+    }
+    if (s->encoding == TEXT_UTF8)
+        return NextFileByte(s);
+    if (s->utf8Next >= s->utf8Count && !DecodeUtf16(s))
+        return -1;
+    return s->utf8[s->utf8Next++];
+}
+
+// A text line without its line end (LF, CR LF or CR).
 struct Line {
     char text[8192];
     int length;
@@ -73,14 +166,17 @@ static void ReadLine(Source *s, Line *line)
     line->at = Offset(s);
     int c = NextByte(s);
     line->ended = c < 0;
-    for (; c >= 0 && c != '\n'; c = NextByte(s)) {
+    for (; c >= 0 && c != '\n' && c != '\r'; c = NextByte(s)) {
         if (line->length < (int)sizeof line->text - 1)
             line->text[line->length++] = (char)c;
         else
             line->tooLong = true;
     }
-    if (line->length > 0 && line->text[line->length - 1] == '\r')
-        line->length -= 1;
+    if (c == '\r') {
+        int after = NextByte(s);
+        if (after != '\n')
+            s->heldByte = after;
+    }
     line->text[line->length] = '\0';
     // A byte-order mark before the first line is no text.
     if (line->at == 0 && strncmp(line->text, "\xEF\xBB\xBF", 3) == 0) {
@@ -135,13 +231,18 @@ static bool ReadDigits(const char **p, double *value)
 }
 
 // H:MM:SS and a fraction after a comma (SRT) or a point (ASS), in ms: its
-// first three digits, as the demuxers read them.
+// first three digits, as the demuxers read them. The hours may have a sign,
+// which is theirs alone ("-1:59:59,500" is -0.5 s, "-0:00:01,000" 1 s).
 static bool ReadTime(const char **p, double *ms)
 {
     double h, m, s, fraction = 0;
+    double sign = **p == '-' ? -1 : 1;
+    if (**p == '-' || **p == '+')
+        ++*p;
     if (!ReadDigits(p, &h) || *(*p)++ != ':' || !ReadDigits(p, &m) || *(*p)++ != ':' ||
         !ReadDigits(p, &s))
         return false;
+    h *= sign;
     if (**p == ',' || **p == '.') {
         ++*p;
         if (!IsDigit(**p))
@@ -430,7 +531,7 @@ static int FormatOf(Source *s)
     Line line;
     do
         ReadLine(s, &line);
-    while (!line.ended && Blank(line) && Offset(s) < 4096);
+    while (!line.ended && Blank(line));
     if (line.at == 0 && line.length >= 2 && line.text[0] == 'P' && line.text[1] == 'G')
         return SUBTITLES_PGS;
     if (strncmp(line.text, "[Script Info]", 13) == 0) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -2135,12 +2136,12 @@ TEST(Cli, SourceUsageErrors)
         std::vector<std::string> args;
         std::string err, errWithout; // from a build with FFmpeg's libraries, and without
     } rows[] = {
-        {{"--source", given}, "ondrel-cli: --source: '" + given + "': Invalid data found when processing input\n",
+        {{"--source", given}, "ondrel-cli: --source: '" + given + "': no format that FFmpeg reads, or cut or damaged in its headers\n",
          "ondrel-cli: --source: " + none + "\n"},
         {{"--source", PathFor(d)}, "ondrel-cli: --source: '" + PathFor(d) + "': is a directory\n",
          "ondrel-cli: --source: " + none + "\n"},
         {{"--streams"}, "ondrel-cli: --streams: needs --source\n", "ondrel-cli: --streams: " + none + "\n"},
-        {{"--streams", "--source", given}, "ondrel-cli: --source: '" + given + "': Invalid data found when processing input\n",
+        {{"--streams", "--source", given}, "ondrel-cli: --source: '" + given + "': no format that FFmpeg reads, or cut or damaged in its headers\n",
          "ondrel-cli: --streams: " + none + "\n"},
     };
     for (const auto &r : rows) {
@@ -2335,8 +2336,8 @@ TEST_P(ContainerLine, SameBitsAsTheNativeBuild)
     g_command = command;
     EXPECT_EQ(run.status, native.status);
     EXPECT_EQ(run.err, native.err);
-    // Every value as the same shortest text, so the same double.
-    size_t values = native.out.find("\"values\":");
+    // Every stream and value as the same shortest text, so the same double.
+    size_t values = native.out.find("\"streams\":");
     ASSERT_NE(values, std::string::npos) << native.out;
     ASSERT_GE(run.out.size(), values);
     EXPECT_EQ(run.out.substr(values), native.out.substr(values));
@@ -2351,7 +2352,60 @@ TEST_P(ContainerLine, SameBitsAsTheNativeBuild)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ContainerLine, ::testing::ValuesIn(CONTAINER_LINES));
+// More lines of the kind above, drawn from a fixed seed: a value's text is
+// each target's own digits only if it is written alike everywhere.
+std::vector<const char *> AllContainerLines()
+{
+    static const char *const CONTAINERS[] = {"avi", "mkv", "mkv --muxer mkvmerge", "mp4"};
+    static const char *const RATES[] = {"24000/1001", "25", "30000/1001", "50", "60000/1001", "23.976"};
+    static const char *const SIZES[] = {"700MB", "'1 CD'", "4.7GiB", "1.4GB", "350MB", "D5/3"};
+    static const char *const FORMATS[] = {"ac3", "aac", "eac3", "mp3-cbr", "mp3-vbr", "opus", "flac"};
+    static const int SAMPLE_RATES[] = {32000, 44100, 48000};
+    static const int KBPS[] = {64, 96, 128, 192, 256, 384, 448, 640};
+    static std::vector<std::string> drawn;
+    std::mt19937 random(36);
+    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+    for (int line = 0; line < 200; ++line) {
+        int container = pick(4);
+        std::string text = std::string("--container ") + CONTAINERS[container];
+        if (pick(2))
+            text += " --frames " + std::to_string(20000 + pick(230000));
+        else
+            text += " --duration " + std::to_string(pick(3)) + ":" + std::to_string(10 + pick(50)) +
+                    ":" + std::to_string(10 + pick(50));
+        text += std::string(" --fps ") + RATES[pick(6)] + " --keyint " + std::to_string(1 + pick(600)) +
+                " --bframes " + std::to_string(pick(4)) + " --size " + SIZES[pick(6)];
+        for (char group : {'a', 'b'}) {
+            int tracks = pick(3);
+            text += std::string(" --") + group + "-tracks " + std::to_string(tracks);
+            if (tracks == 0)
+                continue;
+            // What the muxers take: Opus at 48 kHz, none in AVI, no FLAC in MP4.
+            int format = pick(7);
+            if ((container == 0 && format == 5) || (container == 3 && format == 6))
+                format = pick(5);
+            int rate = format == 5 ? 48000 : SAMPLE_RATES[pick(3)];
+            text += std::string(" --") + group + "-format " + FORMATS[format] + " --" + group +
+                    "-sample-rate " + std::to_string(rate);
+            if (pick(2))
+                text += std::string(" --") + group + "-kbps " + std::to_string(KBPS[pick(8)]);
+            else
+                text += std::string(" --") + group + "-kb " + std::to_string(10000 + pick(400000));
+        }
+        static const char *const ADDED[] = {"aac", "ac3", "mp3-cbr"};
+        if (pick(2))
+            text += std::string(" --add-audio ") + ADDED[pick(3)] + ":" + std::to_string(KBPS[1 + pick(3)]) + "k";
+        if (container > 0 && pick(2))
+            text += " --chapters " + std::to_string(1 + pick(40));
+        drawn.push_back(text);
+    }
+    std::vector<const char *> lines(std::begin(CONTAINER_LINES), std::end(CONTAINER_LINES));
+    for (const std::string &text : drawn)
+        lines.push_back(text.c_str());
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ContainerLine, ::testing::ValuesIn(AllContainerLines()));
 
 // The model's own bound: with B-frames, MP4's ctts table holds 0.27 to 0.99
 // entries of 8 bytes per frame, by how x264 placed them, so the bound is

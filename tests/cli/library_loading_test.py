@@ -49,7 +49,8 @@ class LibraryLoading(unittest.TestCase):
             f.write(b"no media file\n" * 64)
         run, libraries = loaded(["--source", path])
         self.assertNotEqual(run.returncode, 0)
-        self.assertIn("ondrel-cli: --source: '%s': Invalid data found when processing input" % path,
+        self.assertIn("ondrel-cli: --source: '%s': no format that FFmpeg reads, or cut or damaged in its "
+                      "headers" % path,
                       run.stderr)
         for library in ("libavformat", "libavcodec", "libavutil"):
             self.assertTrue(any(name.startswith(library + ".so.") for name in libraries),

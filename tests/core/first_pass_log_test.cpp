@@ -134,7 +134,8 @@ TEST(FirstPassLog, RefusalsNameTheirLine)
         {replaced("in:2x out:2 type:B tex:1 mv:100 misc:20 ;\n"), FIRST_PASS_MALFORMED, 4},
         {replaced("in:1234567890123456 out:2 type:B tex:1 mv:1 misc:2 ;\n"), FIRST_PASS_MALFORMED, 4},
         {replaced("\n"), FIRST_PASS_MALFORMED, 4},
-        {std::string(X264_OPTIONS) + X264Frame(0, 0, 'P', 10), FIRST_PASS_MALFORMED, 2},
+        // A log cut out of a longer one but not numbered again.
+        {std::string(X264_OPTIONS) + X264Frame(5, 0, 'P', 10), FIRST_PASS_DISPLAY_NUMBER, 2},
         {replaced(X264Frame(2, 3, 'B', 3000)), FIRST_PASS_OUT_OF_ORDER, 4},
         {replaced(X264Frame(4, 2, 'B', 3000)), FIRST_PASS_DISPLAY_NUMBER, 4},
         {replaced(X264Frame(8, 2, 'B', 3000)), FIRST_PASS_DISPLAY_NUMBER, 4},
@@ -144,6 +145,13 @@ TEST(FirstPassLog, RefusalsNameTheirLine)
         EXPECT_EQ(r.log.refusal, c.refusal) << c.text;
         EXPECT_EQ(r.log.line, c.line) << c.text;
     }
+    // Numbered whole, a log may start at any frame type, as one cut out of a
+    // longer one does.
+    Read cut(std::string(X264_OPTIONS) + X264Frame(0, 0, 'P', 10) + X264Frame(1, 1, 'b', 10));
+    EXPECT_EQ(cut.log.refusal, FIRST_PASS_TAKEN);
+    EXPECT_EQ(cut.log.frames, 2);
+    EXPECT_EQ(cut.log.keyframes, 0);
+    EXPECT_FALSE(cut.log.frame[0].keyframe);
     // Line ends of Windows, and blank lines at the end, are taken.
     std::string crlf;
     for (char ch : good)

@@ -260,13 +260,14 @@ TEST(ModelHelpers, Mp4SdtpOfLibx265)
 
 // libx265's codec header with its settings text, as each container stores
 // it: in real files 2,376 bytes more than x264's in MP4's stsd (and no avc1
-// brand), 2,368 more in Matroska's TrackEntry, 2,366 more in AVI's strf.
+// brand), 2,368 more in ffmpeg's Matroska TrackEntry (2,297 in mkvmerge's
+// of libx265's own stream, whose hvcC it builds), 2,366 more in AVI's strf.
 TEST(ModelHelpers, HeadersOfLibx265)
 {
     const struct {
         const ContainerRecord &record;
         double more;
-    } cases[] = {{MP4_FFMPEG, 2376 - 4}, {MKV_FFMPEG, 2368}, {MKV_MKVMERGE, 2368},
+    } cases[] = {{MP4_FFMPEG, 2376 - 4}, {MKV_FFMPEG, 2368}, {MKV_MKVMERGE, 2297},
                  {AVI_FFMPEG, 2366}};
     for (const auto &c : cases) {
         SCOPED_TRACE(CONTAINER_NAMES[c.record.container]);
@@ -274,10 +275,19 @@ TEST(ModelHelpers, HeadersOfLibx265)
                       PartBytes(c.record, VideoOnly(VIDEO_H264, 0), "headers"),
                   c.more);
     }
-    // mkvmerge also writes the header's NAL units into the first frame and
-    // the parameter sets into each later one of the 25 keyframes.
-    EXPECT_EQ(PartBytes(MKV_MKVMERGE, VideoOnly(VIDEO_HEVC, 0), "parameter_sets"), 2380 + 24 * 83.5);
-    EXPECT_EQ(PartBytes(MKV_FFMPEG, VideoOnly(VIDEO_HEVC, 0), "parameter_sets"), 0);
+    // From a source whose codec header alone holds them, mkvmerge also
+    // writes the header's NAL units into the first frame and the parameter
+    // sets into each later one of the 25 keyframes: libx265's own stream
+    // has them there already, so they bound what the options cannot tell.
+    const struct {
+        const ContainerRecord &record;
+        int video;
+        double bound;
+    } bounds[] = {{MKV_MKVMERGE, VIDEO_HEVC, 2380 + 24 * 83.5}, {MKV_MKVMERGE, VIDEO_H264, 0},
+                  {MKV_FFMPEG, VIDEO_HEVC, 0}};
+    for (const auto &b : bounds)
+        EXPECT_EQ(b.record.model.parts(VideoOnly(b.video, 0), 800, 100000).uncertaintyKb * 1024,
+                  b.bound);
 }
 
 // libsvtav1 shows about every second picture by a packet of 3 bytes: those
@@ -459,20 +469,26 @@ TEST(ModelHelpers, EmptyChunksOfEac3InAviByHand)
 }
 
 // A mean frame size within 1 % of a whole step is taken as all frames of
-// one size: a measured mean is never exact.
+// one size: a measured mean is never exact. AC3 pads at 44.1 kHz alone; a
+// CBR MP3 of a known sample rate has the padding of the standard rate
+// nearest its mean (128 kbps at 44.1 kHz: 417 bytes, 40/41 of them padded).
 TEST(ModelHelpers, FramesOfOneSizeNearAWholeStep)
 {
     const struct {
         int format;
-        double frameBytes, longer;
+        double sampleRate, frameBytes, longer;
     } cases[] = {
-        {FORMAT_MP3_CBR, 417.005, 0}, {FORMAT_MP3_CBR, 417.015, 0.015},
-        {FORMAT_MP3_CBR, 417.985, 0.985}, {FORMAT_MP3_CBR, 417.995, 0},
-        {FORMAT_AC3, 836.01, 0}, {FORMAT_AC3, 836.03, 0.015},
+        {FORMAT_MP3_CBR, 0, 417.005, 0},       {FORMAT_MP3_CBR, 0, 417.015, 0.015},
+        {FORMAT_MP3_CBR, 0, 417.985, 0.985},   {FORMAT_MP3_CBR, 0, 417.995, 0},
+        {FORMAT_MP3_CBR, 44100, 417.5, 1 - 0.04081632653061229},
+        {FORMAT_MP3_CBR, 48000, 417.5, 0},     // 128 kbps at 48 kHz: 384 bytes, never padded
+        {FORMAT_AC3, 44100, 836.01, 0},        {FORMAT_AC3, 44100, 836.03, 0.015},
+        {FORMAT_AC3, 48000, 836.03, 0},        {FORMAT_AC3, 32000, 1201, 0},
     };
     for (const auto &c : cases) {
         AudioPlan a = {};
         a.format = c.format;
+        a.sampleRate = c.sampleRate;
         a.frameBytes = c.frameBytes;
         EXPECT_NEAR(LongerFrameShare(a), c.longer, 1e-9) << c.frameBytes;
     }

@@ -156,6 +156,100 @@ TEST(SubtitleStream, PgsDisplaySets)
     EXPECT_EQ(r.track.movSamples, 0);
 }
 
+// The same text in UTF-16 after its mark, little- or big-endian.
+std::string Utf16(const std::string &utf8, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned c = (unsigned char)utf8[i];
+        unsigned code = c;
+        if (c >= 0xF0) {
+            code = (c & 0x07) << 18 | (utf8[i + 1] & 0x3F) << 12 | (utf8[i + 2] & 0x3F) << 6 |
+                   (utf8[i + 3] & 0x3F);
+            i += 3;
+        } else if (c >= 0xE0) {
+            code = (c & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+            i += 2;
+        } else if (c >= 0xC0) {
+            code = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+            i += 1;
+        }
+        std::vector<unsigned> units = {code};
+        if (code >= 0x10000)
+            units = {0xD800 + ((code - 0x10000) >> 10), 0xDC00 + ((code - 0x10000) & 0x3FF)};
+        for (unsigned unit : units) {
+            char high = (char)(unit >> 8), low = (char)(unit & 0xFF);
+            out += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+    }
+    return out;
+}
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A file as people's are, read as ffmpeg reads it: the events of the same
+// file in UTF-8 with line feeds, stored as UTF-8 (two and four bytes of
+// text beyond ASCII).
+TEST(SubtitleStream, EncodingsAndLineEndsAsFfmpegReadsThem)
+{
+    const std::string srt = "1\n00:00:01,000 --> 00:00:02,500\nCaf\xC3\xA9 \xF0\x9F\x8E\xAC\n\n" +
+                            std::string(SRT + 2);
+    const std::string ass = std::string(ASS_HEADER) +
+                            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Caf\xC3\xA9\n";
+    Read srtPlain = ReadAll(srt), assPlain = ReadAll(ass);
+    ASSERT_EQ(srtPlain.events.size(), 4u);
+    ASSERT_EQ(assPlain.events.size(), 1u);
+    // ffmpeg keeps an ASS file's blank lines before its first in the header,
+    // a line feed each.
+    const struct {
+        const char *name;
+        std::string text;
+        const Read &plain;
+        double moreHeaderBytes;
+    } cases[] = {
+        {"SRT, UTF-16LE", Utf16(srt, false), srtPlain, 0},
+        {"SRT, UTF-16BE, CR LF", Utf16(Replaced(srt, "\n", "\r\n"), true), srtPlain, 0},
+        {"ASS, UTF-16LE", Utf16(ass, false), assPlain, 0},
+        {"ASS, UTF-16BE", Utf16(ass, true), assPlain, 0},
+        {"SRT, CR", Replaced(srt, "\n", "\r"), srtPlain, 0},
+        {"ASS, CR", Replaced(ass, "\n", "\r"), assPlain, 0},
+        {"SRT, 5000 blank lines first", "\xEF\xBB\xBF" + std::string(5000, '\n') + srt, srtPlain, 0},
+        {"ASS, 5000 blank lines of CR LF first", Replaced(std::string(5000, '\n'), "\n", "\r\n") + ass,
+         assPlain, 5000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Read r = ReadAll(c.text);
+        EXPECT_EQ(r.info.format, c.plain.info.format);
+        ASSERT_EQ(r.events.size(), c.plain.events.size());
+        for (size_t i = 0; i < r.events.size(); ++i) {
+            EXPECT_EQ(r.events[i].startMs, c.plain.events[i].startMs) << i;
+            EXPECT_EQ(r.events[i].durationMs, c.plain.events[i].durationMs) << i;
+            EXPECT_EQ(r.events[i].matroskaBytes, c.plain.events[i].matroskaBytes) << i;
+            EXPECT_EQ(r.events[i].movTextBytes, c.plain.events[i].movTextBytes) << i;
+        }
+        EXPECT_EQ(r.info.headerBytes, c.plain.info.headerBytes + c.moreHeaderBytes);
+    }
+    // "Café 🎬": 5 + 1 + 4 bytes, ffmpeg's block of the first event.
+    EXPECT_EQ(srtPlain.events[0].matroskaBytes, 10);
+}
+
+// The hours carry a sign, as ffmpeg's SRT and ASS readers take them: it is
+// theirs alone (-0 hours are 0).
+TEST(SubtitleStream, SignedHours)
+{
+    Read r = ReadAll("1\n-1:59:59,500 --> 00:00:02,000\na\n\n2\n-00:00:03,000 --> 00:00:04,000\nb\n\n");
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].startMs, -500);
+    EXPECT_EQ(r.events[0].durationMs, 2500);
+    EXPECT_EQ(r.events[1].startMs, 3000);
+}
+
 TEST(SubtitleStream, Refusals)
 {
     const struct {
@@ -165,6 +259,8 @@ TEST(SubtitleStream, Refusals)
         {"", SUBTITLE_NOT_SUBTITLES},
         {"hello\nworld\n", SUBTITLE_NOT_SUBTITLES},
         {"1\n00:00:01,000 -> 00:00:02,000\nx\n", SUBTITLE_NOT_SUBTITLES},
+        // UTF-16 without its mark, which ffmpeg does not read either.
+        {Utf16("1\n00:00:01,000 --> 00:00:02,000\nx\n", false).substr(2), SUBTITLE_NOT_SUBTITLES},
         {std::string(ASS_HEADER), SUBTITLE_NO_EVENT},
         {"1\n00:00:01,000 --> 00:00:02,000\n" + std::string(9000, 'x') + "\n", SUBTITLE_TOO_LONG},
     };

@@ -210,6 +210,36 @@ TEST(EncodeRecipe, AudioEncoded)
     EXPECT_EQ(BareAudioOf(FORMAT_MP3_VBR), nullptr);
 }
 
+// Names that ffmpeg reads as URLs, standard input or an option are given
+// as files by its file protocol, inputs and outputs alike; others as they are.
+TEST(EncodeRecipe, PathsAreNamedAsFiles)
+{
+    const struct {
+        const char *path, *given;
+    } cases[] = {
+        {"S01:Pilot.mkv", "file:S01:Pilot.mkv"}, {"file:x.mkv", "file:file:x.mkv"},
+        {"pipe:0", "file:pipe:0"},               {"-", "file:-"},
+        {"-a.mkv", "file:-a.mkv"},               {"subfile,x.mkv", "file:subfile,x.mkv"},
+        {"/tmp/S01:Pilot.mkv", "/tmp/S01:Pilot.mkv"}, {"C:\\films\\a.mkv", "file:C:\\films\\a.mkv"},
+        {"a b:c.mkv", "a b:c.mkv"},              {"x.mkv", "x.mkv"},
+    };
+    for (const auto &c : cases) {
+        EncodeRecipe recipe = Recipe();
+        recipe.source = c.path;
+        recipe.stream[0].index = -1;
+        recipe.stream[0].path = c.path;
+        recipe.output = c.path;
+        CommandLine line;
+        ASSERT_TRUE(PassCommand(recipe, 2, &line));
+        EXPECT_STREQ(line.argument[1], c.given) << c.path;
+        EXPECT_STREQ(line.argument[3], c.given) << c.path;
+        EXPECT_STREQ(line.argument[line.count - 1], c.given) << c.path;
+        ASSERT_TRUE(AudioCommand(c.path, 0, *BareAudioOf(FORMAT_AAC), "128", "", c.path, &line));
+        EXPECT_STREQ(line.argument[1], c.given) << c.path;
+        EXPECT_STREQ(line.argument[line.count - 1], c.given) << c.path;
+    }
+}
+
 // What the shell makes of the quoted line is the arguments themselves.
 TEST(EncodeRecipe, QuotingReadsBackAsTheArguments)
 {

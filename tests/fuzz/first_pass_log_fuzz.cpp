@@ -1,7 +1,7 @@
 // Fuzz target: the first-pass reader over arbitrary text, from seeds that
 // ffmpeg's first passes of libx264 and libx265 make. Whatever the text, the
 // reader ends, writes no frame past its room, and what it takes adds up:
-// every display number once, keyframes and ctts runs among the frames, the
+// every display number once, keyframes (if any) and ctts runs among the frames, the
 // bits their sum; a refusal names a line of the text.
 #include <cstdint>
 #include <vector>
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     Require(log.frames >= 1 && log.frames < double(room), "frames within the lines");
-    Require(log.keyframes >= 1 && log.keyframes <= log.frames, "keyframes among the frames");
+    // None where a log cut out of a longer one holds no keyframe.
+    Require(log.keyframes >= 0 && log.keyframes <= log.frames, "keyframes among the frames");
     Require(log.offsetRuns >= 1 && log.offsetRuns <= log.frames, "ctts runs among the frames");
     Require(log.delayFrames >= 0 && log.delayFrames <= 2, "a delay of 0 to 2 frames");
     double bits = 0;

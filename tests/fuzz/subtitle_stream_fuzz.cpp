@@ -18,7 +18,8 @@ void CheckEvent(void *context, const SubtitleEvent &e)
 {
     Sink &sink = *static_cast<Sink *>(context);
     double size = double(sink.size);
-    Require(e.startMs >= 0 && e.durationMs >= 0, "times are not negative");
+    // A start may be negative (hours with a sign), a duration not.
+    Require(e.startMs == e.startMs && e.durationMs >= 0, "a start, and a duration not negative");
     // A text event's bytes are its own lines; mkvmerge's CR LF at most doubles them.
     Require(e.matroskaBytes >= 0 && e.mkvmergeBytes >= 0 && e.movTextBytes >= 0 &&
                 e.styleRuns >= 0, "sizes are not negative");

@@ -13,6 +13,7 @@ without it, and Matroska's clusters and cues counted.
 usage: first_pass_check.py ONDREL_CLI WORK_DIR"""
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -81,7 +82,9 @@ def audio(work):
 
 
 def encode(work, clip, name, options, seconds):
-    """The first pass's log and the second pass's MP4 of the video alone."""
+    """The first pass's log and the second pass's MP4 of the video alone;
+    for libx265 also the second pass as it writes a stream of its own, its
+    parameter sets in its frames, which mkvmerge takes."""
     log = os.path.join(work, name + '.log')
     video = os.path.join(work, name + '.mp4')
     x265 = 'libx265' in options
@@ -94,9 +97,13 @@ def encode(work, clip, name, options, seconds):
         passes.append([*options, '-b:v', f'{KBPS}k', *extra, '-threads', '2'])
     sources.ffmpeg('-i', clip, '-t', str(seconds), *passes[0], '-f', 'null', '-')
     sources.ffmpeg('-i', clip, '-t', str(seconds), *passes[1], video)
-    if not x265:
+    own = None
+    if x265:
+        own = os.path.join(work, name + '.hevc')
+        sources.ffmpeg('-i', clip, '-t', str(seconds), *passes[1], own)
+    else:
         os.replace(os.path.join(work, name + '-0.log'), log)
-    return log, video
+    return log, video, own
 
 
 def packets(path, stream):
@@ -171,12 +178,13 @@ def predict(cli, args):
 
 def case(cli, work, clip, track, encode_row):
     name, options, seconds = encode_row
-    log, video = encode(work, clip, name, options, seconds)
-    frames, video_bytes, keyframes = packets(video, 'v')
+    log, mp4, own = encode(work, clip, name, options, seconds)
     bframes = 0 if '-bf' in options and options[options.index('-bf') + 1] == '0' else 3
-    kbps = repr(video_bytes * 8 / (frames / FPS) / 1000)
     rows = []
     for muxer in MUXERS:
+        video = own if muxer == 'mkvmerge' and own else mp4
+        frames, video_bytes, keyframes = packets(video, 'v')
+        kbps = repr(video_bytes * 8 / (frames / FPS) / 1000)
         out = os.path.join(work, f'{name}.{muxer}.' + ('mkv' if muxer == 'mkvmerge' else muxer))
         mux(muxer, video, track, out)
         real = os.path.getsize(out)
@@ -239,7 +247,36 @@ def main():
             failed |= bool(bad)
             print(f"{r['name']:13} {r['muxer']:9} {r['real']:9} {r['allow']:7.0f} "
                   f"{r['with']:12.0f} {r['without']:8.0f} {detail}{'  MISS' if bad else ''}")
+    failed |= cut_log(cli, work)
     return 1 if failed else 0
+
+
+def cut_log(cli, work):
+    """libx264's log without B-frames (display order is coded order) cut
+    before its tenth frame, a P frame: numbered again from 0 it is taken,
+    with a warning, its frames the length; as cut it is refused."""
+    with open(os.path.join(work, 'x264_b0.log')) as f:
+        options, *frames = f.read().splitlines()
+    kept = frames[10:]
+    assert kept[0].split()[2] == 'type:P', kept[0]
+    renumbered = [re.sub(r'^in:\d+ out:\d+ ', f'in:{n} out:{n} ', line) for n, line in enumerate(kept)]
+    failed = False
+    for name, lines, status, message in (
+            ('cut.log', renumbered, 0, "ondrel-cli: warning: --first-pass: '{}': its first frame is "
+                                       "of type P, no keyframe, as in a log cut out of a longer one\n"),
+            ('cut_as_is.log', kept, 2, "ondrel-cli: --first-pass: '{}': line 2: not the next frame "
+                                       "in coded order\n")):
+        path = os.path.join(work, name)
+        with open(path, 'w') as f:
+            f.write('\n'.join([options, *lines]) + '\n')
+        out = subprocess.run([cli, '--container', 'mkv', '--fps', str(FPS), '--size', '10MB',
+                              '--first-pass', path, '--json'], capture_output=True, text=True)
+        frames_ok = status != 0 or (out.returncode == 0 and
+                                     json.loads(out.stdout)['values']['frames'] == len(lines))
+        ok = out.returncode == status and out.stderr == message.format(path) and frames_ok
+        print(f"{name}: exit {out.returncode}, {out.stderr.strip()}{'' if ok else '  MISS'}")
+        failed |= not ok
+    return failed
 
 
 def track_for(work, track, seconds):

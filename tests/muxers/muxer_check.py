@@ -29,15 +29,22 @@ MUXERS = ['avi', 'mkv', 'mkvmerge', 'mp4', 'webm']
 
 # (video clip, audio clips, seconds, muxers or None for all that take them,
 # and optionally BY_RATE: the audio given to the model by its bit rate, as
-# --a-kbps gives it, not by its frames; a tuple of subtitle tracks, each
+# --a-kbps gives it, not by its frames; BY_SIZE: by its size alone in whole
+# KB, as --a-kb takes it typed; a tuple of subtitle tracks, each
 # FORMAT:SEED, written at test time, as --add-file reads them; ATTACH: two
 # font files attached, as --attach attaches them; Chapters(N): N chapters, as
-# --chapters N counts them)
+# --chapters N counts them; Within(SHARE): each file of the case, of any
+# length, misses by at most this share of its overhead)
 BY_RATE = 'by rate'
+BY_SIZE = 'by size'
 ATTACH = 'attach'
 
 
 class Chapters(int):
+    pass
+
+
+class Within(float):
     pass
 
 
@@ -72,6 +79,11 @@ CASES = [
     ('v23_b0_g250', ['ac3_48_384'], 150, None, BY_RATE),
     ('v25_b0_g50', ['mp3_48_160'], 600, None, BY_RATE),
     ('v25_b3_g250', ['ac3_48', 'mp3_44'], 60, None, BY_RATE),
+    # By size in whole KB, frames unknown: AC3 at 48 kHz is one sample size
+    # all the same; CBR MP3's padded frames are those of its standard rate.
+    ('v25_b3_g250', ['ac3_48', 'aac_48'], 60, None, BY_SIZE, Within(0.01)),
+    ('v25_b0_g50', ['mp3_44'], 60, None, BY_SIZE, Within(0.01)),
+    ('v25_b0_g50', ['mp3_44'], 30, ['mkvmerge'], BY_SIZE, Within(0.01)),
     # E-AC3 at 44.1 kHz: AVI's empty chunks by the first frame's bit rate.
     ('v25_b0_g50', ['eac3_44'], 60, None),
     ('v23_b3_g50', ['eac3_44'], 600, ['avi', 'mkvmerge']),
@@ -90,12 +102,13 @@ CASES = [
     ('v23_b3_g50', ['ac3_48', 'aac_48', 'mp3_48_160', 'aac_44'], 60, None, BY_RATE),
     ('v59_b0_g50', ['mp3_48', 'aac_44', 'ac3_44'], 60, ['avi']),
     # Each video format with its encoder, in every container that takes it:
-    # libx265's settings text in its header, and with B-frames MP4's sdtp.
+    # libx265's settings text in its header, and with B-frames MP4's sdtp;
+    # mkvmerge reads libx265's own stream, its parameter sets in its frames.
     ('hevc25_b3_g250', ['ac3_48'], 60, None),
     ('hevc23_b0_g50', ['aac_48'], 60, None),
     # A short file, its header a larger share (AVI's pad bytes of so few
     # frames are a coin's toss: not this case's point).
-    ('hevc25_b3_g250', [], 10, ['mkv', 'mkvmerge', 'mp4']),
+    ('hevc25_b3_g250', [], 10, ['mkv', 'mkvmerge', 'mp4'], Within(0.01)),
     ('vp9_25_g250', ['opus_48'], 60, None),
     ('vp9_25_g250', ['mp3_48'], 60, ['avi']),
     ('vp9_25_g250', ['opus_48_192', 'opus_48'], 60, ['webm', 'mkv', 'mkvmerge']),
@@ -112,6 +125,14 @@ CASES = [
     ('v23_b0_g250', ['aac_48'], 600, ['mkv', 'mkvmerge'], ('srt:5', 'ass:6', 'pgs:7', 'pgs:8')),
     ('v25_b3_g250', ['ac3_48'], 60, ['mp4'], ('srt:1', 'ass:2', 'srt:4')),
     ('v23_b0_g250', ['aac_48'], 600, ['mp4'], ('srt:5', 'ass:6')),
+    # Text as people's files have it, in Matroska (the events are those of
+    # the plain files, which the MP4 cases above take): UTF-16, CR line ends,
+    # blank lines before the first event; a negative start, which ffmpeg
+    # keeps (mkvmerge moves the event to 0 with a warning; ffmpeg's MP4
+    # writes one empty sample less, which the model does not know).
+    ('v25_b0_g50', ['aac_48'], 60, ['mkv', 'mkvmerge'],
+     ('srt16le:9', 'ass16be:10', 'srtcr:11', 'srtblank:12')),
+    ('v25_b0_g50', ['aac_48'], 60, ['mkv'], ('srtneg:13',)),
 ]
 QUICK_MAX_SECONDS = 600
 # The goals for the mean |error| of the overhead, about twice what the models
@@ -248,11 +269,11 @@ def encoder_kbps(name):
     return options[options.index('-b:a') + 1].rstrip('k')
 
 
-def groups_of(audios, streams, by_rate):
+def groups_of(audios, streams, by_rate, by_size):
     """The audio tracks as the calculation takes them: the tracks of the
     first clip in group A, of the second in B, each further one a track
     added beside the groups (as --add-audio adds it); by rate, the encoder's
-    kbps and no frames."""
+    kbps and no frames; by size, the bytes and no frames."""
     groups = []
     for name in audios:
         stream = streams[name]
@@ -263,7 +284,7 @@ def groups_of(audios, streams, by_rate):
         else:
             groups.append({'name': name, 'tracks': 1, 'format': fmt_of(name),
                            'rate': sources.AUDIO_BY_NAME[name][2],
-                           'bytes': stream['bytes'], 'frames': stream['frames'],
+                           'bytes': stream['bytes'], 'frames': stream['frames'], 'by_size': by_size,
                            'kbps': encoder_kbps(name) if by_rate else None})
     return groups
 
@@ -274,15 +295,17 @@ def predict(tool, rows):
         g = r['groups'] + [{'tracks': 0, 'format': 'ac3', 'rate': 48000, 'bytes': 0, 'frames': 0}] * 2
         fields = [r['muxer'], r.get('vcodec', 'h264'), r['fps'], r['frames'], r['keyint'], r['bframes'], r['video_bytes']]
         for k in range(2):
-            by_rate = g[k].get('kbps')
+            by_rate, by_size = g[k].get('kbps'), g[k].get('by_size')
             fields += [g[k]['tracks'], g[k]['format'], g[k]['rate'],
-                       by_rate + 'k' if by_rate else g[k]['bytes'], 0 if by_rate else g[k]['frames']]
+                       by_rate + 'k' if by_rate else g[k]['bytes'] // 1024 * 1024 if by_size
+                       else g[k]['bytes'],
+                       0 if by_rate or by_size else g[k]['frames']]
         added = r['groups'][2:]
         fields.append(len(added) + len(r.get('subtitles', [])))
         for a in added:
             by_rate = a.get('kbps')
             fields += [a['format'], a['rate'], by_rate + 'k' if by_rate else a['bytes'],
-                       0 if by_rate else a['frames']]
+                       0 if by_rate or a.get('by_size') else a['frames']]
         for path in r.get('subtitles', []):
             fields += ['subtitle', path, 0, 0]
         fields.append(len(r['attached']))
@@ -399,20 +422,25 @@ def measure(work, quick):
             subtitles.append(path)
         # Long videos repeat the clip: ffmpeg loops it, so only mkvmerge needs
         # the long file; the audio is small and made whole.
-        clip = sources.video_clip(cache, video_name)
         loops = max(1, seconds // sources.CLIP_SECONDS)
-        if seconds < sources.CLIP_SECONDS:
-            clip = sources.long_stream(cache, scratch, clip, seconds)
-        made = []
 
-        def long_video():
-            if not made:
-                made.append(sources.long_stream(cache, scratch, clip, seconds))
-            return made[0]
-        video = (clip, loops, long_video)
+        def video_of(ext):
+            clip = sources.video_clip(cache, video_name, ext)
+            if seconds < sources.CLIP_SECONDS:
+                clip = sources.long_stream(cache, scratch, clip, seconds)
+            made = []
+
+            def long_video():
+                if not made:
+                    made.append(sources.long_stream(cache, scratch, clip, seconds))
+                return made[0]
+            return (clip, loops, long_video), [n * loops for n in probe_packets(clip)['0']]
+        # mkvmerge takes HEVC as libx265 writes it on its own.
+        videos = {'mp4': video_of('mp4')}
+        if 'mkvmerge' in muxers and sources.video_format(video_name) == 'hevc':
+            videos['hevc'] = video_of('hevc')
         audio_files = [sources.long_stream(cache, scratch, sources.audio_clip(cache, a), seconds)
                        for a in audios]
-        vprobe = [n * loops for n in probe_packets(clip)['0']]
         streams = {}
         for name, path in zip(audios, audio_files):
             p = probe_packets(path)['0']
@@ -422,6 +450,7 @@ def measure(work, quick):
         extras = {'attached': make_fonts(cache) if ATTACH in options else [],
                   'chapters': chapter_files(scratch, chapters, seconds) if chapters else None}
         for muxer in muxers:
+            video, vprobe = videos['hevc' if muxer == 'mkvmerge' and 'hevc' in videos else 'mp4']
             out = os.path.join(scratch, 'out.' + ('mkv' if muxer == 'mkvmerge' else muxer))
             mux(muxer, video, audio_files, out, extras, subtitles=subtitles)
             real = os.path.getsize(out)
@@ -434,7 +463,7 @@ def measure(work, quick):
                 mux(muxer, video, audio_files, out, extras, faststart=True, subtitles=subtitles)
                 faststart = os.path.getsize(out)
                 os.remove(out)
-            groups = groups_of(audios, streams, BY_RATE in options)
+            groups = groups_of(audios, streams, BY_RATE in options, BY_SIZE in options)
             num, den = (fps.split('/') + ['1'])[:2]
             rows.append({
                 'muxer': muxer, 'vcodec': sources.video_format(video_name), 'video': video_name,
@@ -447,6 +476,7 @@ def measure(work, quick):
                 'attached': [(os.path.basename(path), mime, os.path.getsize(path))
                              for path, mime in extras['attached']],
                 'subtitles': subtitles, 'subtitle_names': list(subtitle_names),
+                'within': next((o for o in options if isinstance(o, Within)), None),
             })
         shutil.rmtree(scratch, ignore_errors=True)
         return rows
@@ -506,12 +536,14 @@ def report(rows):
         r['allow'] = max(4096, 0.0002 * r['real_bytes'])
         r['dialog'] = (dialog_overhead(r) - r['real_ovh']) / r['real_ovh']
         bad = r['seconds'] >= 60 and abs(r['miss']) > r['allow']
+        bad |= r.get('within') is not None and abs(r['err']) > r['within']
         moved = r.get('faststart_bytes')
         if moved is not None and moved != r['real_bytes']:
             print(f"{r['muxer']} {r['video']} {r['audio']}: +faststart makes {moved} bytes")
             bad = True
         failed |= bad
-        by_rate = ' rate' if any(g.get('kbps') for g in r['groups']) else ''
+        by_rate = (' rate' if any(g.get('kbps') for g in r['groups']) else
+                   ' size' if any(g.get('by_size') for g in r['groups']) else '')
         audio = r['audio'] + ''.join('+' + s.split(':')[0] for s in r.get('subtitle_names', []))
         print(f"{r['muxer']:9} {r['video']:15} {audio:17} {r['seconds']:5} "
               f"{r['real_bytes']:11} {r['real_ovh']:9} {r['model_ovh']:9.0f} "

@@ -83,10 +83,12 @@ def making(path):
         yield
 
 
-def video_clip(cache, name):
+def video_clip(cache, name, ext='mp4'):
+    """The clip in an MP4, or as the encoder writes a stream of its own
+    (ext 'hevc': libx265's parameter sets in its frames)."""
     _, fps, bframes, keyint, kbps = VIDEO_BY_NAME[name][:5]
     codec = video_format(name)
-    path = os.path.join(cache, name + '.mp4')
+    path = os.path.join(cache, f'{name}.{ext}')
     with making(path):
         if os.path.exists(path):
             return path
@@ -94,8 +96,8 @@ def video_clip(cache, name):
                    else SCENES.format(fps=fps))
         ffmpeg('-f', 'lavfi', '-i', picture, '-t', str(CLIP_SECONDS),
                *ENCODERS[codec](keyint, bframes), '-b:v', f'{kbps}k', '-threads', '4',
-               path + '.part.mp4')
-        os.rename(path + '.part.mp4', path)
+               f'{path}.part.{ext}')
+        os.rename(f'{path}.part.{ext}', path)
     return path
 
 

@@ -94,14 +94,46 @@ def write_pgs(path, seconds, seed):
         f.write(b''.join(out))
 
 
-WRITERS = {'srt': write_srt, 'ass': write_ass, 'pgs': write_pgs}
-EXTENSIONS = {'srt': 'srt', 'ass': 'ass', 'pgs': 'sup'}
+def _recoded(write, recode):
+    """A writer of the same events, the text then recoded as people's files
+    have it."""
+    def writer(path, seconds, seed):
+        write(path, seconds, seed)
+        with open(path, encoding='utf-8', newline='') as f:
+            text = f.read()
+        with open(path, 'wb') as f:
+            f.write(recode(text))
+    return writer
+
+
+def _negative_start(text):
+    """The first event shown from half a second before the start, as an SRT
+    timing's signed hours give it."""
+    arrow = text.index(' --> ')
+    start = text.rindex('\n', 0, arrow) + 1
+    return text[:start] + '-1:59:59,500' + text[arrow:]
+
+
+WRITERS = {
+    'srt': write_srt, 'ass': write_ass, 'pgs': write_pgs,
+    # UTF-16 after its byte-order mark (ffmpeg reads UTF-16 only so), CR LF;
+    # CR alone; 3000 blank lines after a UTF-8 mark (ffmpeg takes blank
+    # lines of CR LF there for events); a negative start.
+    'srt16le': _recoded(write_srt, lambda t: b'\xff\xfe' + t.replace('\n', '\r\n').encode('utf-16-le')),
+    'ass16be': _recoded(write_ass, lambda t: b'\xfe\xff' + t.encode('utf-16-be')),
+    'srtcr': _recoded(write_srt, lambda t: t.replace('\n', '\r').encode()),
+    'srtblank': _recoded(write_srt, lambda t: b'\xef\xbb\xbf' + ('\n' * 3000 + t).encode()),
+    'srtneg': _recoded(write_srt, lambda t: _negative_start(t).encode()),
+}
+EXTENSIONS = {'srt': 'srt', 'ass': 'ass', 'pgs': 'sup', 'srt16le': 'srt', 'ass16be': 'ass',
+              'srtcr': 'srt', 'srtblank': 'srt', 'srtneg': 'srt'}
 
 
 def write_seeds(folder):
     """Short files of each format, a folder each, for the reader's fuzz target."""
     import os
-    for kind, write in WRITERS.items():
+    for kind in ('srt', 'ass', 'pgs'):
+        write = WRITERS[kind]
         os.makedirs(os.path.join(folder, kind), exist_ok=True)
         for seed in (1, 2):
             write(os.path.join(folder, kind, f'{seed}.{EXTENSIONS[kind]}'), 12, seed)
