@@ -11,12 +11,7 @@
 #include "core/typed_values.h"
 #include "web/address_keys.h"
 
-// The page's names of the containers, by kind.
-static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
-static_assert(RowCount(CONTAINER_LABELS) == CONTAINER_KINDS, "a label per container");
-
-const char *const FORMAT_LABELS[] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC",
-                                                           "E-AC3",   "Opus",    "FLAC"};
+const char *const FORMAT_LABELS[] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC", "E-AC3", "Opus", "FLAC"};
 static_assert(RowCount(FORMAT_LABELS) == CONTAINER_FORMAT_COUNT, "a row each");
 
 const char *const VIDEO_FORMAT_LABELS[] = {"H.264", "HEVC", "VP9", "AV1"};
@@ -64,7 +59,7 @@ void ChoiceLabel(int choice, char *text, int size)
     if (!record)
         snprintf(text, size, "The dialog's own model");
     else
-        snprintf(text, size, "%s (%s)", CONTAINER_LABELS[record->container],
+        snprintf(text, size, "%s (%s)", record->label,
                  MUXER_NAMES[record->muxer]);
 }
 

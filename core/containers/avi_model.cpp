@@ -155,4 +155,4 @@ static const char *const EXTENSIONS[] = {"avi", 0};
 
 const ContainerRecord AVI_FFMPEG = {CONTAINER_AVI, MUXER_FFMPEG, {SumOfParts<AviParts>, AviParts},
                                     STORAGE, EVERY_VIDEO_FORMAT, false, false, SUBTITLE_REFUSALS,
-                                    "avi", EXTENSIONS, 0, true, COPY_AVI};
+                                    "avi", EXTENSIONS, 0, true, COPY_AVI, "AVI"};

@@ -67,6 +67,7 @@ struct ContainerRecord {
     // It stores one frame rate: ffmpeg is given the source's.
     bool constantFrameRate;
     CopyColumn copies;
+    const char *label; // as a list shows it to people: "Matroska"
 };
 
 // The record of this container as this muxer writes it; 0 when the muxer

@@ -512,9 +512,10 @@ static const char *const EXTENSIONS[] = {"mkv", 0};
 const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
                                     {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE,
                                     EVERY_VIDEO_FORMAT, true, true, EVERY_SUBTITLE_FORMAT,
-                                    "matroska", EXTENSIONS, "copy", false, COPY_MATROSKA};
+                                    "matroska", EXTENSIONS, "copy", false, COPY_MATROSKA,
+                                    "Matroska"};
 const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
                                       {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
                                       MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT, true, true,
                                       EVERY_SUBTITLE_FORMAT, 0, EXTENSIONS, "copy", false,
-                                      COPY_MATROSKA};
+                                      COPY_MATROSKA, "Matroska"};

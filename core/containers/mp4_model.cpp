@@ -430,4 +430,4 @@ static const char *const EXTENSIONS[] = {"mp4", 0};
 
 const ContainerRecord MP4_FFMPEG = {CONTAINER_MP4, MUXER_FFMPEG, {SumOfParts<Mp4Parts>, Mp4Parts},
                                     STORAGE, EVERY_VIDEO_FORMAT, false, true, SUBTITLE_REFUSALS,
-                                    "mp4", EXTENSIONS, "mov_text", false, COPY_MP4};
+                                    "mp4", EXTENSIONS, "mov_text", false, COPY_MP4, "MP4"};

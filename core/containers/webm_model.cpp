@@ -64,4 +64,4 @@ static const char *const EXTENSIONS[] = {"webm", 0};
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,
                                      {SumOfParts<PartsOf<WEBM>>, PartsOf<WEBM>}, STORAGE,
                                      VIDEO_REFUSALS, false, false, SUBTITLE_REFUSALS, "webm",
-                                     EXTENSIONS, "copy", false, COPY_WEBM};
+                                     EXTENSIONS, "copy", false, COPY_WEBM, "WebM"};
