@@ -4,10 +4,13 @@
 set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is assembled in")
 
 # Sized for the page's download rather than for speed: its passes take
-# microseconds either way.
+# microseconds either way. Optimised whole at the link, across the core and
+# the page's binding (a kilobyte less).
 # No global constructor either (the compiler refuses one), so that the module
 # needs no start routine.
-add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -Wglobal-constructors)
+add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -flto -ftls-model=local-exec
+  -Wglobal-constructors)
+add_link_options(-flto -Wl,--lto-O2)
 add_core()
 # The module's copies and fills as the bulk memory instructions of every
 # browser since 2021, not as calls of the C library's functions: 1.5 KB less.

@@ -38,26 +38,33 @@ void StartPlanRequest(PlanRequest *request, const Inputs &inputs)
     request->lengthGiven = request->targetGiven = true;
 }
 
-// Adds a finding; false when it is fatal, so that the rules stop at it.
-static bool Find(Plan *plan, FindingKind kind, bool fatal, SubjectKind subject, int index,
-                 const char *text = 0, double a = 0, double b = 0, double c = 0, double d = 0)
+// Adds a finding, its numbers 0 until the caller sets them. The list holds
+// one a stream and more: the last place is taken again only past it.
+static Finding *Find(Plan *plan, FindingKind kind, bool fatal, SubjectKind subject, int index,
+                     const char *text = 0)
 {
-    if (plan->findingCount < PLAN_FINDINGS_MAX) {
-        Finding &f = plan->finding[plan->findingCount++];
-        f.kind = kind;
-        f.fatal = fatal;
-        f.subject = {subject, index};
-        f.number[0] = a, f.number[1] = b, f.number[2] = c, f.number[3] = d;
-        f.text = text;
-    }
+    int i = plan->findingCount < PLAN_FINDINGS_MAX ? plan->findingCount++ : PLAN_FINDINGS_MAX - 1;
+    Finding &f = plan->finding[i];
+    f = {kind, fatal, {subject, index}, {}, text};
     plan->refused = plan->refused || fatal;
-    return !fatal;
+    return &f;
 }
 
+// A fatal finding: false, so that the rules stop at it.
 static bool Refuse(Plan *plan, FindingKind kind, SubjectKind subject, int index,
-                   const char *text = 0, double a = 0, double b = 0)
+                   const char *text = 0)
 {
-    return Find(plan, kind, true, subject, index, text, a, b);
+    Find(plan, kind, true, subject, index, text);
+    return false;
+}
+
+// The same with its numbers.
+static bool RefuseWith(Plan *plan, FindingKind kind, SubjectKind subject, int index, double a,
+                       double b = 0)
+{
+    Finding *f = Find(plan, kind, true, subject, index);
+    f->number[0] = a, f->number[1] = b;
+    return false;
 }
 
 static void Note(Plan *plan, StreamOrigin origin, int index, StreamKind kind, double tracks)
@@ -160,7 +167,7 @@ static bool Count(Plan *plan, double *streams, double more, SubjectKind subject,
 {
     *streams += more;
     return *streams <= MAX_STREAMS ||
-           Refuse(plan, FIND_TOO_MANY_STREAMS, subject, index, 0, *streams);
+           RefuseWith(plan, FIND_TOO_MANY_STREAMS, subject, index, *streams);
 }
 
 // A format's sample rate and whether the muxer takes it.
@@ -168,7 +175,7 @@ static bool CheckFormat(Plan *plan, const ContainerRecord &record, int format, d
                         bool writesNothing, SubjectKind subject, int index)
 {
     if (!ValidSampleRate(format, sampleRate))
-        return Refuse(plan, FIND_SAMPLE_RATE, subject, index, 0, sampleRate, format);
+        return RefuseWith(plan, FIND_SAMPLE_RATE, subject, index, sampleRate, format);
     const char *refusal = record.formats[format].refusal;
     return !refusal || writesNothing || Refuse(plan, FIND_REFUSED, subject, index, refusal);
 }
@@ -182,9 +189,9 @@ static bool CheckContainer(const PlanRequest &request, const ContainerRecord &re
     if (record.videoRefusals[request.video])
         return Refuse(plan, FIND_REFUSED, SUBJECT_VIDEO, 0, record.videoRefusals[request.video]);
     if (!(request.keyint >= 1 && request.keyint <= KEYINT_MAX))
-        return Refuse(plan, FIND_KEYINT_RANGE, SUBJECT_KEYINT, 0, 0, request.keyint);
+        return RefuseWith(plan, FIND_KEYINT_RANGE, SUBJECT_KEYINT, 0, request.keyint);
     if (!(request.bframes >= 0 && request.bframes <= MAX_BFRAMES))
-        return Refuse(plan, FIND_BFRAMES_RANGE, SUBJECT_BFRAMES, 0, 0, request.bframes);
+        return RefuseWith(plan, FIND_BFRAMES_RANGE, SUBJECT_BFRAMES, 0, request.bframes);
     // ffmpeg's muxers take far fewer streams than the dialog's fields hold;
     // the models count every one of them.
     double streams = 0;
@@ -221,8 +228,10 @@ static bool CheckContainer(const PlanRequest &request, const ContainerRecord &re
         const SourceStream &s = request.source->streams[request.kept[k]];
         if (!Count(plan, &streams, 1, SUBJECT_KEPT, k))
             return false;
-        if (CopiedForm(record, KindOf(s), s.codec) == COPY_REFUSED)
-            return Refuse(plan, FIND_COPY_REFUSED, SUBJECT_KEPT, k, s.codec, s.index);
+        if (CopiedForm(record, KindOf(s), s.codec) == COPY_REFUSED) {
+            Find(plan, FIND_COPY_REFUSED, true, SUBJECT_KEPT, k, s.codec)->number[0] = s.index;
+            return false;
+        }
         settings.addedStream[settings.added++] = KeptStream(record, *request.source, s);
         Note(plan, FROM_KEPT, k, KindOf(s), 1);
     }
@@ -266,11 +275,11 @@ static bool CheckContainer(const PlanRequest &request, const ContainerRecord &re
     if (request.chaptersGiven && !record.takesChapters)
         return Refuse(plan, FIND_NO_CHAPTERS, SUBJECT_CHAPTERS, 0);
     if (request.chaptersGiven && !(request.chapters >= 0 && request.chapters <= MAX_CHAPTERS))
-        return Refuse(plan, FIND_CHAPTERS_RANGE, SUBJECT_CHAPTERS, 0, 0, request.chapters);
+        return RefuseWith(plan, FIND_CHAPTERS_RANGE, SUBJECT_CHAPTERS, 0, request.chapters);
     settings.chapters = request.chaptersGiven ? (int)request.chapters : 0;
     if (request.firstPass && in.byFrames && in.frames != request.firstPass->frames)
-        return Refuse(plan, FIND_FIRST_PASS_FRAMES, SUBJECT_FIRST_PASS, 0, 0,
-                      request.firstPass->frames, in.frames);
+        return RefuseWith(plan, FIND_FIRST_PASS_FRAMES, SUBJECT_FIRST_PASS, 0,
+                          request.firstPass->frames, in.frames);
     if (!request.lengthGiven)
         return Refuse(plan, FIND_NEEDS_LENGTH, SUBJECT_CONTAINER, 0);
     return request.targetGiven || Refuse(plan, FIND_NEEDS_TARGET, SUBJECT_CONTAINER, 0);
@@ -301,8 +310,10 @@ static double StreamSeconds(const AudioStreamInfo &stream)
 static void CheckLength(Plan *plan, SubjectKind subject, int index, double seconds)
 {
     double video = plan->results.T;
-    if (fabs(seconds - video) > fmax(1, 0.01 * video))
-        Find(plan, FIND_LENGTH_DIFFERS, false, subject, index, 0, seconds, video);
+    if (fabs(seconds - video) > fmax(1, 0.01 * video)) {
+        Finding *f = Find(plan, FIND_LENGTH_DIFFERS, false, subject, index);
+        f->number[0] = seconds, f->number[1] = video;
+    }
 }
 
 // Audio only: a subtitle track's last line ends where it ends.
@@ -349,10 +360,10 @@ static void FindResult(Plan *plan)
                        : r.V < BITRATE_MIN                            ? FIND_STREAMS_EXCEED_TARGET
                                                                       : FIND_RATE_ABOVE_MAX;
     double audio = r.audio[0].total + r.audio[1].total;
-    if (kind == FIND_STREAMS_EXCEED_TARGET)
-        Find(plan, kind, false, SUBJECT_RESULT, 0, 0, audio + r.added + r.O, r.S, audio, r.added);
-    else
-        Find(plan, kind, false, SUBJECT_RESULT, g, 0, BITRATE_MAX);
+    Finding *f = Find(plan, kind, false, SUBJECT_RESULT, g);
+    double numbers[] = {audio + r.added + r.O, r.S, audio, r.added};
+    for (int i = 0; i < 4; ++i)
+        f->number[i] = kind == FIND_STREAMS_EXCEED_TARGET ? numbers[i] : i == 0 ? BITRATE_MAX : 0;
 }
 
 void MakePlan(const PlanRequest &request, Plan *plan)
@@ -368,8 +379,11 @@ void MakePlan(const PlanRequest &request, Plan *plan)
             return;
         }
         plan->inputs.containerSettings = {};
-        UseContainerModel(*record, request.video, request.keyint, request.bframes,
-                          request.firstPass, &plan->inputs);
+        // A refused plan is still computed, its B-frames within the range
+        // the models take.
+        UseContainerModel(*record, request.video, request.keyint,
+                          fmin(fmax(request.bframes, 0), MAX_BFRAMES), request.firstPass,
+                          &plan->inputs);
         if (CheckContainer(request, *record, plan))
             SizeGroupsByFile(request, *record, plan);
     }
