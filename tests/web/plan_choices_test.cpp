@@ -218,6 +218,14 @@ TEST(PlanChoices, RefusedAlikeOnThePageAndTheCommandLine)
         {"17 b-frames", {"--container", "mp4", "--bframes", "17"},
          at(MP4, [](PageState *p) { ChangeSetting(p, SETTING_BFRAMES, "17"); }), FIND_BFRAMES_RANGE,
          SUBJECT_BFRAMES, 0, "ondrel-cli: --bframes: not 0 to 16: '17'\n", "B-frames are 0 to 16."},
+        // Past an int: the refused plan is still computed, within the models' range.
+        {"b-frames past an int", {"--container", "mp4", "--vcodec", "hevc", "--bframes", "0222222222222222222222222222222"},
+         at(MP4, [](PageState *p) {
+             ChooseVideoFormat(p, VIDEO_HEVC);
+             ChangeSetting(p, SETTING_BFRAMES, "0222222222222222222222222222222");
+         }),
+         FIND_BFRAMES_RANGE, SUBJECT_BFRAMES, 0,
+         "ondrel-cli: --bframes: not 0 to 16: '0222222222222222222222222222222'\n", "B-frames are 0 to 16."},
         {"10000 chapters", {"--container", "mkv", "--muxer", "mkvmerge", "--chapters", "10000"},
          at(MERGE, [](PageState *p) { ChangeSetting(p, SETTING_CHAPTERS, "10000"); }), FIND_CHAPTERS_RANGE,
          SUBJECT_CHAPTERS, 0, "ondrel-cli: --chapters: not 0 to 9999: '10000'\n", "Chapters are 0 to 9999."},
