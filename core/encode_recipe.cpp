@@ -91,10 +91,24 @@ static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
     Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
 }
 
+// libx265's parameters are a list split at ':' whose values may be quoted
+// with '\'' or escaped with '\\': a path is escaped so that it is read whole.
 static void X265Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Add(line, "-x265-params");
-    Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, recipe.stats, recipe.bframes,
+    char stats[COMMAND_TEXT_SIZE];
+    int length = 0;
+    for (const char *p = recipe.stats; *p && length < COMMAND_TEXT_SIZE - 2; ++p) {
+        if (*p == '\\' || *p == '\'' || *p == ':')
+            stats[length++] = '\\';
+        stats[length++] = *p;
+    }
+    stats[length] = '\0';
+    if (length >= COMMAND_TEXT_SIZE - 2) {
+        line->used = COMMAND_TEXT_SIZE;
+        return;
+    }
+    Add(line, "pass=%d:stats=%s:bframes=%d:keyint=%d", pass, stats, recipe.bframes,
         recipe.keyint);
 }
 
@@ -230,17 +244,20 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Start(line);
     Add(line, "-i"), AddPath(line, recipe.source);
-    if (pass == 1) {
+    if (pass == 1)
         Add(line, "-map"), Add(line, "0:v:0");
-        AddVideo(recipe, pass, line);
+    else
+        AddMaps(recipe, line);
+    AddVideo(recipe, pass, line);
+    if (recipe.fpsMode)
+        Add(line, "-fps_mode"), Add(line, "%s", recipe.fpsMode);
+    if (recipe.fpsDen > 0)
+        Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
+    if (pass == 1) {
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);
     }
-    AddMaps(recipe, line);
-    AddVideo(recipe, pass, line);
     AddCopies(recipe, line);
-    if (recipe.fpsDen > 0)
-        Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
     AddPath(line, recipe.output);
     return Complete(*line);
@@ -268,9 +285,8 @@ bool RecipeText(const EncodeRecipe &recipe, char *text, int size)
         } else {
             complete = PassCommand(recipe, i - recipe.streamCount + 1, &line);
         }
-        if (!complete)
+        if (!complete || !QuoteCommand(line, text + used, size - used))
             return false;
-        QuoteCommand(line, text + used, size - used);
         used += (int)strlen(text + used);
         used += snprintf(text + used, size - used, "\n");
     }
@@ -300,7 +316,7 @@ static bool PlainInShell(char c)
            strchr("_-./:=,+@%", c);
 }
 
-void QuoteCommand(const CommandLine &line, char *text, int size)
+bool QuoteCommand(const CommandLine &line, char *text, int size)
 {
     int length = snprintf(text, size, "ffmpeg");
     for (int i = 0; i < line.count && length < size; ++i) {
@@ -315,4 +331,5 @@ void QuoteCommand(const CommandLine &line, char *text, int size)
         if (!plain && length < size)
             length += snprintf(text + length, size - length, "'");
     }
+    return length < size;
 }

@@ -60,11 +60,12 @@ struct EncodeRecipe {
     const char *preset;
     const char *filters;  // -vf as typed, or 0
     int bframes, keyint;
-    // AVI stores a frame rate of its own: ffmpeg is given the source's.
-    // 0/0 leaves ffmpeg's.
+    // The output's frame timing, the same in every pass (a FrameTiming):
+    // ffmpeg's -fps_mode, or 0; -r, or 0/0.
+    const char *fpsMode;
     long long fpsNum, fpsDen;
-    // x264: the -passlogfile prefix; x265: its statistics file. Pass 1 writes
-    // it, every later pass reads it.
+    // x264: the -passlogfile prefix; x265: its statistics file (escaped as
+    // -x265-params reads it). Pass 1 writes it, every later pass reads it.
     const char *stats;
     int kbps;             // the video's rate: libx264 and libx265 take whole kbps
     // The streams of pass 2 besides the video, in the order of the file:
@@ -107,5 +108,5 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
 bool RecipeText(const EncodeRecipe &recipe, char *text, int size);
 
 // "ffmpeg" and the arguments as a POSIX shell reads them, each quoted where
-// it needs to be; the text is cut short when it does not fit.
-void QuoteCommand(const CommandLine &line, char *text, int size);
+// it needs to be; false when the text does not fit (it is cut short).
+bool QuoteCommand(const CommandLine &line, char *text, int size);

@@ -27,6 +27,7 @@ struct SourceStream {
     bool isDefault, forced;
     unsigned long long packets, bytes; // an attachment: no packet, its data's bytes
     double seconds;     // 0 when the file says nothing of it
+    double start;       // its first packet's time, in seconds; 0 when unknown
     StreamPackets sizes;          // every packet's size, as a copy's muxer lays them out
     unsigned long long adtsBytes; // AAC: the ADTS headers among the bytes
     int codecHeaderBytes;         // the codec header (extradata) as the file holds it

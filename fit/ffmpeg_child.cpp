@@ -41,8 +41,6 @@ static void Keep(FfmpegRun *run, const char *bytes, int count)
     run->tailLength += count;
 }
 
-const int BAR_WIDTH = 30;
-
 static void Clock(double seconds, char *text, int size)
 {
     int whole = (int)(seconds + 0.5);
@@ -54,13 +52,18 @@ static void DrawBar(const FfmpegRun &run, double done, double started)
     double share = run.seconds > 0 ? done / run.seconds : 0;
     share = share < 0 ? 0 : share > 1 ? 1 : share;
     double elapsed = Now() - started;
-    char spent[16], left[16] = "-:--";
-    Clock(elapsed, spent, sizeof spent);
-    if (share > 0.01)
-        Clock(elapsed * (1 - share) / share, left, sizeof left);
-    int filled = (int)(share * BAR_WIDTH);
-    fprintf(stderr, "\r%-20s [%.*s%*s] %3.0f%%  %s, %s left ", run.label, filled,
-            "##############################", BAR_WIDTH - filled, "", share * 100, spent, left);
+    char left[16] = "-:--", whole[48] = "";
+    if (share > 0.01) {
+        double rest = elapsed * (1 - share) / share;
+        Clock(rest, left, sizeof left);
+        if (run.laterSeconds >= 0) {
+            char most[16];
+            Clock(rest + run.laterSeconds, most, sizeof most);
+            snprintf(whole, sizeof whole, ", run at most %s", most);
+        }
+    }
+    // \033[K clears what a longer line before left.
+    fprintf(stderr, "\r%s: %3.0f%%, %s left%s\033[K", run.label, share * 100, left, whole);
 }
 
 // The progress block's lines: out_time_us gives where ffmpeg is.
@@ -117,24 +120,75 @@ static pid_t Start(const CommandLine &line, bool withProgress, Pipes *pipes)
     posix_spawn_file_actions_adddup2(&actions, pipes->progress[1], PROGRESS_FD);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t none, stops;
+    sigset_t none, reset;
     sigemptyset(&none);
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
+    sigemptyset(&reset);
+    sigaddset(&reset, SIGINT);
+    sigaddset(&reset, SIGTERM);
+    sigaddset(&reset, SIGHUP);
+    sigaddset(&reset, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &stops);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigdefault(&attributes, &reset);
+    // A group of its own: a stop reaches what ffmpeg starts too, and the
+    // terminal's Ctrl-C reaches ffmpeg only through the run.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t child = 0;
+    HoldStops();
     int error = posix_spawnp(&child, "ffmpeg", &actions, &attributes, (char *const *)argv, environ);
+    NoteChild(error ? 0 : child);
+    ReleaseStops();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return error ? -1 : child;
 }
 
+// The progress pipe's bytes: each line read, the bar drawn at each block's end.
+struct ProgressLines {
+    char line[512];
+    int length;
+    double done;
+    bool drawn;
+};
+
+static void ReadProgressBytes(const char *bytes, int count, FfmpegRun *run,
+                              ProgressLines *lines, double started)
+{
+    for (int i = 0; i < count; ++i) {
+        if (bytes[i] != '\n') {
+            if (lines->length < (int)sizeof lines->line - 1)
+                lines->line[lines->length++] = bytes[i];
+            continue;
+        }
+        lines->line[lines->length] = '\0';
+        lines->length = 0;
+        ReadProgress(lines->line, &lines->done);
+        if (run->showProgress && strncmp(lines->line, "progress=", 9) == 0) {
+            bool end = strcmp(lines->line, "progress=end") == 0;
+            DrawBar(*run, end ? run->seconds : lines->done, started);
+            lines->drawn = true;
+        }
+    }
+}
+
+// Reads what is there of one pipe; closes it at its end.
+static int ReadPipe(int *fd, short events, char *buffer, int size)
+{
+    if (!events)
+        return 0;
+    ssize_t count = read(*fd, buffer, size);
+    if (count > 0)
+        return (int)count;
+    if (count == 0 || errno != EINTR)
+        ClosePipe(fd);
+    return 0;
+}
+
 FfmpegEnd RunFfmpeg(const CommandLine &line, bool withProgress, FfmpegRun *run)
 {
     run->tailLength = 0;
+    run->exitStatus = run->endSignal = 0;
     Pipes pipes;
     if (!OpenPipes(&pipes)) {
         ClosePipe(&pipes.output[0]), ClosePipe(&pipes.output[1]);
@@ -147,56 +201,55 @@ FfmpegEnd RunFfmpeg(const CommandLine &line, bool withProgress, FfmpegRun *run)
         ClosePipe(&pipes.output[0]), ClosePipe(&pipes.progress[0]);
         return FFMPEG_NOT_STARTED;
     }
-    double started = Now(), done = 0;
-    bool stopped = false, drawn = false;
-    char progress[512];
-    int progressLength = 0;
-    while (pipes.output[0] >= 0 || pipes.progress[0] >= 0) {
+    double started = Now(), stoppedAt = 0;
+    bool stopped = false, timedOut = false, killed = false, reaped = false;
+    int status = 0;
+    ProgressLines progress = {};
+    // Until ffmpeg has ended and said all, or its group has been killed
+    // (what it started may hold the pipes).
+    while (!reaped || (!killed && (pipes.output[0] >= 0 || pipes.progress[0] >= 0))) {
+        double now = Now();
         if (!stopped && StopSignal()) {
-            kill(child, SIGTERM);
+            kill(-child, SIGTERM);
             stopped = true;
+            stoppedAt = now;
+        }
+        if (!stopped && !timedOut && run->limitSeconds > 0 && now - started > run->limitSeconds) {
+            timedOut = true;
+            kill(-child, SIGKILL);
+            killed = true;
+        }
+        if (stopped && !killed && now - stoppedAt > FFMPEG_GRACE_SECONDS) {
+            kill(-child, SIGKILL);
+            killed = true;
         }
         pollfd fds[2] = {{pipes.output[0], POLLIN, 0}, {pipes.progress[0], POLLIN, 0}};
-        if (ppoll(fds, 2, 0, WaitMask()) < 0)
-            continue; // a stop signal: seen at the top
+        // A short wait: the stop, the limit and the child's end are looked at between.
+        if (poll(fds, 2, 100) < 0 && errno != EINTR)
+            break;
         char buffer[4096];
-        if (fds[0].revents) {
-            ssize_t count = read(pipes.output[0], buffer, sizeof buffer);
-            if (count > 0)
-                Keep(run, buffer, (int)count);
-            else if (count == 0 || errno != EINTR)
-                ClosePipe(&pipes.output[0]);
-        }
-        if (fds[1].revents) {
-            ssize_t count = read(pipes.progress[0], buffer, sizeof buffer);
-            if (count <= 0 && (count == 0 || errno != EINTR)) {
-                ClosePipe(&pipes.progress[0]);
-                continue;
-            }
-            for (ssize_t i = 0; i < count; ++i) {
-                if (buffer[i] != '\n') {
-                    if (progressLength < (int)sizeof progress - 1)
-                        progress[progressLength++] = buffer[i];
-                    continue;
-                }
-                progress[progressLength] = '\0';
-                progressLength = 0;
-                ReadProgress(progress, &done);
-                if (run->showProgress && strncmp(progress, "progress=", 9) == 0) {
-                    DrawBar(*run, strcmp(progress, "progress=end") == 0 ? run->seconds : done,
-                            started);
-                    drawn = true;
-                }
-            }
+        int count = ReadPipe(&pipes.output[0], fds[0].revents, buffer, sizeof buffer);
+        Keep(run, buffer, count);
+        count = ReadPipe(&pipes.progress[0], fds[1].revents, buffer, sizeof buffer);
+        ReadProgressBytes(buffer, count, run, &progress, started);
+        if (!reaped) {
+            HoldStops();
+            reaped = waitpid(child, &status, WNOHANG) == child;
+            if (reaped)
+                NoteChild(0);
+            ReleaseStops();
         }
     }
-    if (drawn)
+    ClosePipe(&pipes.output[0]), ClosePipe(&pipes.progress[0]);
+    run->spentSeconds = Now() - started;
+    if (progress.drawn)
         fputc('\n', stderr);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
     if (stopped || StopSignal())
         return FFMPEG_STOPPED;
+    if (timedOut)
+        return FFMPEG_TIMED_OUT;
+    run->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    run->endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? FFMPEG_DONE : FFMPEG_FAILED;
 }
 
@@ -212,6 +265,11 @@ void PrintTail(const FfmpegRun &run, int lines, FILE *err)
     fwrite(run.tail + start, 1, run.tailLength - start, err);
     if (run.tailLength > 0 && run.tail[run.tailLength - 1] != '\n')
         fputc('\n', err);
+}
+
+bool FfmpegSaid(const FfmpegRun &run, const char *text)
+{
+    return memmem(run.tail, run.tailLength, text, strlen(text)) != 0;
 }
 
 int FfmpegVersion(const char *text)

@@ -29,6 +29,10 @@ struct FitRequest {
     char addedKbps[64], addedRate[64]; // its kbps without the k, its rate or ""
     int audioFrom;            // --audio-from a:N, or -1
     const char *keepLogs;     // --keep-logs DIR, or 0
+    long long fpsNum, fpsDen; // --fps RATE, or 0/0 for the source's timing
+    double minBpp;            // --min-bpp, or < 0 for the encoder's own
+    bool scaleAuto;           // --scale auto
+    int scaleWidth, scaleHeight; // --scale W:H, or 0
     bool overwrite, dryRun, quiet;
     int targetCount;          // the option's name without "--", its value, in pairs
     const char *target[2 * TARGET_OPTIONS_MAX];

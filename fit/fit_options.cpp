@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "console/messages.h"
+#include "core/frame_timing.h"
 #include "core/name_lists.h"
 #include "core/typed_values.h"
 #include "core/containers/container_registry.h"
@@ -15,7 +16,7 @@
 
 enum FitOption {
     FO_SIZE, FO_MULTIPLIER, FO_DIVISOR, FO_SIZE_KB,
-    FO_VCODEC, FO_PRESET, FO_VF, FO_BFRAMES, FO_KEYINT,
+    FO_VCODEC, FO_PRESET, FO_VF, FO_FPS, FO_SCALE, FO_MIN_BPP, FO_BFRAMES, FO_KEYINT,
     FO_KEEP, FO_ADD_AUDIO, FO_AUDIO_FROM,
     FO_OVERWRITE, FO_KEEP_LOGS, FO_DRY_RUN, FO_QUIET, FO_HELP, FO_VERSION,
     FO_COUNT
@@ -40,6 +41,16 @@ static const FitOptionRow FIT_OPTIONS[] = {
     {"vcodec", 0, "NAME", "h264 (libx264) or hevc (libx265)  [h264]"},
     {"preset", 0, "NAME", "the encoder's preset  [medium]"},
     {"vf", 0, "FILTERS", "ffmpeg's video filters, as they are (scale=...)"},
+    {"fps", 0, "RATE", "a constant frame rate for the file, as ondrel-cli\n"
+                       "takes it (25, 24000/1001)  [the source's timing]"},
+    {"scale", 0, "auto|W:H", "the picture's size, first in the filters: auto is\n"
+                             "the largest of the source's height, 1080, 720,\n"
+                             "540, 480, 360 and 240 lines that keeps --min-bpp"},
+    {"min-bpp", 0, "NUMBER", "the least bits per pixel and frame the video may\n"
+                             "keep (about 0.1 is a fair picture, under 0.05\n"
+                             "shows blocks); a target below it even at 240\n"
+                             "lines is refused; 0 turns the check off\n"
+                             "[0.05 for h264, 0.035 for hevc]"},
     {"bframes", 0, "N", "B-frames, for the encoder and the plan  [3]"},
     {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
     {"keep", 0, "WHICH[,WHICH]", "the source's streams copied as they are, as\n"
@@ -66,19 +77,25 @@ static const char INTRODUCTION[] =
     "the rate that fills the target size, measures the file, and corrects the\n"
     "rate in up to three more passes from the first pass's statistics, until\n"
     "OUTPUT lies at or under the target by at most max(0.2 %, what one kbps\n"
-    "makes over the length). The container is OUTPUT's extension: .avi, .mkv\n"
-    "or .mp4. The length, the frame rate and the streams come from the source;\n"
-    "its first audio stream is copied when the container takes its codec.\n"
+    "makes over the length), or one kbps under a rate that lands over it. The\n"
+    "container is OUTPUT's extension: .avi, .mkv or .mp4. The streams and the\n"
+    "timing come from the source; its first audio stream is copied when the\n"
+    "container takes its codec. Every check (the files, the folders, their\n"
+    "free space, ffmpeg) is made before pass 1.\n"
     "\n";
 
 static const char CLOSING[] =
     "\n"
-    "The exit status is 0 when OUTPUT fits, 1 when no pass made it fit (the\n"
-    "nearest file is kept as NAME.over.EXT or NAME.under.EXT, and standard\n"
-    "error says by how much it misses), 2 for a usage error, 3 for a file that\n"
-    "cannot be read or written and 4 when ffmpeg fails (its last lines follow).\n"
-    "OUTPUT is written under a temporary name beside it and renamed at the end;\n"
-    "Ctrl-C stops ffmpeg and removes what the run has made.\n"
+    "The exit status is 0 when OUTPUT fits, 1 when no pass made it fit or the\n"
+    "encoder refused a corrective rate (the nearest file is kept as\n"
+    "NAME.over.EXT or NAME.under.EXT, or NAME.under-2.EXT ... where that name\n"
+    "is taken, and standard error says by how much it misses), 2 for a usage\n"
+    "error or a target too small, 3 for a file that cannot be read or written\n"
+    "or a disk without room, and 4 when ffmpeg fails (its last lines follow,\n"
+    "with the pass and its rate). OUTPUT is written under a temporary name\n"
+    "beside it and renamed at the end; each pass's file is read back before it\n"
+    "counts. Ctrl-C, SIGTERM and SIGHUP stop ffmpeg at once (SIGKILL 5 s later)\n"
+    "and remove what the run has made.\n"
     "\n"
     "Example: one CD from a film, its audio copied:\n"
     "  ondrel-fit film.mkv film-cd.mkv --size '1 CD'\n";
@@ -232,6 +249,27 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
     case FO_VF:
         request->filters = value;
         return 0;
+    case FO_SCALE: {
+        request->scaleAuto = strcmp(value, "auto") == 0;
+        char end;
+        if (request->scaleAuto)
+            return 0;
+        if (sscanf(value, "%d:%d%c", &request->scaleWidth, &request->scaleHeight, &end) != 2 ||
+            request->scaleWidth < 2 || request->scaleHeight < 2 || request->scaleWidth % 2 ||
+            request->scaleHeight % 2)
+            return "not auto or W:H (even numbers of pixels)";
+        return 0;
+    }
+    case FO_MIN_BPP:
+        if (ReadNumberValue(value, text))
+            return "not a NUMBER";
+        request->minBpp = atof(text);
+        return request->minBpp < 0 ? "below 0" : 0;
+    case FO_FPS:
+        if (ReadFrameRateValue(value, text) ||
+            !ReadRateFraction(value, &request->fpsNum, &request->fpsDen))
+            return "not a NUMBER or A/B";
+        return 0;
     case FO_BFRAMES:
         request->bframes = value;
         return ReadDigitsValue(value, text);
@@ -248,8 +286,7 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
         return ReadAudioFrom(value, &request->audioFrom);
     case FO_KEEP_LOGS:
         request->keepLogs = value;
-        // libx265 reads its statistics' path from a list split at colons.
-        return strchr(value, ':') ? "a folder whose path holds no ':'" : 0;
+        return *value ? 0 : "empty";
     case FO_OVERWRITE:
         request->overwrite = true;
         return 0;
@@ -292,6 +329,7 @@ FitParse ParseFitOptions(int argc, char **argv, FitRequest *request, FILE *out, 
     request->bframes = "3";
     request->keyint = "250";
     request->audioFrom = -1;
+    request->minBpp = -1;
 
     struct option table[FO_COUNT + 1];
     int longCount = 0;

@@ -6,7 +6,8 @@
 int main(int argc, char **argv)
 {
     int status = RunFit(argc, argv);
-    if (fflush(stdout) != 0)
+    // A closed standard output loses the table, not OUTPUT: that stands.
+    if (fflush(stdout) != 0 && status != FIT_FITS && status != FIT_MISSES)
         return FIT_FILE_TROUBLE;
     return status;
 }

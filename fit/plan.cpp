@@ -58,34 +58,17 @@ static bool ReadTarget(const FitRequest &request, Inputs *in, FILE *err)
     return true;
 }
 
-// The length and frame rate of the source's video, as --source gives them
-// to ondrel-cli: its frames at its rate, or its seconds. Once pass 1 has
-// run, its log's frames over the same length: a filter may have changed
-// the rate.
-static void ReadLength(const SourceInfo &source, const FirstPass *log, Inputs *in)
+// The length and the rate that give the frames over it, as ondrel-cli reads
+// them given as a duration and a rate.
+static void ReadLength(const PlanFiles &files, Inputs *in)
 {
-    const SourceStream *video = source.video >= 0 ? &source.streams[source.video] : 0;
-    char rate[FIELD_TEXT_SIZE], text[FIELD_TEXT_SIZE];
-    if (source.fpsDen > 0) {
-        snprintf(rate, sizeof rate, "%lld/%lld", source.fpsNum, source.fpsDen);
-        ReadFrameRateValue(rate, text);
-        in->fps = ReadNumber(text);
-    }
-    if (video && video->packets > 0) {
-        in->byFrames = true;
-        in->frames = (double)video->packets;
-    } else {
-        in->byFrames = false;
-        in->hours = in->minutes = 0;
-        in->seconds = source.seconds;
-    }
-    if (!log)
-        return;
-    double seconds = in->byFrames ? in->frames / in->fps : in->seconds;
-    if (log->frames != in->frames && seconds > 0)
-        in->fps = log->frames / seconds;
-    in->byFrames = true;
-    in->frames = log->frames;
+    char text[FIELD_TEXT_SIZE];
+    snprintf(text, sizeof text, "%.6f", files.seconds);
+    in->byFrames = false;
+    in->hours = in->minutes = 0;
+    in->seconds = ReadNumber(text);
+    snprintf(text, sizeof text, "%.9f", files.frames / files.seconds);
+    in->fps = ReadNumber(text);
 }
 
 // The new track as --add-audio gave it: its format, rate and sample rate.
@@ -205,7 +188,7 @@ int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFile
     Inputs in = DefaultInputs();
     if (!ReadTarget(request, &in, err))
         return FIT_USAGE;
-    ReadLength(source, files.firstPass ? &log : 0, &in);
+    ReadLength(files, &in);
     // The streams are the plan's, not the dialog's groups.
     in.audio[0].tracks = in.audio[1].tracks = 0;
     PlanRequest &p = fit->request;

@@ -29,6 +29,10 @@ struct PlanFiles {
     const char *audioPath;          // the new track's file, or 0
     const AudioStreamInfo *audio;   // its frames once encoded, else 0
     const char *firstPass;          // the log's path, or 0
+    // The video as the file will hold it: its length and its frames (the
+    // source's header knows neither where frames are dropped, repeated or
+    // timed irregularly).
+    double seconds, frames;
 };
 
 // FIT_FITS with the plan; FIT_USAGE after a usage error or a target that

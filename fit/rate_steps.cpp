@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "core/calculation.h"
+
 double FitTolerance(double targetBytes, double seconds)
 {
     double share = 0.002 * targetBytes, oneKbps = 125 * seconds;
@@ -53,9 +55,11 @@ int NextRate(const FitWindow &window, const MeasuredPass passes[], int count)
         if (slope > 0)
             rate = a.kbps + (aim - a.bytes) / slope;
     }
-    if (!isfinite(rate))
+    // A rate the plan could not give is no step: the encoders refuse it, or
+    // the sizes measured say nothing of it.
+    if (!isfinite(rate) || rate < 0.5 || rate >= BITRATE_MAX + 0.5)
         return 0;
-    long long next = llround(rate < 1 ? 1 : rate > 1e9 ? 1e9 : rate);
+    long long next = llround(rate);
     if (next <= under)
         next = under + 1;
     if (next >= over)

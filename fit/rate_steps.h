@@ -24,5 +24,6 @@ double FitTolerance(double targetBytes, double seconds);
 bool Fits(const FitWindow &window, double bytes);
 
 // The next whole rate to try after these passes, or 0 when none is left
-// between the rates known to land under and over.
+// between the rates known to land under and over, or the step would leave
+// the plan's range (1 to 64000 kbps).
 int NextRate(const FitWindow &window, const MeasuredPass passes[], int count);

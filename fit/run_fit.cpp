@@ -8,12 +8,18 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "console/messages.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
+#include "core/calculation.h"
 #include "core/containers/copied_codecs.h"
+#include "core/bits_per_pixel.h"
+#include "core/frame_timing.h"
+#include "core/picture_size.h"
+#include "core/readers/first_pass_log.h"
 #include "fit/ffmpeg_child.h"
 #include "fit/fit.h"
 #include "fit/plan.h"
@@ -26,6 +32,9 @@
 const int OLDEST_FFMPEG = 501;
 const int CORRECTIVE_PASSES_MAX = 3;
 const int FFMPEG_TAIL_LINES = 10;
+const double VERSION_LIMIT_SECONDS = 10;
+// Each pass's file is read back: its length within this of the plan's.
+const double LENGTH_SLACK_SECONDS = 0.5, LENGTH_SLACK_SHARE = 0.02;
 
 
 static void PathError(const char *what, const char *path, const char *reason)
@@ -33,7 +42,38 @@ static void PathError(const char *what, const char *path, const char *reason)
     fprintf(stderr, "ondrel-fit: %s '%s': %s\n", what, path, reason);
 }
 
-// SOURCE can be read; OUTPUT is neither SOURCE nor, without -y, a file that exists.
+// The folder that holds path ("." for a bare name).
+static void FolderOf(const char *path, char (&folder)[PATH_MAX])
+{
+    const char *slash = strrchr(path, '/');
+    if (!slash)
+        snprintf(folder, sizeof folder, ".");
+    else
+        snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : (int)(slash - path), path);
+}
+
+// OUTPUT's temporary name of the pass.
+static void PartName(const char *output, int pass, char (&path)[PATH_MAX])
+{
+    snprintf(path, sizeof path, "%s.pass%d.part", output, pass);
+}
+
+// A file made and removed in the folder: what a pass will do there.
+static bool FolderTakesFiles(const char *folder)
+{
+    char probe[PATH_MAX + 32];
+    snprintf(probe, sizeof probe, "%s/.ondrel-fit-XXXXXX", folder);
+    int fd = mkstemp(probe);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe);
+    return true;
+}
+
+// SOURCE can be read; OUTPUT is neither SOURCE, a folder nor, without -y, a
+// file that exists; its folder takes files, and no file of an interrupted
+// run lies beside it.
 static int CheckPaths(const FitRequest &request)
 {
     struct stat source, output;
@@ -45,17 +85,68 @@ static int CheckPaths(const FitRequest &request)
         return FIT_FILE_TROUBLE;
     }
     close(fd);
+    if (S_ISDIR(source.st_mode)) {
+        PathError("SOURCE", request.source, "is a folder");
+        return FIT_FILE_TROUBLE;
+    }
+    char folder[PATH_MAX];
+    FolderOf(request.output, folder);
+    struct stat place;
+    if (stat(folder, &place) != 0) {
+        PathError("OUTPUT's folder", folder, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    if (!S_ISDIR(place.st_mode)) {
+        PathError("OUTPUT's folder", folder, "is no folder");
+        return FIT_FILE_TROUBLE;
+    }
+    if (!FolderTakesFiles(folder)) {
+        PathError("OUTPUT's folder", folder, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    for (int pass = 2; pass <= 2 + CORRECTIVE_PASSES_MAX; ++pass) {
+        char part[PATH_MAX];
+        PartName(request.output, pass, part);
+        if (access(part, F_OK) != 0)
+            continue;
+        if (!request.overwrite) {
+            PathError("OUTPUT", part, "a file from an interrupted run: delete it or give -y");
+            return FIT_USAGE;
+        }
+        if (unlink(part) != 0) {
+            PathError("OUTPUT", part, strerror(errno));
+            return FIT_FILE_TROUBLE;
+        }
+    }
     if (stat(request.output, &output) != 0)
         return FIT_FITS;
     if (output.st_dev == source.st_dev && output.st_ino == source.st_ino) {
         PathError("OUTPUT", request.output, "is SOURCE itself");
         return FIT_USAGE;
     }
+    if (S_ISDIR(output.st_mode)) {
+        PathError("OUTPUT", request.output, "is a folder");
+        return FIT_FILE_TROUBLE;
+    }
     if (!request.overwrite) {
         PathError("OUTPUT", request.output, "exists; -y replaces it");
         return FIT_USAGE;
     }
     return FIT_FITS;
+}
+
+// The folder has room for bytes more, else exit 3 naming it and its room.
+static int CheckSpace(const char *folder, double bytes, const char *what)
+{
+    struct statvfs space;
+    if (statvfs(folder, &space) != 0)
+        return FIT_FITS; // no figure: the pass's own check catches a full disk
+    double room = (double)space.f_bavail * (double)space.f_frsize;
+    if (room >= bytes)
+        return FIT_FITS;
+    fprintf(stderr, "ondrel-fit: %s '%s' has %.3f MB free; the run needs %.3f MB there\n",
+            what, folder, room / 1e6, bytes / 1e6);
+    return FIT_FILE_TROUBLE;
 }
 
 // The ffmpeg on PATH, 5.1 or later.
@@ -65,7 +156,13 @@ static int CheckFfmpeg()
     line.count = 1;
     line.argument[0] = "-version";
     static FfmpegRun run;
+    run.limitSeconds = VERSION_LIMIT_SECONDS;
     FfmpegEnd end = RunFfmpeg(line, false, &run);
+    if (end == FFMPEG_TIMED_OUT) {
+        fprintf(stderr, "ondrel-fit: 'ffmpeg -version' gave no answer in %.0f s\n",
+                VERSION_LIMIT_SECONDS);
+        return FIT_FFMPEG_FAILED;
+    }
     if (end == FFMPEG_NOT_STARTED) {
         fputs("ondrel-fit: ffmpeg: not found on PATH (ondrel-fit needs ffmpeg 5.1 or later)\n",
               stderr);
@@ -94,23 +191,51 @@ static int AudioStream(const SourceInfo &source, int n)
     return -1;
 }
 
-// A step of ffmpeg's: the status to end with when it did not run through.
+// ffmpeg 5.1 may end with status 0 after a write failed: what it said tells.
+static bool FullDisk(const FfmpegRun &run)
+{
+    return FfmpegSaid(run, "No space left on device") || FfmpegSaid(run, "Disk quota exceeded");
+}
+
+// A step of ffmpeg's: the status to end with when it did not run through,
+// its last lines with the step's label (the pass and its rate).
 static int RunStep(const CommandLine &line, FfmpegRun *run)
 {
-    switch (RunFfmpeg(line, true, run)) {
-    case FFMPEG_DONE:
-        return FIT_FITS;
-    case FFMPEG_STOPPED:
+    FfmpegEnd end = RunFfmpeg(line, true, run);
+    if (end == FFMPEG_STOPPED)
         EndBySignal(StopSignal());
-    case FFMPEG_NOT_STARTED:
-        fputs("ondrel-fit: ffmpeg could not be started\n", stderr);
+    if (end == FFMPEG_NOT_STARTED) {
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg could not be started\n", run->label);
         return FIT_FFMPEG_FAILED;
-    case FFMPEG_FAILED:
-        break;
     }
-    fprintf(stderr, "ondrel-fit: %s: ffmpeg failed:\n", run->label);
+    if (FullDisk(*run)) {
+        PrintTail(*run, FFMPEG_TAIL_LINES, stderr);
+        fprintf(stderr, "ondrel-fit: %s: the disk is full; free some space and run again\n",
+                run->label);
+        return FIT_FILE_TROUBLE;
+    }
+    if (end == FFMPEG_DONE && !FfmpegSaid(*run, "Error writing") &&
+        !FfmpegSaid(*run, "Input/output error"))
+        return FIT_FITS;
     PrintTail(*run, FFMPEG_TAIL_LINES, stderr);
+    if (run->endSignal)
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg ended by signal %d (%s)\n", run->label,
+                run->endSignal, strsignal(run->endSignal));
+    else if (end == FFMPEG_DONE)
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg could not write its file\n", run->label);
+    else
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg failed (exit status %d)\n", run->label,
+                run->exitStatus);
     return FIT_FFMPEG_FAILED;
+}
+
+// A line that did not fit its buffer is named, never run cut.
+static bool LineWhole(bool whole, const char *what)
+{
+    if (!whole)
+        fprintf(stderr, "ondrel-fit: %s: ffmpeg's command line is longer than %d bytes "
+                        "(a shorter --vf or shorter paths)\n", what, COMMAND_TEXT_SIZE);
+    return whole;
 }
 
 // folder/name into path; false when it is longer than a path can be.
@@ -137,11 +262,15 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
 {
     const char *tmp = getenv("TMPDIR");
     snprintf(work->folder, sizeof work->folder, "%s/ondrel-fit-XXXXXX", tmp && *tmp ? tmp : "/tmp");
-    if (!mkdtemp(work->folder)) {
-        PathError("a temporary folder in", tmp && *tmp ? tmp : "/tmp", strerror(errno));
+    HoldStops();
+    bool made = mkdtemp(work->folder) != 0;
+    if (made)
+        NoteTemporaryFolder(work->folder);
+    ReleaseStops();
+    if (!made) {
+        PathError("TMPDIR", tmp && *tmp ? tmp : "/tmp", strerror(errno));
         return FIT_FILE_TROUBLE;
     }
-    NoteTemporaryFolder(work->folder);
     // A dry run's lines name statistics where the user runs them.
     const char *logs = request.dryRun ? "." : work->folder;
     if (request.keepLogs) {
@@ -194,11 +323,15 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
     // A dry run plans new audio from its rate alone.
     if (request.dryRun)
         return FIT_FITS;
+    HoldStops();
     NoteTemporaryFile(work->audio);
+    ReleaseStops();
     CommandLine line;
-    AudioCommand(request.source, n, *request.addedFormat, request.addedKbps, request.addedRate,
-                 work->audio, &line);
-    run->label = "audio";
+    if (!LineWhole(AudioCommand(request.source, n, *request.addedFormat, request.addedKbps,
+                                request.addedRate, work->audio, &line),
+                   "--add-audio"))
+        return FIT_USAGE;
+    run->label = "the new audio track";
     return RunStep(line, run);
 }
 
@@ -210,11 +343,28 @@ struct Candidate {
     bool made;
 };
 
-// "DIR/NAME.EXT" as "DIR/NAME.WORD.EXT".
-static void NameWith(const char *output, const char *word, char *path, int size)
+// "DIR/NAME.EXT" as "DIR/NAME.WORD.EXT", or with a number after the word
+// ("NAME.WORD-2.EXT") from the second on.
+static void NameWith(const char *output, const char *word, int number, char *path, int size)
 {
     const char *dot = strrchr(output, '.');
-    snprintf(path, size, "%.*s.%s%s", (int)(dot - output), output, word, dot);
+    if (number < 2)
+        snprintf(path, size, "%.*s.%s%s", (int)(dot - output), output, word, dot);
+    else
+        snprintf(path, size, "%.*s.%s-%d%s", (int)(dot - output), output, word, number, dot);
+}
+
+// The pass's file under a name of its own: link() makes the name only where
+// there is none, so no file is ever replaced, SOURCE least of all. With
+// -y, OUTPUT itself is replaced.
+static bool KeepFile(const char *from, const char *to, bool replace)
+{
+    HoldStops();
+    bool kept = replace ? rename(from, to) == 0 : link(from, to) == 0 && unlink(from) == 0;
+    if (kept)
+        KeepTemporary(from);
+    ReleaseStops();
+    return kept;
 }
 
 static void PrintTable(const MeasuredPass passes[], int count, const FitPlan &plan,
@@ -229,6 +379,86 @@ static void PrintTable(const MeasuredPass passes[], int count, const FitPlan &pl
     printf("target %.0f bytes; a file fits up to %.0f bytes under it\n", plan.target, tolerance);
 }
 
+// A pass's file as the libraries read it back: its video and its length,
+// against the plan's; the reason when it is not so.
+static const char *CheckPassFile(const char *path, const FitPlan &plan)
+{
+    static SourceInfo file;
+    if (!ProbeSource(path, &file, 0, 0))
+        return file.error;
+    if (file.video < 0)
+        return "it holds no video";
+    // ffmpeg fails where a stream the recipe maps is missing; a file cut short
+    // still names its streams, but not its length.
+    double slack = plan.seconds * LENGTH_SLACK_SHARE;
+    slack = slack > LENGTH_SLACK_SECONDS ? slack : LENGTH_SLACK_SECONDS;
+    // The video's packets as read, not the length a header claims.
+    if (file.streams[file.video].packets == 0)
+        return "its video holds no frame";
+    double seconds = file.streams[file.video].seconds;
+    static char reason[96];
+    if (fabs(seconds - plan.seconds) > slack) {
+        snprintf(reason, sizeof reason, "its video lasts %.3f s, not the %.3f s planned", seconds,
+                 plan.seconds);
+        return reason;
+    }
+    return 0;
+}
+
+// One pass from pass 2 on into its own .part file: FIT_FITS with the file
+// measured and read back, FIT_MISSES when the encoder refused the rate.
+static int RunPass(const FitRequest &request, const FitPlan &plan, int pass, int kbps,
+                   EncodeRecipe *recipe, FfmpegRun *run, Candidate *made)
+{
+    *made = {};
+    PartName(request.output, pass, made->path);
+    HoldStops();
+    int fd = open(made->path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0)
+        NoteTemporaryFile(made->path);
+    ReleaseStops();
+    if (fd < 0) {
+        PathError("a temporary file", made->path, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    close(fd);
+    recipe->output = made->path;
+    recipe->kbps = kbps;
+    CommandLine line;
+    if (!LineWhole(PassCommand(*recipe, 2, &line), "--vf"))
+        return FIT_USAGE;
+    int status = RunStep(line, run);
+    if (status == FIT_FFMPEG_FAILED && FfmpegSaid(*run, "requested bitrate is too low"))
+        return FIT_MISSES;
+    if (status != FIT_FITS)
+        return status;
+    struct stat file;
+    if (stat(made->path, &file) != 0) {
+        PathError("the pass's file", made->path, strerror(errno));
+        return FIT_FILE_TROUBLE;
+    }
+    const char *wrong = CheckPassFile(made->path, plan);
+    if (wrong) {
+        fprintf(stderr, "ondrel-fit: %s: the file '%s' is not whole: %s\n", run->label,
+                made->path, wrong);
+        return FIT_FFMPEG_FAILED;
+    }
+    made->bytes = (double)file.st_size;
+    made->kbps = kbps;
+    made->made = true;
+    return FIT_FITS;
+}
+
+static void PassLabel(int pass, int kbps, const FitPlan &plan, const MeasuredPass *last,
+                      char *label, int size)
+{
+    int length = snprintf(label, size, "pass %d of at most %d, %d kbps, target %.0f KB", pass,
+                          2 + CORRECTIVE_PASSES_MAX, kbps, plan.target / 1024);
+    if (last)
+        snprintf(label + length, size - length, ", last %+.2f %%",
+                 100 * (last->bytes - plan.target) / plan.target);
+}
+
 // The passes from pass 2 on; the largest file at or under the target is
 // kept, else the smallest over it.
 static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRecipe *recipe,
@@ -237,38 +467,41 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRec
     FitWindow window = {plan.target, FitTolerance(plan.target, plan.seconds), plan.fixedBytes};
     MeasuredPass passes[1 + CORRECTIVE_PASSES_MAX];
     Candidate under = {}, over = {};
-    int count = 0, kept = -1, keptOver = -1;
+    int count = 0, kept = -1, keptOver = -1, refused = 0;
+    double pass2Seconds = 0;
+    char folder[PATH_MAX];
+    FolderOf(request.output, folder);
     while (count < 1 + CORRECTIVE_PASSES_MAX && !(under.made && Fits(window, under.bytes))) {
         int kbps = count == 0 ? (int)floor(plan.kbps) : NextRate(window, passes, count);
         if (kbps <= 0)
             break;
-        Candidate made = {};
-        snprintf(made.path, sizeof made.path, "%s.pass%d.part", request.output, count + 2);
-        int fd = open(made.path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0) {
-            PathError("a temporary file", made.path, strerror(errno));
-            return FIT_FILE_TROUBLE;
-        }
-        close(fd);
-        NoteTemporaryFile(made.path);
-        recipe->output = made.path;
-        recipe->kbps = kbps;
-        CommandLine line;
-        PassCommand(*recipe, 2, &line);
-        char label[32];
-        snprintf(label, sizeof label, "pass %d %d kbps", count + 2, kbps);
-        run->label = label;
-        int status = RunStep(line, run);
+        // The pass's file beside those kept, a tenth more for the encoder's miss.
+        double planned = (kbps * 125.0 * plan.seconds + plan.fixedBytes) * 1.1;
+        int status = CheckSpace(folder, planned, "OUTPUT's folder");
         if (status != FIT_FITS)
             return status;
-        struct stat file;
-        if (stat(made.path, &file) != 0) {
-            PathError("the pass's file", made.path, strerror(errno));
-            return FIT_FILE_TROUBLE;
+        // From pass 2's time on, each pass that may follow this one as long.
+        run->laterSeconds = count ? pass2Seconds * (CORRECTIVE_PASSES_MAX - count) : -1;
+        char label[128];
+        PassLabel(count + 2, kbps, plan, count ? &passes[count - 1] : 0, label, sizeof label);
+        run->label = label;
+        Candidate made;
+        status = RunPass(request, plan, count + 2, kbps, recipe, run, &made);
+        if (status == FIT_MISSES && count > 0) {
+            RemoveTemporary(made.path);
+            refused = kbps;
+            break;
         }
-        made.bytes = (double)file.st_size;
-        made.kbps = kbps;
-        made.made = true;
+        if (status == FIT_MISSES) {
+            fprintf(stderr, "ondrel-fit: %s: the encoder refuses %d kbps: the target is too "
+                            "small for this video (a larger one, or a smaller picture by --vf)\n",
+                    label, kbps);
+            return FIT_USAGE;
+        }
+        if (status != FIT_FITS)
+            return status;
+        if (count == 0)
+            pass2Seconds = run->spentSeconds;
         passes[count] = {kbps, made.bytes};
         Candidate *slot = made.bytes <= plan.target ? &under : &over;
         bool better = !slot->made || (slot == &under ? made.bytes > under.bytes
@@ -281,24 +514,44 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRec
         } else {
             RemoveTemporary(made.path);
         }
+        // Only the best under the target is worth keeping once there is one.
+        if (under.made && over.made) {
+            RemoveTemporary(over.path);
+            over.made = false;
+        }
         ++count;
     }
-    bool fits = under.made && Fits(window, under.bytes);
+    // Where one kbps more lands over the target, no whole rate lands closer
+    // than the file under it: that is the fit, however far under.
+    bool closed = false;
+    for (int i = 0; i < count; ++i)
+        closed = closed || (under.made && passes[i].bytes > plan.target &&
+                            passes[i].kbps == under.kbps + 1);
+    bool fits = under.made && (Fits(window, under.bytes) || closed);
     const Candidate &nearest = under.made ? under : over;
     if (!request.quiet)
         PrintTable(passes, count, plan, window.tolerance, under.made ? kept : keptOver);
+    if (refused)
+        fprintf(stderr, "ondrel-fit: pass %d: the encoder refused %d kbps as too low\n",
+                count + 2, refused);
     char path[PATH_MAX];
-    if (fits)
+    bool placed = false;
+    if (fits) {
         snprintf(path, sizeof path, "%s", request.output);
-    else
-        NameWith(request.output, under.made ? "under" : "over", path, sizeof path);
-    if (StopSignal())
-        EndBySignal(StopSignal());
-    if (rename(nearest.path, path) != 0) {
-        PathError("OUTPUT", path, strerror(errno));
+        placed = KeepFile(nearest.path, path, request.overwrite);
+    } else {
+        // A name that is nowhere yet: NAME.under.EXT, NAME.under-2.EXT, ...
+        for (int number = 1; number < 1000 && !placed; ++number) {
+            NameWith(request.output, under.made ? "under" : "over", number, path, sizeof path);
+            placed = KeepFile(nearest.path, path, false);
+            if (!placed && errno != EEXIST)
+                break;
+        }
+    }
+    if (!placed) {
+        PathError("OUTPUT", path, errno == EEXIST ? "exists now; -y replaces it" : strerror(errno));
         return FIT_FILE_TROUBLE;
     }
-    KeepTemporary(nearest.path);
     if (fits)
         return FIT_FITS;
     double miss = nearest.bytes - plan.target;
@@ -308,13 +561,127 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRec
     return FIT_MISSES;
 }
 
-static void PrintDryRun(const FitPlan &plan, const EncodeRecipe &recipe)
+static int PrintDryRun(const FitPlan &plan, const EncodeRecipe &recipe)
 {
+    static char text[3 * (COMMAND_TEXT_SIZE + 1024)];
+    if (!LineWhole(RecipeText(recipe, text, sizeof text), "--vf"))
+        return FIT_USAGE;
     printf("# %d kbps: the plan's %.3f kbps, in the whole kbps the encoder takes\n",
            recipe.kbps, plan.kbps);
-    static char text[3 * (COMMAND_TEXT_SIZE + 1024)];
-    RecipeText(recipe, text, sizeof text);
     fputs(text, stdout);
+    return FIT_FITS;
+}
+
+// The video's length as its packets span it, else the file's; in AVI from
+// the first stream's start on, since AVI has no start offset: ffmpeg fills
+// the time before a late video with empty chunks.
+static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, int container)
+{
+    const SourceStream &video = source.streams[source.video];
+    double seconds = video.seconds > 0 ? video.seconds : source.seconds;
+    if (!FindContainer((ContainerKind)container, MUXER_FFMPEG)->constantFrameRate ||
+        timing.rateDen <= 0 || strcmp(timing.mode, "cfr") == 0)
+        return seconds;
+    double first = video.start;
+    for (int i = 0; i < source.streamCount && i < SOURCE_STREAMS_MAX; ++i)
+        if (source.streams[i].kind == SOURCE_AUDIO && source.streams[i].start < first)
+            first = source.streams[i].start;
+    return seconds + (video.start - first);
+}
+
+// The frames pass 1 encoded, as its log counts them: what the decoder gave,
+// whatever the source's header says. 0 when the log cannot be read.
+static double EncodedFrames(const char *log)
+{
+    FILE *file = fopen(log, "rb");
+    if (!file)
+        return 0;
+    char *text = 0;
+    size_t size = 0;
+    FILE *copy = open_memstream(&text, &size);
+    char buffer[65536];
+    size_t got;
+    while (copy && (got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        fwrite(buffer, 1, got, copy);
+    fclose(file);
+    if (!copy)
+        return 0;
+    fclose(copy);
+    long room = FirstPassRoom(text, (long)size);
+    FirstPassFrame *frames = (FirstPassFrame *)malloc((size_t)(room > 0 ? room : 1) * sizeof *frames);
+    double count = frames ? ReadFirstPass(text, (long)size, frames, room).frames : 0;
+    free(frames);
+    free(text);
+    return count;
+}
+
+// Bytes in the user's units: KB up to a MiB, MiB above.
+static void SizeText(double bytes, char *text, int size)
+{
+    if (bytes < 1024 * 1024)
+        snprintf(text, size, "%.0f KB", ceil(bytes / 1024));
+    else
+        snprintf(text, size, "%.1f MiB", ceil(bytes / 1024 / 1024 * 10) / 10);
+}
+
+// The picture the plan's rate can hold: at least --min-bpp, at the size
+// --scale gives or picks; a target that holds it at no size is refused, with
+// the least that would. The size goes first in filters.
+static int ChoosePicture(const FitRequest &request, const SourceInfo &source, double fps,
+                         const FitPlan &plan, char *filters, int size)
+{
+    double minBpp = request.minBpp >= 0 ? request.minBpp
+                                        : request.video == VIDEO_HEVC ? 0.035 : 0.05;
+    PictureSize own = {source.width, source.height};
+    if (request.scaleWidth > 0)
+        own = {request.scaleWidth, request.scaleHeight};
+    PictureSize chosen = own;
+    if (minBpp > 0 && own.width > 0 && own.height > 0 && fps > 0 && plan.seconds > 0) {
+        chosen = ChoosePictureSize(own.width, own.height, plan.kbps, fps, minBpp);
+        if (chosen.height == 0) {
+            PictureSize least = SmallestPictureSize(own.width, own.height);
+            // What the video needs at a size, besides what does not follow its rate.
+            double perPixel = minBpp * fps * plan.seconds / 8;
+            char target[32], smallest[32], whole[32];
+            SizeText(plan.target, target, sizeof target);
+            SizeText(plan.fixedBytes + perPixel * least.width * least.height, smallest,
+                     sizeof smallest);
+            SizeText(plan.fixedBytes + perPixel * own.width * own.height, whole, sizeof whole);
+            int minutes = (int)(plan.seconds / 60);
+            fprintf(stderr, "ondrel-fit: %s cannot hold %d:%04.1f of video at %g bits per pixel "
+                            "even at %dx%d: at least %s, %s at %dx%d; or --min-bpp 0\n",
+                    target, minutes, plan.seconds - 60 * minutes, minBpp, least.width,
+                    least.height, smallest, whole, own.width, own.height);
+            return FIT_USAGE;
+        }
+    }
+    bool scaled = request.scaleWidth > 0 || (request.scaleAuto && chosen.height != own.height);
+    PictureSize shown = request.scaleAuto ? chosen : own;
+    if (request.scaleAuto)
+        fprintf(stderr, "ondrel-fit: --scale auto: %dx%d, %.3f bits per pixel\n", shown.width,
+                shown.height, BitsPerPixel(plan.kbps, shown.width, shown.height, fps));
+    else if (chosen.height != own.height)
+        fprintf(stderr, "ondrel-fit: warning: %dx%d keeps %.3f bits per pixel, under --min-bpp "
+                        "%g; --scale auto would pick %dx%d\n", own.width, own.height,
+                BitsPerPixel(plan.kbps, own.width, own.height, fps), minBpp, chosen.width,
+                chosen.height);
+    int length = 0;
+    if (scaled)
+        length = snprintf(filters, size, "scale=%d:%d%s", shown.width, shown.height,
+                          request.filters ? "," : "");
+    if (request.filters)
+        length += snprintf(filters + length, size - length, "%s", request.filters);
+    return LineWhole(length < size, "--vf") ? FIT_FITS : FIT_USAGE;
+}
+
+// Room for the run before its first encode: twice the target at OUTPUT's
+// folder (the best file and the pass being written) and in TMPDIR.
+static int CheckRoom(const FitRequest &request, const Workspace &work, const FitPlan &plan)
+{
+    char folder[PATH_MAX];
+    FolderOf(request.output, folder);
+    int status = CheckSpace(folder, 2 * plan.target, "OUTPUT's folder");
+    return status != FIT_FITS ? status : CheckSpace(work.folder, 2 * plan.target, "TMPDIR");
 }
 
 static int Fit(const FitRequest &request)
@@ -322,7 +689,6 @@ static int Fit(const FitRequest &request)
     int status = CheckPaths(request);
     if (status != FIT_FITS)
         return status;
-    // The source is read once: every plan of the run is made from it.
     static SourceInfo source;
     if (!ProbeSource(request.source, &source, 0, 0)) {
         PathError("SOURCE", request.source, source.error);
@@ -332,60 +698,88 @@ static int Fit(const FitRequest &request)
         PathError("SOURCE", request.source, "holds no video stream");
         return FIT_FILE_TROUBLE;
     }
-    // The plan's own checks of the options, before any encode: a new track
-    // by the rate it asks for.
+    FrameTiming timing = ChooseFrameTiming((ContainerKind)request.container, source.fpsNum,
+                                           source.fpsDen, request.fpsNum, request.fpsDen);
+    double seconds = VideoSeconds(source, timing, request.container);
+    double packets = (double)source.streams[source.video].packets;
+    bool constant = strcmp(timing.mode, "cfr") == 0;
+    double frames = constant ? round(seconds * timing.rateNum / timing.rateDen)
+                             : FramesHeld(timing, (ContainerKind)request.container, seconds, packets);
+    // The plan's own checks of the options, before a new track's encode: a
+    // kept track is only read out before the plan.
     static FitPlan plan;
-    PlanFiles files = {request.keep, 0, 0, 0};
-    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
+    PlanFiles estimate = {request.keep, 0, 0, 0, seconds, frames};
+    static char filters[COMMAND_TEXT_SIZE];
+    if (request.addAudio && ((status = PlanRate(request, source, estimate, &plan, stderr)) != FIT_FITS ||
+                             (status = ChoosePicture(request, source, frames / seconds, plan,
+                                                     filters, sizeof filters)) != FIT_FITS))
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
         return status;
     Workspace work;
     if ((status = MakeWorkspace(request, &work)) != FIT_FITS)
         return status;
+    if (request.addAudio && !request.dryRun && (status = CheckRoom(request, work, plan)) != FIT_FITS)
+        return status;
 
     static FfmpegRun run;
     run.showProgress = !request.quiet && isatty(2);
-    run.seconds = source.seconds;
+    run.seconds = seconds;
+    run.laterSeconds = -1;
     static EncodeRecipe recipe;
     recipe.source = request.source;
     recipe.video = request.video;
     recipe.preset = request.preset;
-    recipe.filters = request.filters;
-    if (FindContainer((ContainerKind)request.container, MUXER_FFMPEG)->constantFrameRate) {
-        recipe.fpsNum = source.fpsNum;
-        recipe.fpsDen = source.fpsDen;
-    }
+    recipe.filters = filters;
+    recipe.fpsMode = timing.mode;
+    recipe.fpsNum = timing.rateNum;
+    recipe.fpsDen = timing.rateDen;
     recipe.stats = work.stats;
     recipe.audioFrom = request.audioFrom >= 0 ? request.audioFrom : 0;
     if ((status = PrepareAudio(request, source, &work, &run)) != FIT_FITS)
         return status;
     // A dry run plans new audio from its rate alone.
     static AudioStreamInfo audio;
-    bool encoded = request.addAudio && !request.dryRun;
-    if (encoded && !ReadNewAudio(work.audio, &audio, stderr))
+    bool audioMade = request.addAudio && !request.dryRun;
+    if (audioMade && !ReadNewAudio(work.audio, &audio, stderr))
         return FIT_FILE_TROUBLE;
-    files = {work.keptList, request.addAudio ? work.audio : 0, encoded ? &audio : 0, 0};
+    PlanFiles files = {work.keptList, request.addAudio ? work.audio : 0, audioMade ? &audio : 0,
+                       0, seconds, frames};
     if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
     RecipeStreams(plan.request, plan.plan, &recipe);
     recipe.bframes = plan.bframes;
     recipe.keyint = plan.keyint;
+    if (!request.addAudio && (status = ChoosePicture(request, source, frames / seconds, plan,
+                                                     filters, sizeof filters)) != FIT_FITS)
+        return status;
+    if (!filters[0])
+        recipe.filters = 0;
     recipe.kbps = (int)floor(plan.kbps);
     if (request.dryRun) {
         recipe.output = request.output;
-        PrintDryRun(plan, recipe);
-        return FIT_FITS;
+        return PrintDryRun(plan, recipe);
     }
+    if ((status = CheckRoom(request, work, plan)) != FIT_FITS)
+        return status;
     CommandLine line;
-    PassCommand(recipe, 1, &line);
-    char label[32];
-    snprintf(label, sizeof label, "pass 1 %d kbps", recipe.kbps);
+    if (!LineWhole(PassCommand(recipe, 1, &line), "--vf"))
+        return FIT_USAGE;
+    char label[64];
+    snprintf(label, sizeof label, "pass 1 of at most %d, %d kbps", 2 + CORRECTIVE_PASSES_MAX,
+             recipe.kbps);
     run.label = label;
     if ((status = RunStep(line, &run)) != FIT_FITS)
         return status;
-    // Pass 2's rate from the frames as pass 1 placed them.
+    // Pass 2's rate from the frames as pass 1 encoded and placed them.
+    double encoded = EncodedFrames(work.firstPassLog);
+    if (!constant && encoded > 0 && encoded < packets)
+        fprintf(stderr, "ondrel-fit: warning: '%s': %.0f frame%s could not be decoded; the "
+                        "encode has %.0f frames\n", request.source, packets - encoded,
+                packets - encoded == 1 ? "" : "s", encoded);
     files.firstPass = work.firstPassLog;
+    if (encoded > 0)
+        files.frames = FramesHeld(timing, (ContainerKind)request.container, seconds, encoded);
     if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
     RecipeStreams(plan.request, plan.plan, &recipe);
@@ -403,10 +797,12 @@ int RunFit(int argc, char **argv)
     case FIT_PARSE_RUN:
         break;
     }
-    BlockStopSignals();
+    WatchStopSignals();
     int status = Fit(request);
-    RemoveTemporaries();
     if (StopSignal())
         EndBySignal(StopSignal());
+    HoldStops();
+    RemoveTemporaries();
+    ReleaseStops();
     return status;
 }

@@ -1,44 +1,25 @@
 #include "fit/stop_signals.h"
 
+#include <pthread.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "fit/temporaries.h"
 
 static volatile sig_atomic_t g_stopSignal = 0;
-static sigset_t g_waitMask;
+static pthread_mutex_t g_hold = PTHREAD_MUTEX_INITIALIZER;
+static pid_t g_child = 0;
 
-static void NoteStop(int signal) { g_stopSignal = signal; }
-
-void BlockStopSignals()
+static void StopSet(sigset_t *stops)
 {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = NoteStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, 0);
-    sigaction(SIGTERM, &action, 0);
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stops, &g_waitMask);
-    sigdelset(&g_waitMask, SIGINT);
-    sigdelset(&g_waitMask, SIGTERM);
+    sigemptyset(stops);
+    sigaddset(stops, SIGINT);
+    sigaddset(stops, SIGTERM);
+    sigaddset(stops, SIGHUP);
 }
 
-const sigset_t *WaitMask() { return &g_waitMask; }
-
-int StopSignal()
-{
-    if (g_stopSignal)
-        return g_stopSignal;
-    sigset_t pending;
-    sigpending(&pending);
-    return sigismember(&pending, SIGINT) ? SIGINT : sigismember(&pending, SIGTERM) ? SIGTERM : 0;
-}
-
-void EndBySignal(int signal)
+// Called held: nothing the main thread makes is half made.
+[[noreturn]] static void EndHeld(int signal)
 {
     RemoveTemporaries();
     struct sigaction action;
@@ -48,7 +29,52 @@ void EndBySignal(int signal)
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, 0);
+    pthread_sigmask(SIG_UNBLOCK, &only, 0);
     raise(signal);
     _exit(128 + signal);
+}
+
+static void *Watch(void *)
+{
+    sigset_t stops;
+    StopSet(&stops);
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&stops, &signal) != 0)
+            continue;
+        pthread_mutex_lock(&g_hold);
+        if (!g_stopSignal)
+            g_stopSignal = signal;
+        if (g_child <= 0)
+            EndHeld(g_stopSignal);
+        // The run ends once ffmpeg has: it sees the stop and follows up.
+        kill(-g_child, SIGTERM);
+        pthread_mutex_unlock(&g_hold);
+    }
+}
+
+void WatchStopSignals()
+{
+    sigset_t stops;
+    StopSet(&stops);
+    pthread_sigmask(SIG_BLOCK, &stops, 0);
+    signal(SIGPIPE, SIG_IGN);
+    pthread_t watcher;
+    if (pthread_create(&watcher, 0, Watch, 0) == 0)
+        pthread_detach(watcher);
+    else // no watcher: the signals end the run as they would any program
+        pthread_sigmask(SIG_UNBLOCK, &stops, 0);
+}
+
+int StopSignal() { return g_stopSignal; }
+
+void HoldStops() { pthread_mutex_lock(&g_hold); }
+void ReleaseStops() { pthread_mutex_unlock(&g_hold); }
+
+void NoteChild(pid_t child) { g_child = child; }
+
+void EndBySignal(int signal)
+{
+    pthread_mutex_lock(&g_hold);
+    EndHeld(signal);
 }

@@ -1,18 +1,26 @@
-// Ctrl-C and SIGTERM stop a run at the next point it can stop cleanly: while
-// ffmpeg runs (the wait for it lets them in), or between two steps.
+// SIGINT, SIGTERM and SIGHUP stop a run at any moment: a thread of its own
+// waits for them, sends the running ffmpeg (its whole process group) SIGTERM
+// at once, and when no ffmpeg runs, removes the temporaries and ends the
+// process itself, whatever the run is doing (reading the source included).
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
-// Blocks SIGINT and SIGTERM until a wait lets them in; keeps the mask to let
-// them in with.
-void BlockStopSignals();
+// Blocks the stop signals in every thread, ignores SIGPIPE (a closed
+// standard output is no reason to lose OUTPUT) and starts the watcher.
+void WatchStopSignals();
 
-// The mask a wait lets the stop signals in with.
-const sigset_t *WaitMask();
-
-// The signal that asked the run to stop, or 0; one still pending counts.
+// The signal that asked the run to stop, or 0.
 int StopSignal();
+
+// While held, a stop waits: around the steps that make, note or rename a
+// file, so that the watcher never removes half of one.
+void HoldStops();
+void ReleaseStops();
+
+// The ffmpeg that a stop is sent to, 0 for none; noted while held.
+void NoteChild(pid_t child);
 
 // Ends the process as the signal would have, once the temporaries are gone.
 [[noreturn]] void EndBySignal(int signal);

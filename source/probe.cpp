@@ -146,6 +146,10 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
         row->seconds = (double)span.length * base;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         row->seconds = (double)stream->duration * base;
+    if (span.seen)
+        row->start = (double)span.start * base;
+    else if (stream->start_time != AV_NOPTS_VALUE)
+        row->start = (double)stream->start_time * base;
 }
 
 // Whether reading returns the index's packets as they are, its first

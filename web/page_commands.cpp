@@ -7,23 +7,7 @@
 
 #include "core/control_ids.h"
 #include "core/encode_recipe.h"
-
-// The frame rate as typed, "24000/1001" or "23.976", as a fraction; 0/0 when
-// it is neither.
-static void ReadFraction(const char *text, long long *num, long long *den)
-{
-    char *end;
-    *num = strtoll(text, &end, 10);
-    *den = 1;
-    if (*end == '/')
-        *den = strtoll(end + 1, &end, 10);
-    else if (*end == '.')
-        for (const char *digit = end + 1; *digit >= '0' && *digit <= '9' && *den < 1000000000;
-             ++digit, end = (char *)digit)
-            *num = 10 * *num + (*digit - '0'), *den *= 10;
-    if (*end || *num <= 0 || *den <= 0)
-        *num = *den = 0;
-}
+#include "core/frame_timing.h"
 
 void PageCommands(const PageState &page, const char *source, char *text, int size)
 {
@@ -43,8 +27,12 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     recipe.preset = "medium";
     recipe.bframes = (int)page.planned.bframes;
     recipe.keyint = (int)page.planned.keyint;
-    if (record->constantFrameRate)
-        ReadFraction(PageText(page, IDC_FPS), &recipe.fpsNum, &recipe.fpsDen);
+    long long fpsNum, fpsDen;
+    ReadRateFraction(PageText(page, IDC_FPS), &fpsNum, &fpsDen);
+    FrameTiming timing = ChooseFrameTiming(record->container, fpsNum, fpsDen, 0, 0);
+    recipe.fpsMode = timing.mode;
+    recipe.fpsNum = timing.rateNum;
+    recipe.fpsDen = timing.rateDen;
     char stats[32];
     snprintf(stats, sizeof stats, "./%s", EncoderOf(page.streams.video)->statsName);
     recipe.stats = stats;

@@ -30,6 +30,7 @@ EncodeRecipe Recipe()
     recipe.preset = "medium";
     recipe.bframes = 3;
     recipe.keyint = 250;
+    recipe.fpsMode = "passthrough";
     recipe.fpsNum = 24000;
     recipe.fpsDen = 1001;
     recipe.stats = "/tmp/s/x264";
@@ -47,12 +48,14 @@ TEST(EncodeRecipe, PassesOfLibx264)
     EncodeRecipe recipe = Recipe();
     CommandLine line;
     ASSERT_TRUE(PassCommand(recipe, 1, &line));
+    // Both passes in the same timing: the frames of pass 1 are pass 2's.
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -c:v libx264 -preset medium -b:v 1234k "
-                            "-bf 3 -g 250 -pass 1 -passlogfile /tmp/s/x264 -f null -");
+                            "-bf 3 -g 250 -pass 1 -passlogfile /tmp/s/x264 "
+                            "-fps_mode passthrough -r:v 24000/1001 -f null -");
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -map 0:2 -c:v libx264 -preset medium "
-                            "-b:v 1234k -bf 3 -g 250 -pass 2 -passlogfile /tmp/s/x264 -c:a copy "
-                            "-r:v 24000/1001 -f avi out.avi");
+                            "-b:v 1234k -bf 3 -g 250 -pass 2 -passlogfile /tmp/s/x264 "
+                            "-fps_mode passthrough -r:v 24000/1001 -c:a copy -f avi out.avi");
 }
 
 TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
@@ -63,6 +66,7 @@ TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
     recipe.muxer = "matroska";
     recipe.output = "out.mkv";
     recipe.fpsDen = 0;
+    recipe.fpsMode = 0;
     recipe.filters = "scale=480:-2";
     recipe.stream[0].index = -1;
     recipe.stream[0].path = "/tmp/s/audio.aac";
@@ -136,6 +140,7 @@ EncodeRecipe Planned(const PlanRequest &request)
     EncodeRecipe recipe = Recipe();
     RecipeStreams(request, plan, &recipe);
     recipe.fpsDen = 0;
+    recipe.fpsMode = 0;
     return recipe;
 }
 

@@ -73,6 +73,138 @@ ENCODES = {
 }
 
 
+# The quirks of the files people have, each made here at 320x180: how ffmpeg
+# makes each source.
+TEST_PICTURE = 'testsrc2=s=320x180:r={rate}:d={seconds}'
+QUIRKS = {
+    # The video starts 1.5 s after its audio (a start offset on a lone
+    # stream does not show the fault: the output starts where it starts).
+    'offset': ['-itsoffset', '1.5', '-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=16),
+               '-f', 'lavfi', '-i', f'{SOUND}:d=17.5', '-map', '0:v', '-map', '1:a',
+               '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '-c:a', 'ac3',
+               '-b:a', '128k', '{out}.mkv'],
+    # 240 frames at 30 fps, then 240 at 60 fps, no audio.
+    'vfr': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=30, seconds=16), '-vf',
+            "noise=alls=8:allf=t,setpts='if(lt(N,240),2*N,N+240)/(60*TB)'",
+            '-fps_mode', 'passthrough', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20',
+            '{out}.mkv'],
+    # Packet 30 damaged: the MPEG-4 Part 2 decoder drops its frame.
+    'damaged': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=16), '-vf',
+                'noise=alls=8:allf=t', '-c:v', 'mpeg4', '-q:v', '4',
+                '-bsf:v', "noise=amount='if(eq(n\\,30)\\,2\\,0)'", '{out}.mkv'],
+    # A capture that repeats frames by empty chunks: every third of frames
+    # 30 to 300 kept, the gaps left empty.
+    'avi_gaps': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=30, seconds=16), '-f', 'lavfi',
+                 '-i', f'{SOUND}:d=16', '-vf',
+                 "noise=alls=8:allf=t,select='not(between(n,30,300)*mod(n,3))'",
+                 '-fps_mode', 'passthrough', '-r', '30', '-c:v', 'libx264', '-preset',
+                 'ultrafast', '-crf', '20', '-c:a', 'ac3', '{out}.avi'],
+    'rate10': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=10, seconds=20), '-f', 'lavfi',
+               '-i', f'{SOUND}:d=20', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20',
+               '-c:a', 'aac', '{out}.mp4'],
+    'rate23.976': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate='2997/125', seconds=16),
+                   '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '{out}.mp4'],
+    'one_frame': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=0.04), '-c:v',
+                  'libx264', '-preset', 'ultrafast', '{out}.mkv'],
+}
+
+# (the quirk, OUTPUT's extension, the target in KB, options, the codecs of
+#  the file, words said)
+QUIRK_ENCODES = {
+    'offset_mp4': ('offset', 'mp4', 1200, [], ['h264', 'ac3'], None),
+    'offset_mkv_hevc': ('offset', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc', 'ac3'], None),
+    'offset_avi': ('offset', 'avi', 1200, [], ['h264', 'ac3'], None),
+    'vfr_mp4': ('vfr', 'mp4', 1200, [], ['h264'], None),
+    'vfr_mkv_hevc': ('vfr', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
+    'vfr_avi_fps': ('vfr', 'avi', 1200, ['--fps', '30'], ['h264'], None),
+    'damaged_mp4': ('damaged', 'mp4', 1200, [], ['h264'],
+                    '1 frame could not be decoded; the encode has 399 frames'),
+    'avi_gaps_mp4': ('avi_gaps', 'mp4', 1200, [], ['h264', 'ac3'], None),
+    'avi_gaps_avi': ('avi_gaps', 'avi', 1200, [], ['h264', 'ac3'], None),
+    'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
+    'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
+    'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
+}
+
+
+def make_quirk(work, quirk):
+    """The quirk's source in work, made once."""
+    args = QUIRKS[quirk]
+    path = os.path.join(work, args[-1].format(out=quirk))
+    if not os.path.exists(path):
+        ffmpeg(*args[:-1], path + '.part' + os.path.splitext(path)[1])
+        os.rename(path + '.part' + os.path.splitext(path)[1], path)
+    return path
+
+
+def video_span(path):
+    """The first video stream's length as ffprobe reads its packets: from
+    the first one's time to the end of the last."""
+    out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                          'packet=pts_time,dts_time,duration_time', '-of', 'csv=p=0', path],
+                         check=True, capture_output=True, text=True).stdout
+    times = []
+    for line in out.split():
+        pts, dts, duration = [None if cell in ('', 'N/A') else float(cell)
+                              for cell in line.split(',')[:3]]
+        # AVI gives decoding times alone.
+        if pts is not None or dts is not None:
+            times.append((pts if pts is not None else dts, duration or 0))
+    return max(t + d for t, d in times) - min(t for t, _ in times)
+
+
+def stream_starts(path):
+    """Each stream's start time, as ffprobe reads the file's header."""
+    out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=start_time',
+                          '-of', 'csv=p=0', path], check=True, capture_output=True,
+                         text=True).stdout
+    return [float(cell) for cell in out.split() if cell not in ('', 'N/A')]
+
+
+def video_start(path):
+    out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                          'stream=start_time', '-of', 'csv=p=0', path], check=True,
+                         capture_output=True, text=True).stdout
+    return float(out.strip())
+
+
+def check_quirk(tool, work, tmp, case):
+    quirk, ext, kb, options, codecs, words = QUIRK_ENCODES[case]
+    source = make_quirk(work, quirk)
+    out = os.path.join(work, f'out.{ext}')
+    if os.path.exists(out):
+        os.remove(out)
+    fit = run_fit(tool, [source, out, '--size-kb', str(kb), '--preset', 'veryfast', *options], tmp)
+    table, said = fit.communicate()
+    print(table, said, sep='', end='')
+    if fit.returncode != 0:
+        return f'exit status {fit.returncode}'
+    target = kb * 1024
+    seconds = video_span(source)
+    tolerance = max(0.002 * target, 125 * seconds)
+    size = os.path.getsize(out)
+    print(f'{case}: {size} B, {size - target:+d} B against {target} B (allowed -{tolerance:.0f})')
+    # Under the window only where one kbps more went over: no whole rate is closer.
+    rows = passes_of(table)
+    kept = [r for r in rows if r[2] == size]
+    closed = kept and any(r[1] == kept[0][1] + 1 and r[2] > target for r in rows)
+    if not (target - tolerance <= size <= target or (size <= target and closed)):
+        return f'{size} B is not within [{target - tolerance:.0f}, {target}]'
+    if probe(out) != codecs:
+        return f'the file holds {probe(out)}, not {codecs}'
+    length = video_span(out)
+    if ext == 'avi' and '--fps' not in options:
+        # AVI has no start offset: a late video's first frames are empty chunks.
+        seconds += video_start(source) - min(stream_starts(source))
+    if abs(length - seconds) > max(0.5, 0.02 * seconds):
+        return f'its video lasts {length:.3f} s, the source\'s {seconds:.3f} s'
+    if words and words not in said:
+        return f'no {words!r} said'
+    if leftovers(work, tmp):
+        return f'left behind: {leftovers(work, tmp)}'
+    return None
+
+
 def run_fit(tool, args, tmp, env=None):
     env = dict(os.environ, **(env or {}), TMPDIR=tmp)
     return subprocess.Popen([tool, *args], env=env, stdout=subprocess.PIPE,
@@ -165,15 +297,29 @@ def check_existing_output(tool, work, tmp):
 
 
 def fake_ffmpeg(work, **env):
-    """PATH and the environment for tests/fit/fixed_size_ffmpeg.sh as ffmpeg."""
+    """PATH and the environment for tests/fit/fake_ffmpeg.sh as ffmpeg, its
+    runs logged to work/ffmpeg.log."""
     bin_dir = os.path.join(work, 'bin')
     os.makedirs(bin_dir, exist_ok=True)
     fake = os.path.join(bin_dir, 'ffmpeg')
-    if not os.path.exists(fake):
-        os.symlink(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                'fixed_size_ffmpeg.sh'), fake)
-    return dict(env, REAL_FFMPEG=shutil.which('ffmpeg'),
+    if os.path.lexists(fake):
+        os.remove(fake)
+    os.symlink(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fake_ffmpeg.sh'), fake)
+    log = os.path.join(work, 'ffmpeg.log')
+    for old in (log, log + '.rate'):
+        if os.path.exists(old):
+            os.remove(old)
+    return dict(env, REAL_FFMPEG=shutil.which('ffmpeg'), FIT_LOG=log,
                 PATH=bin_dir + os.pathsep + os.environ['PATH'])
+
+
+def encodes_run(work):
+    """The encodes the fake ffmpeg was asked for (not its -version)."""
+    log = os.path.join(work, 'ffmpeg.log')
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        return [line for line in f if line.strip() != '-version']
 
 
 def check_no_fit(tool, work, tmp):
@@ -206,8 +352,378 @@ def check_old_ffmpeg(tool, work, tmp):
     return None
 
 
-CHECKS = {'no_fit': check_no_fit, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt, 'failing_ffmpeg': check_failing_ffmpeg,
-          'existing_output': check_existing_output}
+def wait_for(fit, seconds):
+    """fit's exit status and what it said, killed after these seconds."""
+    try:
+        _, said = fit.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        fit.kill()
+        _, said = fit.communicate()
+        return None, said
+    return fit.returncode, said
+
+
+def pids_gone(pids):
+    """Each process ended, within a deadline (the kernel's reaping)."""
+    deadline = time.monotonic() + 30
+    def running(pid):
+        try:
+            with open(f'/proc/{pid}/stat') as f:
+                return f.read().split()[2] != 'Z'
+        except OSError:
+            return False
+    while time.monotonic() < deadline:
+        if not any(running(pid) for pid in pids):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def hung_pids(path):
+    """The pids the fake ffmpeg wrote when it hung, once it has."""
+    with open(path) as f:
+        return [int(pid) for pid in f.read().split()]
+
+
+# (step ffmpeg hangs at, or 'source' for a SOURCE that is still being
+#  written, the options): a stop at every moment of a run.
+STOP_STEPS = {
+    'source': [],
+    'version': [],
+    'audio': ['--add-audio', 'aac:96k'],
+    'pass1': [],
+    'pass2': [],
+}
+
+
+def stop_once(tool, work, tmp, step, stop):
+    """A stop signal sent while the run is at step: the run ends by it at
+    once, ffmpeg's whole group with it, and nothing it made is left."""
+    pids = os.path.join(work, 'hung')
+    if os.path.exists(pids):
+        os.remove(pids)
+    env = fake_ffmpeg(work, FIT_HANG_AT=step, FIT_HANG_PIDS=pids)
+    out = os.path.join(work, 'stopped.mkv')
+    if step == 'source':
+        source = os.path.join(work, 'fifo.mkv')
+        if not os.path.exists(source):
+            os.mkfifo(source)
+    else:
+        source = os.path.join(work, 'clip4.mkv')
+        make_clip(source, 4)
+    fit = run_fit(tool, [source, out, '--size-kb', '500', *STOP_STEPS[step]], tmp, env)
+    writer = None
+    if step == 'source':
+        # The open returns once ondrel-fit has opened SOURCE to read it.
+        writer = open(source, 'wb')
+    else:
+        deadline = time.monotonic() + 60
+        while not os.path.exists(pids):
+            if fit.poll() is not None or time.monotonic() > deadline:
+                fit.kill()
+                return f'{step}: ended with {fit.returncode} before ffmpeg hung: {fit.communicate()[1]}'
+            time.sleep(0.02)
+    fit.send_signal(stop)
+    status, said = wait_for(fit, 60)
+    if writer:
+        writer.close()
+    if status != -stop:
+        return f'{step}, {signal.Signals(stop).name}: exit status {status}: {said}'
+    if step != 'source' and not pids_gone(hung_pids(pids)):
+        return f'{step}: ffmpeg is still there'
+    if os.path.exists(out) or leftovers(work, tmp):
+        return f'{step}: left behind {leftovers(work, tmp)}'
+    return None
+
+
+def check_stops(tool, work, tmp, step):
+    for stop in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        failure = stop_once(tool, work, tmp, step, stop)
+        if failure:
+            return failure
+    return None
+
+
+def check_term_ignored(tool, work, tmp):
+    """An ffmpeg that ignores SIGTERM is killed after its grace: the run ends."""
+    pids = os.path.join(work, 'hung')
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    env = fake_ffmpeg(work, FIT_HANG_AT='pass2', FIT_HANG_PIDS=pids, FIT_IGNORE_TERM='1')
+    fit = run_fit(tool, [clip, os.path.join(work, 'out.mkv'), '--size-kb', '500'], tmp, env)
+    deadline = time.monotonic() + 60
+    while not os.path.exists(pids) and fit.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.02)
+    fit.send_signal(signal.SIGTERM)
+    status, said = wait_for(fit, 60)
+    if status != -signal.SIGTERM or not pids_gone(hung_pids(pids)) or leftovers(work, tmp):
+        return f'exit status {status}, left behind {leftovers(work, tmp)}: {said}'
+    return None
+
+
+def check_version_hangs(tool, work, tmp):
+    pids = os.path.join(work, 'hung')
+    fit, _ = start(tool, work, tmp, 4, 'out.mkv', ['--size-kb', '500'],
+                   fake_ffmpeg(work, FIT_HANG_AT='version', FIT_HANG_PIDS=pids))
+    status, said = wait_for(fit, 60)
+    if status != 4 or "'ffmpeg -version' gave no answer" not in said:
+        return f'exit status {status}: {said}'
+    if not pids_gone(hung_pids(pids)) or leftovers(work, tmp):
+        return f'left behind {leftovers(work, tmp)}'
+    return None
+
+
+def expect(tool, work, tmp, args, env, status, words, name='out.mkv', seconds=4):
+    """A run's exit status and the texts it says; its OUTPUT not there unless
+    it fits, and nothing of it left. The failure, or None."""
+    fit, out = start(tool, work, tmp, seconds, name, args, env)
+    got, said = wait_for(fit, 120)
+    print(said, end='')
+    if got != status or any(word not in said for word in words):
+        return f'exit status {got}, not {status} with {words!r}: {said}'
+    if (status != 0) == os.path.exists(out) or leftovers(work, tmp):
+        return f'OUTPUT there: {os.path.exists(out)}; left behind {leftovers(work, tmp)}'
+    return None
+
+
+TARGET = ['--size-kb', '500']
+TARGET_BYTES = 500 * 1024
+
+
+def check_disk_full(tool, work, tmp):
+    """ffmpeg 5.1 exits 0 after a write failed: the file is no fit."""
+    return expect(tool, work, tmp, TARGET, fake_ffmpeg(
+        work, FIT_FILE_BYTES=str(TARGET_BYTES - 100),
+        FIT_SAY='av_interleaved_write_frame(): No space left on device'), 3, ['the disk is full'])
+
+
+def check_cut_file(tool, work, tmp):
+    """A file cut short without a word: read back, it is not whole."""
+    return expect(tool, work, tmp, TARGET, fake_ffmpeg(work, FIT_FILE_BYTES='3000'), 4,
+                  ['is not whole'])
+
+
+def check_crash(tool, work, tmp):
+    return expect(tool, work, tmp, TARGET, fake_ffmpeg(work, FIT_CRASH_AT='pass1'), 4,
+                  ['pass 1 of at most 5, ', 'ffmpeg ended by signal 11'])
+
+
+def check_refused_rate(tool, work, tmp):
+    """Every file 1 % over, and x264 refusing the lower rate: the nearest
+    file kept, exit 1, the refused rate named."""
+    nearest = os.path.join(work, 'out.over.mkv')
+    if os.path.exists(nearest):
+        os.remove(nearest)
+    failure = expect(tool, work, tmp, TARGET, fake_ffmpeg(
+        work, FIT_FILE_BYTES=str(TARGET_BYTES * 101 // 100), FIT_REFUSE_LOWER='1'), 1,
+        ['kbps as too low'])
+    if not failure and not os.path.exists(nearest):
+        failure = 'the nearest file is not kept'
+    return failure
+
+
+def check_nearest_named_anew(tool, work, tmp):
+    """No pass fits, and SOURCE has the nearest file's name: it stays as it
+    was; the nearest gets a name that was nowhere."""
+    source = os.path.join(work, 'out.over.mkv')
+    make_clip(source, 4)
+    with open(source, 'rb') as f:
+        before = f.read()
+    taken = os.path.join(work, 'out.over-2.mkv')
+    with open(taken, 'wb') as f:
+        f.write(b'mine')
+    nearest = os.path.join(work, 'out.over-3.mkv')
+    if os.path.exists(nearest):
+        os.remove(nearest)
+    out = os.path.join(work, 'out.mkv')
+    fit = run_fit(tool, [source, out, *TARGET],
+                  tmp, fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES * 101 // 100)))
+    status, said = wait_for(fit, 120)
+    with open(source, 'rb') as f:
+        after = f.read()
+    with open(taken, 'rb') as f:
+        mine = f.read()
+    if status != 1 or after != before or mine != b'mine' or not os.path.exists(nearest):
+        return f'exit status {status}, SOURCE kept: {after == before}, ' \
+               f'the other file kept: {mine == b"mine"}: {said}'
+    return None
+
+
+def check_stale_part(tool, work, tmp):
+    """A .part of an interrupted run: named without -y, before any encode;
+    removed with it."""
+    part = os.path.join(work, 'out.mkv.pass3.part')
+    with open(part, 'wb') as f:
+        f.write(b'old')
+    env = fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES - 100))
+    fit, _ = start(tool, work, tmp, 4, 'out.mkv', TARGET, env)
+    status, said = wait_for(fit, 120)
+    if status != 2 or 'interrupted run: delete it or give -y' not in said or encodes_run(work):
+        return f'without -y: exit status {status}, encodes {encodes_run(work)}: {said}'
+    fit, out = start(tool, work, tmp, 4, 'out.mkv', [*TARGET, '-y'], env)
+    status, said = wait_for(fit, 120)
+    if status != 0 or os.path.exists(part):
+        return f'with -y: exit status {status}, the .part there: {os.path.exists(part)}: {said}'
+    return None
+
+
+def mount_tmpfs(path, options):
+    """A tmpfs at path, where this machine lets the tests mount one."""
+    os.makedirs(path, exist_ok=True)
+    subprocess.run(['umount', path], capture_output=True)
+    return subprocess.run(['mount', '-t', 'tmpfs', '-o', options, 'tmpfs', path],
+                          capture_output=True).returncode == 0
+
+
+def check_folders(tool, work, tmp):
+    """Each found before any encode: exit 3 and no ffmpeg asked to encode."""
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    folder = os.path.join(work, 'folder.mkv')
+    os.makedirs(folder, exist_ok=True)
+    readonly = os.path.join(work, 'readonly')
+    small = os.path.join(work, 'small')
+    cases = [
+        ('a missing folder', os.path.join(work, 'missing', 'out.mkv'), [], {},
+         "OUTPUT's folder"),
+        ('OUTPUT a folder', folder, ['-y'], {}, 'is a folder'),
+        ('TMPDIR missing', os.path.join(work, 'out.mkv'), [], {'TMPDIR': os.path.join(work, 'none')},
+         'TMPDIR'),
+    ]
+    if mount_tmpfs(readonly, 'ro,size=1m'):
+        cases.append(('a read-only folder', os.path.join(readonly, 'out.mkv'), [], {},
+                      "OUTPUT's folder"))
+    else:
+        print('not checked: a read-only folder (no tmpfs can be mounted here)')
+    if mount_tmpfs(small, 'size=512k'):
+        cases.append(('a folder without room', os.path.join(small, 'out.mkv'), [], {},
+                      'MB free; the run needs'))
+    else:
+        print('not checked: a folder without room (no tmpfs can be mounted here)')
+    try:
+        for what, out, options, extra, words in cases:
+            env_all = {**os.environ, **fake_ffmpeg(work), 'TMPDIR': tmp, **extra}
+            fit = subprocess.Popen([tool, clip, out, *TARGET, *options], env=env_all,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            status, said = wait_for(fit, 60)
+            if status != 3 or words not in said or encodes_run(work):
+                return f'{what}: exit status {status}, encodes {encodes_run(work)}: {said}'
+    finally:
+        for mounted in (readonly, small):
+            subprocess.run(['umount', mounted], capture_output=True)
+    return None
+
+
+def check_tmpdir_quoted(tool, work, tmp):
+    """A TMPDIR with ':' and an apostrophe: libx265's statistics go into it,
+    not into a file named after the part before the colon."""
+    odd = os.path.join(tmp, "a:b'c")
+    os.makedirs(odd)
+    before = os.path.join(tmp, 'a')
+    with open(before, 'wb') as f:
+        f.write(b'mine')
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'out.mkv')
+    if os.path.exists(out):
+        os.remove(out)
+    fit = run_fit(tool, [clip, out, '--size-kb', '400', '--vcodec', 'hevc', '--preset', 'ultrafast'],
+                  odd)
+    status, said = wait_for(fit, 120)
+    with open(before, 'rb') as f:
+        kept = f.read()
+    if status != 0 or kept != b'mine' or os.listdir(odd):
+        return f'exit status {status}, the file kept: {kept == b"mine"}, ' \
+               f'left {os.listdir(odd)}: {said}'
+    return None
+
+
+def check_long_line(tool, work, tmp):
+    """A line longer than its buffer is an error, never cut."""
+    return expect(tool, work, tmp, [*TARGET, '--dry-run', '--vf', 'null,' * 2000 + 'null'], None, 2,
+                  ['longer than'])
+
+
+def check_stdout_closed(tool, work, tmp):
+    """Standard output closed: the table is lost, not OUTPUT."""
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    out = os.path.join(work, 'out.mkv')
+    if os.path.exists(out):
+        os.remove(out)
+    env = dict(os.environ, **fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES - 100)), TMPDIR=tmp)
+    read, write = os.pipe()
+    os.close(read)
+    fit = subprocess.Popen([tool, clip, out, *TARGET], env=env, stdout=write,
+                           stderr=subprocess.PIPE, text=True)
+    os.close(write)
+    status, said = wait_for(fit, 120)
+    if status != 0 or not os.path.exists(out) or leftovers(work, tmp):
+        return f'exit status {status}, OUTPUT there: {os.path.exists(out)}: {said}'
+    return None
+
+
+def wide_clip(work):
+    """4 s of 1280x720 at 25 fps, no audio."""
+    path = os.path.join(work, 'wide.mkv')
+    if not os.path.exists(path):
+        ffmpeg('-f', 'lavfi', '-i', 'testsrc2=s=1280x720:r=25:d=4', '-c:v', 'libx264',
+               '-preset', 'ultrafast', path + '.part.mkv')
+        os.rename(path + '.part.mkv', path)
+    return path
+
+
+def check_scale_auto(tool, work, tmp):
+    """290 KB over 4 s leave about 590 kbps: 0.05 bits per pixel need
+    0.05 * 960 * 540 * 25 = 648 kbps at 540 lines, 0.05 * 854 * 480 * 25 =
+    512 at 480: --scale auto picks 854x480, first in every pass's filters;
+    without it, a warning names that size."""
+    source = wide_clip(work)
+    out = os.path.join(work, 'out.mkv')
+    fit = run_fit(tool, [source, out, '--size-kb', '290', '--dry-run', '--scale', 'auto',
+                         '--vf', 'hflip'], tmp)
+    lines, said = fit.communicate()
+    passes = [line for line in lines.splitlines() if line.startswith('ffmpeg ')]
+    if fit.returncode != 0 or '--scale auto: 854x480' not in said or len(passes) != 2 or \
+            not all('-vf scale=854:480,hflip ' in line for line in passes):
+        return f'exit status {fit.returncode}: {lines}{said}'
+    fit = run_fit(tool, [source, out, '--size-kb', '290', '--dry-run'], tmp)
+    lines, said = fit.communicate()
+    if fit.returncode != 0 or 'under --min-bpp 0.05; --scale auto would pick 854x480' not in said \
+            or 'scale=' in lines:
+        return f'without --scale: exit status {fit.returncode}: {lines}{said}'
+    return None
+
+
+def check_impossible_target(tool, work, tmp):
+    """60 KB over 4 s at 25 fps: 0.05 bits per pixel at 426x240 need
+    0.05 * 426 * 240 * 25 * 4 / 8 = 63,900 bytes and the overhead: refused
+    before any encode, the least target named."""
+    source = wide_clip(work)
+    fit = run_fit(tool, [source, os.path.join(work, 'out.mkv'), '--size-kb', '60'], tmp,
+                  fake_ffmpeg(work))
+    status, said = wait_for(fit, 60)
+    if status != 2 or 'even at 426x240: at least 64 KB' not in said or encodes_run(work):
+        return f'exit status {status}, encodes {encodes_run(work)}: {said}'
+    fit = run_fit(tool, [source, os.path.join(work, 'out.mkv'), '--size-kb', '60', '--dry-run',
+                         '--min-bpp', '0'], tmp)
+    status, said = wait_for(fit, 60)
+    if status != 0:
+        return f'--min-bpp 0: exit status {status}: {said}'
+    return None
+
+
+CHECKS = {'no_fit': check_no_fit, 'scale_auto': check_scale_auto,
+          'impossible_target': check_impossible_target, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
+          'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
+          'term_ignored': check_term_ignored, 'version_hangs': check_version_hangs,
+          'disk_full': check_disk_full, 'cut_file': check_cut_file, 'crash': check_crash,
+          'refused_rate': check_refused_rate, 'nearest_named_anew': check_nearest_named_anew,
+          'stale_part': check_stale_part, 'folders': check_folders,
+          'tmpdir_quoted': check_tmpdir_quoted, 'long_line': check_long_line,
+          'stdout_closed': check_stdout_closed}
+for step in STOP_STEPS:
+    CHECKS[f'stop_at_{step}'] = lambda tool, work, tmp, step=step: check_stops(tool, work, tmp, step)
 
 
 def main():
@@ -224,6 +740,8 @@ def main():
         os.remove(part)
     if case in ENCODES:
         failure = check_encode(tool, work, tmp, case)
+    elif case in QUIRK_ENCODES:
+        failure = check_quirk(tool, work, tmp, case)
     else:
         failure = CHECKS[case](tool, work, tmp)
     if failure:

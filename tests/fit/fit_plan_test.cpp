@@ -63,11 +63,17 @@ TEST(FitPlan, TheSourceIsReadOncePerRun)
     std::string output = "fit-plan-output.mkv";
     int before = SourceOpenings();
     Ran ran = RunFitWith({source, output, "--size-kb", "150", "--preset", "ultrafast", "--keep", "a",
-                   "--add-audio", "aac:64k", "-q"});
+                   "--add-audio", "aac:64k"});
     // Two seconds leave a window narrower than the encoder's steps: the
     // nearest file may be kept aside instead.
     ASSERT_TRUE(ran.status == FIT_FITS || ran.status == FIT_MISSES) << ran.err;
-    EXPECT_EQ(SourceOpenings() - before, 1);
+    // The source once, and each pass's file as it is checked: a row of the
+    // table each.
+    int passes = 0;
+    for (size_t at = 0; (at = ran.out.find('\n', at)) != std::string::npos; ++at)
+        passes += at + 4 < ran.out.size() && ran.out[at + 4] >= '2' && ran.out[at + 4] <= '9';
+    EXPECT_GE(passes, 1) << ran.out;
+    EXPECT_EQ(SourceOpenings() - before, 1 + passes) << ran.out;
     if (ran.status == FIT_MISSES)
         output = ran.err.substr(ran.err.find('\'') + 1, ran.err.find("', is") - ran.err.find('\'') - 1);
     // The file holds every stream the plan counted: the video, the kept

@@ -53,6 +53,11 @@ TEST(RateSteps, StepsByTable)
         // The secant of the two nearest, 990 - 4900 / 10 = 500, is under the
         // highest rate known under: one above it.
         {"kept inside the bracket", 0, {{1000, 1004000}, {990, 1003900}, {900, 950000}}, 3, 901},
+        // A one-frame file barely grows with its rate: 1 * 999000 / 10 =
+        // 99900 kbps is past 64000, a step not taken.
+        {"above the range", 0, {{1, 10}}, 1, 0},
+        // 1000 * 999000 / 2e9 = 0.4995 kbps: below the range.
+        {"below the range", 0, {{1000, 2e9}}, 1, 0},
     };
     FitWindow base = {1000000, 2000, 0};
     for (const auto &c : cases) {
