@@ -10,7 +10,7 @@ set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is asse
 # needs no start routine.
 add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -flto -ftls-model=local-exec
   -Wglobal-constructors)
-add_link_options(-flto -Wl,--lto-O2)
+add_link_options(-flto -Oz)
 add_core()
 # The module's copies and fills as the bulk memory instructions of every
 # browser since 2021, not as calls of the C library's functions: 1.5 KB less.

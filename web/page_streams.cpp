@@ -162,8 +162,7 @@ const char *PlanProblem(const Plan &plan)
         return 0;
     switch (f->kind) {
     case FIND_KEYINT_RANGE:
-        return f->number[0] == 0 ? "The keyframe interval is zero."
-                                 : "The keyframe interval is 1 to 2147483647.";
+        return "The keyframe interval is 1 to 2147483647.";
     case FIND_BFRAMES_RANGE:
         return "B-frames are 0 to 16.";
     case FIND_CHAPTERS_RANGE:

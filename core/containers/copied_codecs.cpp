@@ -8,12 +8,13 @@
 // with -strict experimental, PCM not at all), DVD subtitles, and text
 // subtitles converted to mov_text. Neither takes attachments, nor AVI
 // subtitles. Matroska takes every stream, WebM Opus, Vorbis and WebVTT alone.
-const CopyForm Y = COPY_AS_IS, N = COPY_REFUSED, T = COPY_AS_MOV_TEXT;
+// A byte each, so that the table is small in the page's module.
+const unsigned char Y = COPY_AS_IS, N = COPY_REFUSED, T = COPY_AS_MOV_TEXT;
 
 struct CodecRow {
     const char *codec;
-    CopyForm form[COPY_COLUMNS];
-    int format;
+    unsigned char form[COPY_COLUMNS]; // a CopyForm each
+    signed char format;
 };
 
 static const CodecRow CODECS[] = {
@@ -44,7 +45,7 @@ static const CodecRow CODECS[] = {
 };
 
 // A codec the table does not name, and any attachment: Matroska takes them.
-static const CopyForm OTHERS[] = {N, N, Y, N};
+static const unsigned char OTHERS[] = {N, N, Y, N};
 static_assert(RowCount(OTHERS) == COPY_COLUMNS, "a form per column");
 
 static const CodecRow *RowOf(const char *codec)
@@ -58,7 +59,8 @@ static const CodecRow *RowOf(const char *codec)
 CopyForm CopiedForm(const ContainerRecord &record, StreamKind kind, const char *codec)
 {
     const CodecRow *row = RowOf(codec);
-    return row && kind != STREAM_ATTACHMENT ? row->form[record.copies] : OTHERS[record.copies];
+    return (CopyForm)(row && kind != STREAM_ATTACHMENT ? row->form[record.copies]
+                                                        : OTHERS[record.copies]);
 }
 
 int CopiedFormat(const char *codec)
