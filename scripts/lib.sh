@@ -8,7 +8,7 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
           clang libclang-rt-14-dev zip nlohmann-json3-dev
-          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 nodejs chromium python3
+          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 binaryen nodejs chromium python3
           ffmpeg mkvtoolnix libavformat-dev libavcodec-dev libavutil-dev pkg-config)
 
 as_root() {
@@ -18,7 +18,7 @@ as_root() {
 # The command line builds with these alone, FFmpeg's libraries for --source.
 CLI_PACKAGES=(cmake make g++ pkg-config libavformat-dev libavcodec-dev libavutil-dev)
 # The web page: its module for WASI, and the browser that shows it headless.
-WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 chromium python3)
+WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 binaryen chromium python3)
 
 # Installs the missing packages (all of PACKAGES, or those named); quick when
 # all are there.
@@ -54,9 +54,16 @@ build_native() {
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
 
-# The web page's site in $BUILD/web: the page, its script and stylesheet, and
-# the module built for WASI.
+# npm, which installs the web page's demuxing library as its lock file pins
+# it: it comes with some builds of nodejs, else in Debian's package.
+ensure_npm() {
+    command -v npm >/dev/null || ensure_packages npm
+}
+
+# The web page's site in $BUILD/web: the page, its script and stylesheet, the
+# module built for WASI, and the demuxing library.
 build_web() {
+    ensure_npm
     cmake -S "$ROOT" -B "$BUILD/wasm" -DCMAKE_BUILD_TYPE="${1:-MinSizeRel}" -DONDREL_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/wasi.cmake" -DONDREL_WEB_SITE="$BUILD/web" >/dev/null
     cmake --build "$BUILD/wasm" -j"$(nproc)"
