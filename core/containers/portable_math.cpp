@@ -48,15 +48,3 @@ double ExpMinusOne(double x)
     // series, one rounding in the sum.
     return (scale - 1) + scale * small;
 }
-
-// Terms of the series of sin x for 0 <= x <= pi / 2: the 12th is below
-// 2^-60 of x.
-static const int SINE_TERMS = 12;
-
-double SmallSine(double x)
-{
-    double series = 1;
-    for (int n = SINE_TERMS; n >= 1; --n)
-        series = 1 - series * x * x / ((2 * n) * (2 * n + 1));
-    return x * series;
-}

@@ -12,5 +12,12 @@ double IntegerPower(double x, int n);
 // e^x - 1 loses its digits.
 double ExpMinusOne(double x);
 
-// sin x for 0 <= x <= pi / 2, by its series.
-double SmallSine(double x);
+// sin x for 0 <= x <= pi / 2, by its series (the 12th term is below 2^-60
+// of x): at compile time, for the constants that need it.
+constexpr double SmallSine(double x)
+{
+    double series = 1;
+    for (int n = 12; n >= 1; --n)
+        series = 1 - series * x * x / ((2 * n) * (2 * n + 1));
+    return x * series;
+}

@@ -5,7 +5,6 @@
 #include <math.h>
 
 #include "core/containers/container_registry.h"
-#include "core/containers/player_limits.h"
 #include "core/containers/stream_plan.h"
 #include "core/containers/subtitle_track.h"
 #include "core/containers/video_frame_sizes.h"
@@ -113,38 +112,10 @@ static double Stuffing(const PesCount &c)
            c.flagged * FLAGGED_FIELD_BYTES - c.pcrs * PCR_BYTES;
 }
 
-// The PAT and the PMT: every ceil(period * fps) frames, and once more at
-// each keyframe that comes off the period. Without the keyframes' places,
-// a keyframe lands on the period's frames at random: it adds a table and
-// moves the rest by the frames it came early, (k - 1) / 2k on average.
-static double PatCount(const StreamPlan &p)
+// The tables' period in frames: ceil(period * fps).
+static double PeriodFrames(const StreamPlan &p, double seconds)
 {
-    double k = fmax(1.0, ceil(PAT_PERIOD_SECONDS * p.fps - 1e-9));
-    if (!p.firstPass)
-        return 1 + floor((p.N - 1) / k) + (p.keyframes - 1) * (k - 1) / (2 * k);
-    double count = 0, since = k;
-    bool previousKey = false;
-    for (long i = 0; i < (long)p.firstPass->frames; ++i, ++since) {
-        bool key = p.firstPass->frame[i].keyframe;
-        if (since >= k || (key && !previousKey)) {
-            count += 1;
-            since = 0;
-        }
-        previousKey = key;
-    }
-    return count;
-}
-
-static double SdtCount(const StreamPlan &p)
-{
-    double k = fmax(1.0, ceil(SDT_PERIOD_SECONDS * p.fps - 1e-9));
-    return 1 + floor((p.N - 1) / k);
-}
-
-// Each table in a packet of its own: PAT, PMT, SDT.
-static double Tables(const StreamPlan &p)
-{
-    return (2 * PatCount(p) + SdtCount(p)) * PACKET_BYTES;
+    return fmax(1.0, ceil(seconds * p.fps - 1e-9));
 }
 
 // The video's frames between PCRs.
@@ -154,50 +125,62 @@ static double PcrFrames(const StreamPlan &p)
     return fmax(1.0, floor(PCR_PERIOD_LIMIT_TICKS / framePeriod));
 }
 
-// The PCRs: the periodic ones, and those of keyframes off the period.
-static double PcrCount(const StreamPlan &p)
+// What the video's frames set, counted frame by frame from the first pass's
+// log in one pass over it, or from the plan's counts without it.
+struct VideoCounts {
+    double pats;          // PAT and PMT pairs
+    double pcrs;
+    double dtsFrames;     // frames that carry a DTS beside their PTS
+    double parameterSets; // keyframes before which the parameter sets go
+};
+
+// The PAT and the PMT: every period of frames, and once more at each
+// keyframe after a frame that was none (which starts the period again).
+// Without the keyframes' places, a keyframe lands on the period's frames at
+// random: it adds a table and moves the rest by the frames it came early,
+// (k - 1) / 2k on average. The PCRs: every so many frames, and at each
+// keyframe off them. With B-frames, the frames whose DTS is not their PTS.
+// The parameter sets: before H.264's IDR pictures, with the first pass
+// those of type I (an open GOP's other I frames are keyframes without
+// them); before HEVC's every random access picture.
+static VideoCounts CountVideo(const StreamPlan &p)
 {
-    double k = PcrFrames(p);
+    double k = PeriodFrames(p, PAT_PERIOD_SECONDS), pcrEvery = PcrFrames(p);
+    bool b = p.bframes > 0;
     if (!p.firstPass)
-        return p.N / k + (p.keyframes - 1) * (1 - 1 / k);
-    double count = 0;
-    for (long i = 0; i < (long)p.firstPass->frames; ++i)
-        count += fmod((double)i, k) == 0 || p.firstPass->frame[i].keyframe;
-    return count;
+        return {1 + floor((p.N - 1) / k) + (p.keyframes - 1) * (k - 1) / (2 * k),
+                p.N / pcrEvery + (p.keyframes - 1) * (1 - 1 / pcrEvery),
+                b ? p.N * (1 - PTS_ONLY_SHARE[p.video]) : 0, p.keyframes};
+    VideoCounts c = {};
+    double since = k, sincePcr = pcrEvery;
+    bool previousKey = false;
+    for (long i = 0; i < (long)p.firstPass->frames; ++i, ++since, ++sincePcr) {
+        const FirstPassFrame &f = p.firstPass->frame[i];
+        if (since >= k || (f.keyframe && !previousKey))
+            c.pats += 1, since = 0;
+        previousKey = f.keyframe;
+        if (sincePcr >= pcrEvery)
+            sincePcr = 0;
+        c.pcrs += sincePcr == 0 || f.keyframe;
+        c.dtsFrames += b && f.display != i - p.delayFrames;
+        c.parameterSets += p.video == VIDEO_H264 ? f.type == 'I' : f.keyframe;
+    }
+    return c;
 }
 
-// The video frames that carry a DTS beside their PTS.
-static double DtsFrames(const StreamPlan &p)
+// Each table in a packet of its own: PAT, PMT, SDT.
+static double Tables(const StreamPlan &p, const VideoCounts &counts)
 {
-    if (p.bframes <= 0)
-        return 0;
-    if (!p.firstPass)
-        return p.N * (1 - PTS_ONLY_SHARE[p.video]);
-    double count = 0;
-    for (long i = 0; i < (long)p.firstPass->frames; ++i)
-        count += p.firstPass->frame[i].display != i - p.delayFrames;
-    return count;
-}
-
-// The keyframes before which the parameter sets go: H.264's IDR pictures,
-// with the first pass those of type I (an open GOP's other I frames are
-// keyframes without them); HEVC's every random access picture.
-static double ParameterSetFrames(const StreamPlan &p)
-{
-    if (!p.firstPass || p.video != VIDEO_H264)
-        return p.keyframes;
-    double count = 0;
-    for (long i = 0; i < (long)p.firstPass->frames; ++i)
-        count += p.firstPass->frame[i].type == 'I';
-    return count;
+    double sdtPeriod = PeriodFrames(p, SDT_PERIOD_SECONDS);
+    return (2 * counts.pats + 1 + floor((p.N - 1) / sdtPeriod)) * PACKET_BYTES;
 }
 
 // What Annex B adds to the video's frames: a delimiter each, the parameter
 // sets before the keyframes that take them.
-static double AnnexB(const StreamPlan &p)
+static double AnnexB(const StreamPlan &p, const VideoCounts &counts)
 {
     return p.N * ACCESS_UNIT_DELIMITER_BYTES[p.video] +
-           ParameterSetFrames(p) * KEYFRAME_PARAMETER_BYTES[p.video];
+           counts.parameterSets * KEYFRAME_PARAMETER_BYTES[p.video];
 }
 
 // The video's packets: a PES per frame. The frames' sizes spread as
@@ -208,14 +191,14 @@ static double AnnexB(const StreamPlan &p)
 // (on 90 s of libx264 at 300 kbps with still scenes, 256 frames under 200
 // bytes: the stuffing 95.8 bytes a frame from the shares, 92.0 from the
 // spread, 89.6 in the file).
-static PesCount VideoPes(const StreamPlan &p)
+static PesCount VideoPes(const StreamPlan &p, const VideoCounts &counts, double annexB)
 {
     PesCount c = {};
     c.pes = p.N;
-    c.headers = p.N * (PES_HEADER_BYTES + TIMESTAMP_BYTES) + DtsFrames(p) * TIMESTAMP_BYTES;
-    c.pcrs = PcrCount(p);
+    c.headers = p.N * (PES_HEADER_BYTES + TIMESTAMP_BYTES) + counts.dtsFrames * TIMESTAMP_BYTES;
+    c.pcrs = counts.pcrs;
     c.flagged = c.pcrs; // a keyframe's PCR beside its random access flag
-    c.added = AnnexB(p);
+    c.added = annexB;
     c.payload = p.videoBytes;
     double perFrame = p.N > 0 ? (c.headers + c.added + c.flagged * FLAGGED_FIELD_BYTES +
                                  c.pcrs * PCR_BYTES) / p.N : 0;
@@ -294,11 +277,13 @@ static OverheadParts TransportStreamParts(const Inputs &in, double videoKbps, do
     if (p.video < 0 || p.video >= VIDEO_FORMAT_COUNT || p.fps <= 0 || p.N <= 0)
         return parts;
     PesCount total = {};
+    VideoCounts counts = CountVideo(p);
+    double annexB = AnnexB(p, counts);
     for (int i = 0; i < 1 + p.streams; ++i) {
         const AudioPlan *a = i > 0 ? &p.stream[i - 1] : 0;
         if (a && (a->tracks <= 0 || a->kind == STREAM_ATTACHMENT))
             continue;
-        PesCount c = !a ? VideoPes(p) : a->kind == STREAM_SUBTITLE ? SubtitlePes(*a)
+        PesCount c = !a ? VideoPes(p, counts, annexB) : a->kind == STREAM_SUBTITLE ? SubtitlePes(*a)
                                                                    : AudioPes(*a, m2ts);
         double tracks = a ? a->tracks : 1;
         double extra = m2ts ? M2TS_HEADER_BYTES : 0;
@@ -312,7 +297,7 @@ static OverheadParts TransportStreamParts(const Inputs &in, double videoKbps, do
         total.added += tracks * c.added;
         total.payload += tracks * c.payload;
     }
-    double tables = Tables(p);
+    double tables = Tables(p, counts);
     double tablePackets = tables / PACKET_BYTES;
     AddPart(&parts, "tables", tables);
     AddPart(&parts, "packet_headers",
@@ -322,8 +307,8 @@ static OverheadParts TransportStreamParts(const Inputs &in, double videoKbps, do
     AddPart(&parts, "adaptation", total.flagged * FLAGGED_FIELD_BYTES);
     AddPart(&parts, "stuffing", Stuffing(total));
     AddPart(&parts, "pes_headers", total.headers);
-    AddPart(&parts, "annexb", AnnexB(p));
-    AddPart(&parts, "frame_headers", total.added - AnnexB(p));
+    AddPart(&parts, "annexb", annexB);
+    AddPart(&parts, "frame_headers", total.added - annexB);
     if (m2ts) {
         AddPart(&parts, "padding", NullPadding());
         AddUncertainty(&parts, NullPadding());
@@ -381,18 +366,25 @@ static_assert(RowCount(TS_SUBTITLE_REFUSALS) == SUBTITLE_FORMATS &&
                   RowCount(M2TS_SUBTITLE_REFUSALS) == SUBTITLE_FORMATS,
               "a row per subtitle format");
 
-const ContainerRecord TS_FFMPEG = {CONTAINER_TS, MUXER_FFMPEG,
-                                   {SumOfParts<TsParts>, TsParts}, STORAGE,
-                                   VIDEO_REFUSALS, false, false, TS_SUBTITLE_REFUSALS};
-const ContainerRecord M2TS_FFMPEG = {CONTAINER_M2TS, MUXER_FFMPEG,
-                                     {SumOfParts<M2tsParts>, M2tsParts}, STORAGE,
-                                     VIDEO_REFUSALS, false, false, M2TS_SUBTITLE_REFUSALS};
+// ffmpeg chooses M2TS by the name .m2ts alone (a pass's temporary name or
+// .mts gives plain TS): the mode is passed.
+static const char *const TS_OPTIONS[] = {"-mpegts_m2ts_mode", "0", 0};
+static const char *const M2TS_OPTIONS[] = {"-mpegts_m2ts_mode", "1", 0};
+// A camcorder's .mts is a plain transport stream.
+static const char *const TS_EXTENSIONS[] = {"ts", "mts", 0};
+static const char *const M2TS_EXTENSIONS[] = {"m2ts", 0};
 
 // A Blu-ray disc's players read its M2TS at up to 48 Mbps, of which the
 // video up to 40 Mbps.
 static const PlayerLimits BLU_RAY = {"Blu-ray's players", 40000, 48000};
 
-const PlayerLimits *PlayerLimitsOf(ContainerKind container)
-{
-    return container == CONTAINER_M2TS ? &BLU_RAY : 0;
-}
+const ContainerRecord TS_FFMPEG = {CONTAINER_TS, MUXER_FFMPEG,
+                                   {SumOfParts<TsParts>, TsParts}, STORAGE,
+                                   VIDEO_REFUSALS, false, false, TS_SUBTITLE_REFUSALS,
+                                   "mpegts", TS_EXTENSIONS, "copy", false, COPY_TS,
+                                   "MPEG-TS", TS_OPTIONS, 0};
+const ContainerRecord M2TS_FFMPEG = {CONTAINER_M2TS, MUXER_FFMPEG,
+                                     {SumOfParts<M2tsParts>, M2tsParts}, STORAGE,
+                                     VIDEO_REFUSALS, false, false, M2TS_SUBTITLE_REFUSALS,
+                                     "mpegts", M2TS_EXTENSIONS, "copy", false, COPY_M2TS,
+                                     "M2TS", M2TS_OPTIONS, &BLU_RAY};

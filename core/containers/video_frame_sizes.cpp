@@ -39,11 +39,7 @@ static double ShareAbove(double mean, double bytes)
 static const double MANY_PIECES = 100;
 
 // The mean of the law at the scale 1: (pi / s) / sin(pi / s) for the spread s.
-static double LawMean()
-{
-    double a = M_PI / FRAME_SIZE_SPREAD;
-    return a / SmallSine(a);
-}
+static constexpr double LAW_MEAN = (M_PI / FRAME_SIZE_SPREAD) / SmallSine(M_PI / FRAME_SIZE_SPREAD);
 
 double VideoExpectedPieces(const StreamPlan &p, double pieceBytes, double extraBytes)
 {
@@ -56,7 +52,7 @@ double VideoExpectedPieces(const StreamPlan &p, double pieceBytes, double extraB
     // No payload (a target too small for the rest): a piece a frame.
     if (payload <= 0)
         return pictures;
-    double scale = payload / pictures / LawMean();
+    double scale = payload / pictures / LAW_MEAN;
     // Frames of many pieces end anywhere in their last: it holds on average
     // half a piece less half a byte of what would fill it.
     if (scale > MANY_PIECES * pieceBytes)

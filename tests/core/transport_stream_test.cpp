@@ -6,7 +6,6 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "core/containers/container_registry.h"
-#include "core/containers/player_limits.h"
 #include "core/readers/subtitle_stream.h"
 #include "core/readers/first_pass_log.h"
 
@@ -239,12 +238,17 @@ TEST(TransportStream, PgsSegments)
 // containers have no such limits.
 TEST(TransportStream, PlayersLimits)
 {
-    const PlayerLimits *limits = PlayerLimitsOf(CONTAINER_M2TS);
+    const PlayerLimits *limits = M2TS_FFMPEG.playerLimits;
     ASSERT_NE(limits, nullptr);
     EXPECT_EQ(limits->videoKbps, 40000);
     EXPECT_EQ(limits->muxKbps, 48000);
     for (int c = 0; c < CONTAINER_KINDS; ++c)
-        EXPECT_EQ(PlayerLimitsOf((ContainerKind)c) != nullptr, c == CONTAINER_M2TS) << c;
+        for (int m = 0; m < MUXER_KINDS; ++m) {
+            const ContainerRecord *record = FindContainer((ContainerKind)c, (MuxerKind)m);
+            if (record) {
+                EXPECT_EQ(record->playerLimits != nullptr, c == CONTAINER_M2TS) << c;
+            }
+        }
 }
 
 } // namespace
