@@ -8,6 +8,7 @@
 
 #include "core/containers/attached_file.h"
 #include "core/containers/copied_codecs.h"
+#include "core/shortest_double.h"
 
 // The bare streams that the audio frame reader counts, by format index:
 // MP3-VBR is encoded as mp3-cbr is, at a rate.
@@ -309,6 +310,33 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
     return Complete(*line);
 }
 
+bool FitCommand(const EncodeRecipe &recipe, double targetKb, CommandLine *line)
+{
+    Start(line);
+    // A name like an option's is a file's once a folder is before it.
+    Add(line, "%s%s", recipe.source[0] == '-' ? "./" : "", recipe.source);
+    Add(line, "%s%s", recipe.output[0] == '-' ? "./" : "", recipe.output);
+    char size[SHORTEST_DOUBLE_SIZE];
+    WriteShortestDouble(targetKb, size);
+    Add(line, "--size"), Add(line, "%s", size);
+    Add(line, "--vcodec"), Add(line, "%s", VIDEO_FORMAT_NAMES[recipe.video]);
+    Add(line, "--bframes"), Add(line, "%d", recipe.bframes);
+    Add(line, "--keyint"), Add(line, "%d", recipe.keyint);
+    for (int i = 0; i < recipe.streamCount; ++i) {
+        const RecipeStream &stream = recipe.stream[i];
+        const BareAudioFormat *bare = BareAudioOf(stream.track.format);
+        if (i > 0 || !stream.encoded || stream.path || !bare)
+            return false;
+        Add(line, "--add-audio");
+        if (stream.track.sampleRate > 0)
+            Add(line, "%s:%.15gk@%.0f", FORMAT_NAMES[bare->format], stream.track.kbps,
+                stream.track.sampleRate);
+        else
+            Add(line, "%s:%.15gk", FORMAT_NAMES[bare->format], stream.track.kbps);
+    }
+    return Complete(*line);
+}
+
 // Characters a POSIX shell takes as they are in a word.
 static bool PlainInShell(char c)
 {
@@ -316,9 +344,9 @@ static bool PlainInShell(char c)
            strchr("_-./:=,+@%", c);
 }
 
-bool QuoteCommand(const CommandLine &line, char *text, int size)
+bool QuoteCommand(const CommandLine &line, char *text, int size, const char *program)
 {
-    int length = snprintf(text, size, "ffmpeg");
+    int length = snprintf(text, size, "%s", program);
     for (int i = 0; i < line.count && length < size; ++i) {
         const char *argument = line.argument[i];
         bool plain = *argument != '\0';

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "core/control_ids.h"
+#include "core/encode_recipe.h"
 #include "core/typed_values.h"
 #include "web/file_names.h"
 #include "web/page_commands.h"
@@ -180,14 +181,17 @@ EXPORT(plan_value) double PlanValueAt(int i)
 }
 
 // ffmpeg's two passes at this rate for the video file named in the buffer,
-// into the buffer; "" where ondrel-fit writes no such file.
+// into the buffer; "" where ondrel-fit writes no such file. The ondrel-fit
+// line that runs them waits for fit_command.
+static char g_fitLine[COMMAND_TEXT_SIZE];
 EXPORT(commands) int Commands()
 {
     char source[FILE_NAME_SIZE];
     KeepName(source, sizeof source, g_io);
-    PageCommands(g_page, source, g_io, sizeof g_io);
+    PageCommands(g_page, source, g_io, sizeof g_io, g_fitLine, sizeof g_fitLine);
     return (int)strlen(g_io);
 }
+EXPORT(fit_command) int FitCommandLine() { return Out(g_fitLine); }
 
 // Today's size limit i as the list shows it, or the size it stands for, into
 // the buffer; -1 past the last.

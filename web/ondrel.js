@@ -161,6 +161,7 @@ function page(m) {
     $('commands').replaceChildren(...(lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.')
       .split(/([ \n])/).map(t => t === ' ' || t === '\n' ? t : Object.assign(document.createElement('span'), {textContent: t})));
     $('copy-commands').disabled = !lines;
+    $('fit-box').hidden = !($('fit-command').textContent = text(m.fit_command));
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;

@@ -9,9 +9,10 @@
 #include "core/encode_recipe.h"
 #include "core/frame_timing.h"
 
-void PageCommands(const PageState &page, const char *source, char *text, int size)
+void PageCommands(const PageState &page, const char *source, char *text, int size, char *fit,
+                  int fitSize)
 {
-    text[0] = '\0';
+    text[0] = fit[0] = '\0';
     const ContainerRecord *record = ChoiceRecord(page.streams.choice);
     double V = page.results.V;
     if (!record || !record->ffmpegMuxer || !EncoderOf(page.streams.video) || page.plan.refused ||
@@ -38,6 +39,12 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     recipe.stats = stats;
     recipe.kbps = (int)floor(V);
     RecipeStreams(page.planned, page.plan, &recipe);
-    if (!RecipeText(recipe, text, size))
+    if (!RecipeText(recipe, text, size)) {
         text[0] = '\0';
+        return;
+    }
+    static CommandLine line;
+    if (!FitCommand(recipe, page.plan.results.S, &line) ||
+        !QuoteCommand(line, fit, fitSize, "ondrel-fit"))
+        fit[0] = '\0';
 }

@@ -5,6 +5,7 @@ copy button, reached by Tab and named for a screen reader.
     commands_test.py SITE ONDREL-FIT"""
 
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,12 @@ CASES = [
     ("MP4 (ffmpeg)", "mp4", "HEVC", "hevc", "4", "120"),
     ("AVI (ffmpeg)", "avi", "H.264", "h264", "0", "50"),
 ]
+
+
+# (container label, OUTPUT's extension, the audio format chosen, or 0 for the
+# page's start: AAC at 128 kbps)
+MADE = [("MP4 (ffmpeg)", "mp4", 0), ("Matroska (ffmpeg)", "mkv", 0), ("AVI (ffmpeg)", "avi", "MP3-CBR")]
+TARGET = 1000000  # bytes: "1MB"
 
 
 class CommandsTest(unittest.TestCase):
@@ -70,6 +77,8 @@ class CommandsTest(unittest.TestCase):
                                  f"{kbps} kbps for the encoder")
                 shown = page.js("document.getElementById('commands').textContent").splitlines()
                 self.assertEqual(shown, lines)
+                self.assertEqual(self.shown()[1], f"ondrel-fit SOURCE.mkv output.{extension} --size 9765.625"
+                                 f" --vcodec {vcodec} --bframes {bframes} --keyint {keyint}")
                 if vcodec == "hevc":
                     self.assertIn("-x265-params", shown[1])
 
@@ -102,6 +111,52 @@ class CommandsTest(unittest.TestCase):
                     self.assertIn("-b:a 128k -ar 48000", lines[0])
                     self.assertIn(" -map 1:0 ", lines[2])
 
+    def shown(self):
+        return [self.page.js(f"document.getElementById('{id}').textContent") for id in ("commands", "fit-command")]
+
+    def test_the_lines_run_as_printed_make_the_file(self):
+        """A video chosen on the page (a moving picture with noise, at
+        30000/1001 fps with audio at 44100 Hz, its name with a space), the
+        lines run as printed: the file lands within 1 %
+        of the target and holds the video and the new audio track; and the
+        ondrel-fit line beside them, run dry, prints the same lines."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-commands-run-") as folder:
+            source = os.path.join(folder, "a clip.mkv")
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                            "testsrc2=size=320x240:rate=30000/1001,noise=alls=8:allf=t",
+                            "-f", "lavfi", "-i", "sine=r=44100", "-t", "10", "-c:v", "mpeg4", "-q:v", "3",
+                            "-c:a", "mp2", source], check=True)
+            for label, extension, audio in MADE:
+                with self.subTest(container=label):
+                    page.open("")
+                    page.choose_video(source)
+                    self.choose("container", label)
+                    if audio:
+                        self.choose("a-format", audio)
+                    page.replace("size-preset", "1MB")
+                    lines, fit = self.shown()
+                    # Each container's lines in a folder of their own, which
+                    # they name the source in.
+                    run = os.path.join(folder, extension)
+                    os.mkdir(run)
+                    os.symlink(source, os.path.join(run, "a clip.mkv"))
+                    self.assertEqual(shlex.split(fit)[:3], ["ondrel-fit", "a clip.mkv", "output." + extension])
+                    dry = subprocess.run([FIT, *shlex.split(fit)[1:], "--dry-run"], cwd=run,
+                                         capture_output=True, text=True, check=True).stdout.splitlines()
+                    # (Into AVI ondrel-fit takes the length from the first
+                    # stream's start, a kbps from the page's.)
+                    if extension != "avi":
+                        self.assertEqual(lines.splitlines(), dry[1:])
+                    for line in lines.splitlines():
+                        subprocess.run(["sh", "-c", line], cwd=run, check=True, capture_output=True)
+                    made = os.path.join(run, "output." + extension)
+                    self.assertLess(abs(os.path.getsize(made) / TARGET - 1), 0.01)
+                    kinds = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
+                                            "-of", "csv=p=0", made], capture_output=True, text=True,
+                                           check=True).stdout.split()
+                    self.assertEqual(kinds, ["video", "audio"])
+
     def test_no_lines_where_ondrel_fit_writes_no_such_file(self):
         page = self.page
         page.open()
@@ -112,6 +167,7 @@ class CommandsTest(unittest.TestCase):
                 self.choose("video-format", video)
                 self.assertNotIn("ffmpeg -i", page.js("document.getElementById('commands').textContent"))
                 self.assertTrue(page.js("document.getElementById('copy-commands').disabled"))
+                self.assertTrue(page.js("document.getElementById('fit-box').hidden"))
 
     def test_the_copy_button_by_keyboard_with_its_name(self):
         page = self.page

@@ -90,14 +90,10 @@ class VideoTest(unittest.TestCase):
         return os.path.join(self.files.name, name)
 
     def choose(self, name):
-        """Chooses the file in the video chooser; waits until it is read."""
-        node = self.browser.call("Runtime.evaluate", expression="document.getElementById('video-input')")
-        self.browser.call("DOM.setFileInputFiles", files=[self.path(name)], objectId=node["result"]["objectId"])
-        self.read()
+        self.page.choose_video(self.path(name))
 
     def read(self):
-        self.browser.wait_for("!document.getElementById('video-note').hidden"
-                              " && !document.getElementById('video-note').textContent.startsWith('Reading')", timeout=30)
+        self.page.video_read()
         return self.page.js(READ)
 
     def expected(self, name):
