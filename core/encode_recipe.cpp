@@ -310,7 +310,7 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
     return Complete(*line);
 }
 
-bool FitCommand(const EncodeRecipe &recipe, double targetKb, CommandLine *line)
+bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, CommandLine *line)
 {
     Start(line);
     // A name like an option's is a file's once a folder is before it.
@@ -322,10 +322,15 @@ bool FitCommand(const EncodeRecipe &recipe, double targetKb, CommandLine *line)
     Add(line, "--vcodec"), Add(line, "%s", VIDEO_FORMAT_NAMES[recipe.video]);
     Add(line, "--bframes"), Add(line, "%d", recipe.bframes);
     Add(line, "--keyint"), Add(line, "%d", recipe.keyint);
+    if (keep)
+        Add(line, "--keep"), Add(line, "%s", keep);
+    int added = 0;
     for (int i = 0; i < recipe.streamCount; ++i) {
         const RecipeStream &stream = recipe.stream[i];
         const BareAudioFormat *bare = BareAudioOf(stream.track.format);
-        if (i > 0 || !stream.encoded || stream.path || !bare)
+        if (stream.index >= 0 && !stream.encoded && keep)
+            continue;
+        if (added++ > 0 || !stream.encoded || stream.path || !bare)
             return false;
         Add(line, "--add-audio");
         if (stream.track.sampleRate > 0)

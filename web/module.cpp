@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/containers/packet_count.h"
 #include "core/control_ids.h"
 #include "core/encode_recipe.h"
 #include "core/typed_values.h"
@@ -288,14 +289,34 @@ EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
 // "CODEC|LANGUAGE"), then its rate (0/0 unknown), size and length taken into
 // the fields.
 static SourceInfo g_source;
-EXPORT(source_start) void SourceStart() { StartSource(&g_source); }
-EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds)
+EXPORT(source_start) void SourceStart()
+{
+    g_page.streams.source = 0;
+    StartSource(&g_source);
+}
+EXPORT(source_keep) void SourceKeep(int i, bool keep) { KeepSourceStream(&g_page, i, keep); }
+EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds,
+                                           int sampleRate, int headerBytes, double adtsBytes,
+                                           double durationRuns)
 {
     char *bar = strchr(g_io, '|');
     if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar)
         return false;
     *bar = '\0';
-    return AddSourceStream(&g_source, (SourceStreamKind)kind, g_io, bar + 1, packets, bytes, seconds);
+    if (!AddSourceStream(&g_source, (SourceStreamKind)kind, g_io, bar + 1, packets, bytes, seconds))
+        return false;
+    SourceStream &s = g_source.streams[g_source.streamCount - 1];
+    s.sampleRate = sampleRate;
+    s.codecHeaderBytes = headerBytes;
+    s.adtsBytes = (unsigned long long)adtsBytes;
+    s.sizes.durationRuns = durationRuns;
+    return true;
+}
+// A packet of the stream last added, in the order of the file.
+EXPORT(source_packet) void SourcePacket(double bytes)
+{
+    if (g_source.streamCount > 0)
+        CountPacket(&g_source.streams[g_source.streamCount - 1].sizes, (unsigned long long)bytes);
 }
 EXPORT(source_take) void SourceTake(double fpsNum, double fpsDen, int width, int height, double seconds)
 {

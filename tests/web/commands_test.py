@@ -24,8 +24,9 @@ CASES = [
 
 
 # (container label, OUTPUT's extension, the audio format chosen, or 0 for the
-# page's start: AAC at 128 kbps)
-MADE = [("MP4 (ffmpeg)", "mp4", 0), ("Matroska (ffmpeg)", "mkv", 0), ("AVI (ffmpeg)", "avi", "MP3-CBR")]
+# page's start: AAC at 128 kbps; or None for the source's audio kept instead)
+MADE = [("MP4 (ffmpeg)", "mp4", 0), ("Matroska (ffmpeg)", "mkv", 0), ("AVI (ffmpeg)", "avi", "MP3-CBR"),
+        ("Matroska (ffmpeg)", "mkv", None)]
 TARGET = 1000000  # bytes: "1MB"
 
 
@@ -134,11 +135,14 @@ class CommandsTest(unittest.TestCase):
                     self.choose("container", label)
                     if audio:
                         self.choose("a-format", audio)
+                    elif audio is None:
+                        page.replace("a-tracks", "0")
+                        page.click("keep-1")
                     page.replace("size-preset", "1MB")
                     lines, fit = self.shown()
                     # Each container's lines in a folder of their own, which
                     # they name the source in.
-                    run = os.path.join(folder, extension)
+                    run = os.path.join(folder, f"{extension}-{audio}")
                     os.mkdir(run)
                     os.symlink(source, os.path.join(run, "a clip.mkv"))
                     self.assertEqual(shlex.split(fit)[:3], ["ondrel-fit", "a clip.mkv", "output." + extension])
