@@ -8,7 +8,6 @@
 
 #include "core/containers/attached_file.h"
 #include "core/containers/copied_codecs.h"
-#include "core/shortest_double.h"
 
 // The bare streams that the audio frame reader counts, by format index:
 // MP3-VBR is encoded as mp3-cbr is, at a rate.
@@ -316,9 +315,7 @@ bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, C
     // A name like an option's is a file's once a folder is before it.
     Add(line, "%s%s", recipe.source[0] == '-' ? "./" : "", recipe.source);
     Add(line, "%s%s", recipe.output[0] == '-' ? "./" : "", recipe.output);
-    char size[SHORTEST_DOUBLE_SIZE];
-    WriteShortestDouble(targetKb, size);
-    Add(line, "--size"), Add(line, "%s", size);
+    Add(line, "--size"), Add(line, "%.15g", targetKb);
     Add(line, "--vcodec"), Add(line, "%s", VIDEO_FORMAT_NAMES[recipe.video]);
     Add(line, "--bframes"), Add(line, "%d", recipe.bframes);
     Add(line, "--keyint"), Add(line, "%d", recipe.keyint);
