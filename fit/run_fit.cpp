@@ -630,8 +630,7 @@ static void SizeText(double bytes, char *text, int size)
 static int ChoosePicture(const FitRequest &request, const SourceInfo &source, double fps,
                          const FitPlan &plan, char *filters, int size)
 {
-    double minBpp = request.minBpp >= 0 ? request.minBpp
-                                        : request.video == VIDEO_HEVC ? 0.035 : 0.05;
+    double minBpp = request.minBpp >= 0 ? request.minBpp : LeastBitsPerPixel(request.video);
     PictureSize own = {source.width, source.height};
     if (request.scaleWidth > 0)
         own = {request.scaleWidth, request.scaleHeight};

@@ -156,6 +156,15 @@ EXPORT(problem) int Problem()
 
 EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
 EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }
+// The picture's verdict into the buffer; the size it offers waits for
+// picture_offer.
+static char g_offer[FIELD_TEXT_SIZE];
+EXPORT(picture_verdict) int PictureVerdict()
+{
+    PagePictureVerdict(g_page, g_io, sizeof g_io, g_offer, sizeof g_offer);
+    return (int)strlen(g_io);
+}
+EXPORT(picture_offer) int PictureOffer() { return Out(g_offer); }
 EXPORT(uncertainty) int Uncertainty() { return WrittenOut<PageUncertainty>(); }
 
 // The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"

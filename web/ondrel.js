@@ -162,6 +162,10 @@ function page(m) {
       .split(/([ \n])/).map(t => t === ' ' || t === '\n' ? t : Object.assign(document.createElement('span'), {textContent: t})));
     $('copy-commands').disabled = !lines;
     $('fit-box').hidden = !($('fit-command').textContent = text(m.fit_command));
+    $('picture').hidden = !($('picture-verdict').textContent = text(m.picture_verdict));
+    const offer = text(m.picture_offer);
+    $('picture-offer').hidden = !offer;
+    $('picture-offer').onclick = () => { $('resolution').value = offer; $('resolution').dispatchEvent(new Event('input')); };
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;

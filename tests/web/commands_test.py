@@ -161,6 +161,37 @@ class CommandsTest(unittest.TestCase):
                                            check=True).stdout.split()
                     self.assertEqual(kinds, ["video", "audio"])
 
+    def test_too_few_bits_per_pixel_name_the_size_ondrel_fit_would_choose(self):
+        """1080 lines at 25 fps in 200 KB a second: the page says the picture
+        will suffer, with H.264's 0.05 and HEVC's 0.035 bits per pixel, and
+        offers the size ondrel-fit --scale auto picks for the same plan;
+        taken, the verdict goes."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-commands-bpp-") as folder:
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25",
+                            "-frames:v", "25", "-c:v", "mpeg4", os.path.join(folder, "SOURCE.mkv")], check=True)
+            for video, vcodec, least in (("H.264", "h264", "0.05"), ("HEVC", "hevc", "0.035")):
+                with self.subTest(video=video):
+                    page.open("")
+                    self.choose("video-format", video)
+                    page.click("by-frames")
+                    page.replace("frames", "25")
+                    page.replace("fps", "25")
+                    page.replace("a-tracks", "0")
+                    page.replace("resolution", "1920x1080")
+                    page.replace("size-preset", "200")
+                    said = subprocess.run([FIT, "SOURCE.mkv", "output.mp4", "--size", "200", "--vcodec", vcodec,
+                                           "--scale", "auto", "--dry-run"], cwd=folder, capture_output=True,
+                                          text=True, check=True).stderr
+                    chosen = said.split("--scale auto: ")[1].split(",")[0]
+                    self.assertNotEqual(chosen, "1920x1080")
+                    verdict = page.js("document.getElementById('picture-verdict').textContent")
+                    self.assertEqual(verdict, f"Under {least} bits per pixel {video}'s picture will suffer:"
+                                     f" ondrel-fit --scale auto would encode {chosen}.")
+                    page.click("picture-offer")
+                    self.assertEqual(page.js("document.getElementById('resolution').value"), chosen)
+                    self.assertTrue(page.js("document.getElementById('picture').hidden"))
+
     def test_no_lines_where_ondrel_fit_writes_no_such_file(self):
         page = self.page
         page.open()
