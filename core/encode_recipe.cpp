@@ -312,6 +312,36 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
     return Complete(*line);
 }
 
+bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, CommandLine *line)
+{
+    Start(line);
+    // A name like an option's is a file's once a folder is before it.
+    Add(line, "%s%s", recipe.source[0] == '-' ? "./" : "", recipe.source);
+    Add(line, "%s%s", recipe.output[0] == '-' ? "./" : "", recipe.output);
+    Add(line, "--size"), Add(line, "%.15g", targetKb);
+    Add(line, "--vcodec"), Add(line, "%s", VIDEO_FORMAT_NAMES[recipe.video]);
+    Add(line, "--bframes"), Add(line, "%d", recipe.bframes);
+    Add(line, "--keyint"), Add(line, "%d", recipe.keyint);
+    if (keep)
+        Add(line, "--keep"), Add(line, "%s", keep);
+    int added = 0;
+    for (int i = 0; i < recipe.streamCount; ++i) {
+        const RecipeStream &stream = recipe.stream[i];
+        const BareAudioFormat *bare = BareAudioOf(stream.track.format);
+        if (stream.index >= 0 && !stream.encoded && keep)
+            continue;
+        if (added++ > 0 || !stream.encoded || stream.path || !bare)
+            return false;
+        Add(line, "--add-audio");
+        if (stream.track.sampleRate > 0)
+            Add(line, "%s:%.15gk@%.0f", FORMAT_NAMES[bare->format], stream.track.kbps,
+                stream.track.sampleRate);
+        else
+            Add(line, "%s:%.15gk", FORMAT_NAMES[bare->format], stream.track.kbps);
+    }
+    return Complete(*line);
+}
+
 // Characters a POSIX shell takes as they are in a word.
 static bool PlainInShell(char c)
 {
@@ -319,9 +349,9 @@ static bool PlainInShell(char c)
            strchr("_-./:=,+@%", c);
 }
 
-bool QuoteCommand(const CommandLine &line, char *text, int size)
+bool QuoteCommand(const CommandLine &line, char *text, int size, const char *program)
 {
-    int length = snprintf(text, size, "ffmpeg");
+    int length = snprintf(text, size, "%s", program);
     for (int i = 0; i < line.count && length < size; ++i) {
         const char *argument = line.argument[i];
         bool plain = *argument != '\0';

@@ -108,6 +108,14 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
 // pass 2. False when a line does not fit its buffer or text.
 bool RecipeText(const EncodeRecipe &recipe, char *text, int size);
 
-// "ffmpeg" and the arguments as a POSIX shell reads them, each quoted where
-// it needs to be; false when the text does not fit (it is cut short).
-bool QuoteCommand(const CommandLine &line, char *text, int size);
+// The one ondrel-fit command line that runs the recipe at a target of
+// targetKb: SOURCE OUTPUT, the target as a number of KB, the encoder and
+// its B-frames and keyframe interval, the source's streams kept as --keep
+// names them (keep, or 0 for none) and a new track as --add-audio. False
+// where ondrel-fit takes no such recipe: more than one new track, a stream
+// from a file of its own.
+bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, CommandLine *line);
+
+// The program and the arguments as a POSIX shell reads them, each quoted
+// where it needs to be; false when the text does not fit (it is cut short).
+bool QuoteCommand(const CommandLine &line, char *text, int size, const char *program = "ffmpeg");

@@ -630,8 +630,7 @@ static void SizeText(double bytes, char *text, int size)
 static int ChoosePicture(const FitRequest &request, const SourceInfo &source, double fps,
                          const FitPlan &plan, char *filters, int size)
 {
-    double minBpp = request.minBpp >= 0 ? request.minBpp
-                                        : request.video == VIDEO_HEVC ? 0.035 : 0.05;
+    double minBpp = request.minBpp >= 0 ? request.minBpp : LeastBitsPerPixel(request.video);
     PictureSize own = {source.width, source.height};
     if (request.scaleWidth > 0)
         own = {request.scaleWidth, request.scaleHeight};
@@ -649,9 +648,12 @@ static int ChoosePicture(const FitRequest &request, const SourceInfo &source, do
             SizeText(plan.fixedBytes + perPixel * own.width * own.height, whole, sizeof whole);
             int minutes = (int)(plan.seconds / 60);
             fprintf(stderr, "ondrel-fit: %s cannot hold %d:%04.1f of video at %g bits per pixel "
-                            "even at %dx%d: at least %s, %s at %dx%d; or --min-bpp 0\n",
+                            "even at %dx%d: at least %s",
                     target, minutes, plan.seconds - 60 * minutes, minBpp, least.width,
-                    least.height, smallest, whole, own.width, own.height);
+                    least.height, smallest);
+            if (least.height != own.height)
+                fprintf(stderr, ", %s at %dx%d", whole, own.width, own.height);
+            fputs("; or --min-bpp 0\n", stderr);
             return FIT_USAGE;
         }
     }

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/containers/packet_count.h"
 #include "core/control_ids.h"
+#include "core/encode_recipe.h"
 #include "core/typed_values.h"
 #include "web/file_names.h"
 #include "web/page_commands.h"
@@ -154,6 +156,15 @@ EXPORT(problem) int Problem()
 
 EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
 EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }
+// The picture's verdict into the buffer; the size it offers waits for
+// picture_offer.
+static char g_offer[FIELD_TEXT_SIZE];
+EXPORT(picture_verdict) int PictureVerdict()
+{
+    PagePictureVerdict(g_page, g_io, sizeof g_io, g_offer, sizeof g_offer);
+    return (int)strlen(g_io);
+}
+EXPORT(picture_offer) int PictureOffer() { return Out(g_offer); }
 EXPORT(uncertainty) int Uncertainty() { return WrittenOut<PageUncertainty>(); }
 
 // The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"
@@ -180,14 +191,17 @@ EXPORT(plan_value) double PlanValueAt(int i)
 }
 
 // ffmpeg's two passes at this rate for the video file named in the buffer,
-// into the buffer; "" where ondrel-fit writes no such file.
+// into the buffer; "" where ondrel-fit writes no such file. The ondrel-fit
+// line that runs them waits for fit_command.
+static char g_fitLine[COMMAND_TEXT_SIZE];
 EXPORT(commands) int Commands()
 {
     char source[FILE_NAME_SIZE];
     KeepName(source, sizeof source, g_io);
-    PageCommands(g_page, source, g_io, sizeof g_io);
+    PageCommands(g_page, source, g_io, sizeof g_io, g_fitLine, sizeof g_fitLine);
     return (int)strlen(g_io);
 }
+EXPORT(fit_command) int FitCommandLine() { return Out(g_fitLine); }
 
 // Today's size limit i as the list shows it, or the size it stands for, into
 // the buffer; -1 past the last.
@@ -284,14 +298,34 @@ EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
 // "CODEC|LANGUAGE"), then its rate (0/0 unknown), size and length taken into
 // the fields.
 static SourceInfo g_source;
-EXPORT(source_start) void SourceStart() { StartSource(&g_source); }
-EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds)
+EXPORT(source_start) void SourceStart()
+{
+    g_page.streams.source = 0;
+    StartSource(&g_source);
+}
+EXPORT(source_keep) void SourceKeep(int i, bool keep) { KeepSourceStream(&g_page, i, keep); }
+EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds,
+                                           int sampleRate, int headerBytes, double adtsBytes,
+                                           double durationRuns)
 {
     char *bar = strchr(g_io, '|');
     if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar)
         return false;
     *bar = '\0';
-    return AddSourceStream(&g_source, (SourceStreamKind)kind, g_io, bar + 1, packets, bytes, seconds);
+    if (!AddSourceStream(&g_source, (SourceStreamKind)kind, g_io, bar + 1, packets, bytes, seconds))
+        return false;
+    SourceStream &s = g_source.streams[g_source.streamCount - 1];
+    s.sampleRate = sampleRate;
+    s.codecHeaderBytes = headerBytes;
+    s.adtsBytes = (unsigned long long)adtsBytes;
+    s.sizes.durationRuns = durationRuns;
+    return true;
+}
+// A packet of the stream last added, in the order of the file.
+EXPORT(source_packet) void SourcePacket(double bytes)
+{
+    if (g_source.streamCount > 0)
+        CountPacket(&g_source.streams[g_source.streamCount - 1].sizes, (unsigned long long)bytes);
 }
 EXPORT(source_take) void SourceTake(double fpsNum, double fpsDen, int width, int height, double seconds)
 {

@@ -161,6 +161,11 @@ function page(m) {
     $('commands').replaceChildren(...(lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.')
       .split(/([ \n])/).map(t => t === ' ' || t === '\n' ? t : Object.assign(document.createElement('span'), {textContent: t})));
     $('copy-commands').disabled = !lines;
+    $('fit-box').hidden = !($('fit-command').textContent = text(m.fit_command));
+    $('picture').hidden = !($('picture-verdict').textContent = text(m.picture_verdict));
+    const offer = text(m.picture_offer);
+    $('picture-offer').hidden = !offer;
+    $('picture-offer').onclick = () => { $('resolution').value = offer; $('resolution').dispatchEvent(new Event('input')); };
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;
@@ -294,7 +299,8 @@ function page(m) {
       m.source_start();
       for (const s of read.streams) {
         put(`${s.codec}|${s.language}`);
-        m.source_stream(KINDS.indexOf(s.kind), s.packets, s.bytes, s.seconds);
+        m.source_stream(KINDS.indexOf(s.kind), s.packets, s.bytes, s.seconds, s.sampleRate ?? 0, s.header, s.adtsBytes, s.runs);
+        for (const size of s.sizes) m.source_packet(size);
       }
       const v = read.streams.find(s => s.kind === 'video'), [num, den] = (v?.fps || '0/0').split('/').map(Number);
       m.source_take(num, den, v?.width ?? 0, v?.height ?? 0, read.seconds);
@@ -302,7 +308,7 @@ function page(m) {
       update(true);
       sourceRows(read.streams);
       performance.mark('ondrel-video-read');
-      note(`${file.name} (${read.format}): its rate, size, length and streams, as a copy takes them. Subtitles and attachments in it are not read here: add them as files below.`);
+      note(`${file.name} (${read.format}): its rate, size, length and streams, as a copy takes them. Tick a stream to keep it as it is. Subtitles and attachments in it are not read here: add them as files below; nor are the streams' tags, so a kept stream may be counted a few bytes off.`);
     };
     videoReader.postMessage(file);
   }
@@ -312,9 +318,15 @@ function page(m) {
   function sourceRows(streams) {
     const count = {};
     $('source-streams').hidden = !streams.length;
-    $('source-streams').tBodies[0].replaceChildren(...streams.map(({kind, codec, language, packets, bytes}) => {
-      const row = document.createElement('tr'), n = count[kind] = (count[kind] ?? -1) + 1;
-      for (const cell of [`${kind} ${kind[0]}:${n}`, codec, language || '-', packets, bytes]) row.insertCell().textContent = cell;
+    $('source-streams').tBodies[0].replaceChildren(...streams.map(({kind, codec, language, packets, bytes}, i) => {
+      const row = document.createElement('tr'), n = count[kind] = (count[kind] ?? -1) + 1, name = `${kind} ${kind[0]}:${n}`;
+      for (const cell of [name, codec, language || '-', packets, bytes]) row.insertCell().textContent = cell;
+      // Each stream but the video kept or not, as --keep takes it.
+      if (kind !== 'video') {
+        const box = Object.assign(document.createElement('input'), {type: 'checkbox', id: 'keep-' + i, ariaLabel: `Keep ${name}`});
+        box.onchange = () => { m.source_keep(i, box.checked); update(true); };
+        row.cells[0].prepend(box);
+      }
       return row;
     }));
   }

@@ -9,9 +9,10 @@
 #include "core/encode_recipe.h"
 #include "core/frame_timing.h"
 
-void PageCommands(const PageState &page, const char *source, char *text, int size)
+void PageCommands(const PageState &page, const char *source, char *text, int size, char *fit,
+                  int fitSize)
 {
-    text[0] = '\0';
+    text[0] = fit[0] = '\0';
     const ContainerRecord *record = ChoiceRecord(page.streams.choice);
     double V = page.results.V;
     if (!record || !record->ffmpegMuxer || !EncoderOf(page.streams.video) || page.plan.refused ||
@@ -38,6 +39,26 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     recipe.stats = stats;
     recipe.kbps = (int)floor(V);
     RecipeStreams(page.planned, page.plan, &recipe);
-    if (!RecipeText(recipe, text, size))
+    if (!RecipeText(recipe, text, size)) {
         text[0] = '\0';
+        return;
+    }
+    // The kept streams as --keep names them, by their number among their
+    // kind's (the page keeps audio streams alone).
+    char keep[PLAN_KEPT_MAX * 8] = "";
+    int used = 0, number[SOURCE_KINDS] = {};
+    const SourceInfo *from = page.planned.source;
+    for (int i = 0, k = 0; from && i < from->streamCount; ++i) {
+        const SourceStream &s = from->streams[i];
+        bool kept = k < page.planned.keptCount && page.planned.kept[k] == i;
+        if (kept && used < (int)sizeof keep)
+            used += snprintf(keep + used, sizeof keep - used, "%s%c:%d", k ? "," : "",
+                             SOURCE_KIND_NAMES[s.kind][0], number[s.kind]);
+        k += kept;
+        ++number[s.kind];
+    }
+    static CommandLine line;
+    if (!FitCommand(recipe, page.plan.results.S, keep[0] ? keep : 0, &line) ||
+        !QuoteCommand(line, fit, fitSize, "ondrel-fit"))
+        fit[0] = '\0';
 }

@@ -9,4 +9,7 @@
 // the container, with the statistics in the folder they are run in. "" when
 // ondrel-fit writes no such file: a muxer other than ffmpeg's, a video format
 // it has no encoder of, inputs the muxer refuses, or no rate an encoder takes.
-void PageCommands(const PageState &page, const char *source, char *text, int size);
+// Beside them, into fit, the one ondrel-fit line that runs them; "" also
+// where ondrel-fit takes no such plan.
+void PageCommands(const PageState &page, const char *source, char *text, int size, char *fit,
+                  int fitSize);

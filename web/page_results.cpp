@@ -4,6 +4,8 @@
 #include <stdio.h>
 
 #include "core/bits_per_pixel.h"
+#include "core/encode_recipe.h"
+#include "core/picture_size.h"
 
 void PageWholeKbps(const PageState &page, char *text, int size)
 {
@@ -21,6 +23,22 @@ void PageBitsPerPixel(const PageState &page, char *text, int size)
         snprintf(text, size, "%s", "");
     else
         WriteNumber(BitsPerPixel(page.results.V, width, height, page.inputs.fps), 3, text, size);
+}
+
+void PagePictureVerdict(const PageState &page, char *text, int size, char *offer, int offerSize)
+{
+    text[0] = offer[0] = '\0';
+    int width, height, video = page.streams.video;
+    double V = page.results.V, fps = page.inputs.fps, least = LeastBitsPerPixel(video);
+    if (!EncoderOf(video) || !PageResolution(page.streams, &width, &height) || !(V > 0) ||
+        !(fps > 0) || BitsPerPixel(V, width, height, fps) >= least)
+        return;
+    PictureSize chosen = ChoosePictureSize(width, height, V, fps, least);
+    if (chosen.height > 0)
+        snprintf(offer, offerSize, "%dx%d", chosen.width, chosen.height);
+    snprintf(text, size, "Under %g bits per pixel %s's picture will suffer: %s%s.", least,
+             VIDEO_FORMAT_LABELS[video], chosen.height > 0 ? "ondrel-fit --scale auto would encode "
+             : "even 240 lines keep fewer, so give it more room or less length", offer);
 }
 
 // The chosen muxer's overhead in parts; none with the dialog's model.

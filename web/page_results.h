@@ -13,6 +13,10 @@
 void PageWholeKbps(const PageState &page, char *text, int size);
 // Bits per pixel and frame with 3 decimals, "0.051"; "" without a resolution.
 void PageBitsPerPixel(const PageState &page, char *text, int size);
+// Below the least bits per pixel of H.264 or HEVC, the verdict and the
+// picture size ondrel-fit --scale auto would encode ("WxH", or "" where
+// even its least keeps too few bits); "" for both above it.
+void PagePictureVerdict(const PageState &page, char *text, int size, char *offer, int offerSize);
 // "759.484": the model's bound in KB on what the inputs leave open; "" where
 // it has none.
 void PageUncertainty(const PageState &page, char *text, int size);

@@ -45,6 +45,8 @@ void TakeVideoSeconds(PageState *page, double seconds)
 
 void TakeSource(PageState *page, const SourceInfo &source)
 {
+    page->streams.source = &source;
+    memset(page->streams.keep, 0, sizeof page->streams.keep);
     char text[FIELD_TEXT_SIZE];
     const SourceStream *video = source.video >= 0 ? &source.streams[source.video] : 0;
     if (source.fpsDen > 0) {

@@ -14,7 +14,8 @@ bool AddSourceStream(SourceInfo *source, SourceStreamKind kind, const char *code
                      const char *language, double packets, double bytes, double seconds);
 // The source's length, frame rate and resolution into the page's fields, as
 // --source gives the options left out: the length as the video's frames, or
-// its seconds where it has none.
+// its seconds where it has none. Its streams become the page's to keep, none
+// kept yet; the source stays the caller's.
 void TakeSource(PageState *page, const SourceInfo &source);
 // A length in seconds: the duration chosen, its hours, minutes and seconds
 // (to the millisecond) typed into their fields.

@@ -299,6 +299,15 @@ void RemovePageAttachment(PageState *page, int i)
     PagePass(page, 0);
 }
 
+void KeepSourceStream(PageState *page, int i, bool keep)
+{
+    if (!page->streams.source || i < 0 || i >= page->streams.source->streamCount)
+        return;
+    page->touched = true;
+    page->streams.keep[i] = keep;
+    PagePass(page, 0);
+}
+
 void AddPageTrack(PageState *page)
 {
     page->touched = true;

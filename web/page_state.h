@@ -88,6 +88,8 @@ void RemovePageSubtitles(PageState *page, int i);
 // new row (false when the rows are full); a row removed.
 bool AddPageAttachment(PageState *page, const char *name, double bytes);
 void RemovePageAttachment(PageState *page, int i);
+// A stream of the source chosen kept or dropped (none is kept at first).
+void KeepSourceStream(PageState *page, int i, bool keep);
 void AddPageTrack(PageState *page);
 void RemovePageTrack(PageState *page, int i);
 void ChangeTrackText(PageState *page, int i, int part, const char *text);

@@ -144,6 +144,10 @@ void PlanStreams(const PageStreams &streams, const Inputs &in, PlanRequest *requ
     const PageAttachments &attachments = streams.attachments;
     for (int i = 0; record->takesAttachments && i < attachments.count; ++i)
         request->attached[request->attachedCount++] = {attachments.row[i].name, attachments.row[i].bytes};
+    request->source = streams.source;
+    for (int i = 0; streams.source && i < streams.source->streamCount; ++i)
+        if (streams.keep[i] && i != streams.source->video)
+            request->kept[request->keptCount++] = i;
     request->chaptersGiven = record->takesChapters;
     request->chapters = ReadNumber(streams.setting[SETTING_CHAPTERS]);
 }

@@ -66,6 +66,10 @@ struct PageStreams {
     char firstPassName[FIELD_TEXT_SIZE];
     PageSubtitles subtitles;
     PageAttachments attachments;
+    // The video chosen, read by the caller (who keeps it), or 0; and which of
+    // its streams the file copies as they are (as --keep names them).
+    const SourceInfo *source;
+    bool keep[SOURCE_STREAMS_MAX];
 };
 
 void StartStreams(PageStreams *streams);

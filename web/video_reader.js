@@ -14,7 +14,8 @@ const gcd = (a, b) => b ? gcd(b, a % b) : a;
 // packet's header (never its data). Its frame rate is its frames over their
 // span, as a fraction of the track's ticks; its length is its frames. The
 // library reads MP4, MOV, Matroska, WebM and MPEG-TS; its tracks are the
-// video and audio ones.
+// video and audio ones. Each stream with its packets' sizes and its codec
+// header, which a copy's muxer lays out.
 async function readVideo(file) {
   const input = new mb.Input({source: new mb.BlobSource(file), formats: mb.ALL_FORMATS});
   let format;
@@ -25,10 +26,18 @@ async function readVideo(file) {
   }
   const tracks = await input.getTracks(), streams = [], mp4 = format instanceof mb.IsobmffInputFormat;
   for (const track of tracks) {
-    let packets = 0, bytes = 0, first = Infinity, end = -Infinity;
-    for await (const p of new mb.EncodedPacketSink(track).packets(undefined, undefined, {metadataOnly: true})) {
+    let packets = 0, bytes = 0, first = Infinity, end = -Infinity, runs = 0, last = 0, step = 0, adtsBytes = 0;
+    const sizes = [], adts = format instanceof mb.MpegTsInputFormat && track.codec === 'aac';
+    for await (const p of new mb.EncodedPacketSink(track).packets(undefined, undefined, {metadataOnly: !adts})) {
+      // The runs of packets of one duration, in the track's ticks.
+      const at = Math.round(p.timestamp * track.timeResolution);
+      if (packets === 1 || (packets > 1 && at - last !== step)) runs++;
+      [step, last] = [at - last, at];
+      // An ADTS header: 7 bytes, 9 with its CRC (protection_absent 0).
+      if (adts) adtsBytes += p.data[1] & 1 ? 7 : 9;
       packets++;
       bytes += p.byteLength;
+      sizes.push(p.byteLength);
       first = Math.min(first, p.timestamp);
       end = Math.max(end, p.timestamp + p.duration);
     }
@@ -36,7 +45,8 @@ async function readVideo(file) {
     // ffmpeg names none for the others' 'und'.
     const language = track.languageCode === 'und' && !mp4 ? '' : track.languageCode;
     const stream = {kind: track.type, codec: CODECS[track.codec] ?? track.codec ?? '', packets, bytes, language,
-                    seconds: packets ? end - first : 0};
+                    seconds: packets ? end - first : 0, sizes, runs, adtsBytes,
+                    header: (await track.getDecoderConfig().catch(() => null))?.description?.byteLength ?? 0};
     if (track.isVideoTrack()) {
       const ticks = Math.round(stream.seconds * track.timeResolution), frames = packets * track.timeResolution;
       const d = ticks > 0 && Number.isSafeInteger(frames) ? gcd(frames, ticks) : 0;

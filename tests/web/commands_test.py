@@ -5,6 +5,7 @@ copy button, reached by Tab and named for a screen reader.
     commands_test.py SITE ONDREL-FIT"""
 
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,13 @@ CASES = [
     ("MP4 (ffmpeg)", "mp4", "HEVC", "hevc", "4", "120"),
     ("AVI (ffmpeg)", "avi", "H.264", "h264", "0", "50"),
 ]
+
+
+# (container label, OUTPUT's extension, the audio format chosen, or 0 for the
+# page's start: AAC at 128 kbps; or None for the source's audio kept instead)
+MADE = [("MP4 (ffmpeg)", "mp4", 0), ("Matroska (ffmpeg)", "mkv", 0), ("AVI (ffmpeg)", "avi", "MP3-CBR"),
+        ("Matroska (ffmpeg)", "mkv", None)]
+TARGET = 1000000  # bytes: "1MB"
 
 
 class CommandsTest(unittest.TestCase):
@@ -70,6 +78,8 @@ class CommandsTest(unittest.TestCase):
                                  f"{kbps} kbps for the encoder")
                 shown = page.js("document.getElementById('commands').textContent").splitlines()
                 self.assertEqual(shown, lines)
+                self.assertEqual(self.shown()[1], f"ondrel-fit SOURCE.mkv output.{extension} --size 9765.625"
+                                 f" --vcodec {vcodec} --bframes {bframes} --keyint {keyint}")
                 if vcodec == "hevc":
                     self.assertIn("-x265-params", shown[1])
 
@@ -102,6 +112,86 @@ class CommandsTest(unittest.TestCase):
                     self.assertIn("-b:a 128k -ar 48000", lines[0])
                     self.assertIn(" -map 1:0 ", lines[2])
 
+    def shown(self):
+        return [self.page.js(f"document.getElementById('{id}').textContent") for id in ("commands", "fit-command")]
+
+    def test_the_lines_run_as_printed_make_the_file(self):
+        """A video chosen on the page (a moving picture with noise, at
+        30000/1001 fps with audio at 44100 Hz, its name with a space), the
+        lines run as printed: the file lands within 1 %
+        of the target and holds the video and the new audio track; and the
+        ondrel-fit line beside them, run dry, prints the same lines."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-commands-run-") as folder:
+            source = os.path.join(folder, "a clip.mkv")
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                            "testsrc2=size=320x240:rate=30000/1001,noise=alls=8:allf=t",
+                            "-f", "lavfi", "-i", "sine=r=44100", "-t", "10", "-c:v", "mpeg4", "-q:v", "3",
+                            "-c:a", "mp2", source], check=True)
+            for label, extension, audio in MADE:
+                with self.subTest(container=label):
+                    page.open("")
+                    page.choose_video(source)
+                    self.choose("container", label)
+                    if audio:
+                        self.choose("a-format", audio)
+                    elif audio is None:
+                        page.replace("a-tracks", "0")
+                        page.click("keep-1")
+                    page.replace("size-preset", "1MB")
+                    lines, fit = self.shown()
+                    # Each container's lines in a folder of their own, which
+                    # they name the source in.
+                    run = os.path.join(folder, f"{extension}-{audio}")
+                    os.mkdir(run)
+                    os.symlink(source, os.path.join(run, "a clip.mkv"))
+                    self.assertEqual(shlex.split(fit)[:3], ["ondrel-fit", "a clip.mkv", "output." + extension])
+                    dry = subprocess.run([FIT, *shlex.split(fit)[1:], "--dry-run"], cwd=run,
+                                         capture_output=True, text=True, check=True).stdout.splitlines()
+                    # (Into AVI ondrel-fit takes the length from the first
+                    # stream's start, a kbps from the page's.)
+                    if extension != "avi":
+                        self.assertEqual(lines.splitlines(), dry[1:])
+                    for line in lines.splitlines():
+                        subprocess.run(["sh", "-c", line], cwd=run, check=True, capture_output=True)
+                    made = os.path.join(run, "output." + extension)
+                    self.assertLess(abs(os.path.getsize(made) / TARGET - 1), 0.01)
+                    kinds = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
+                                            "-of", "csv=p=0", made], capture_output=True, text=True,
+                                           check=True).stdout.split()
+                    self.assertEqual(kinds, ["video", "audio"])
+
+    def test_too_few_bits_per_pixel_name_the_size_ondrel_fit_would_choose(self):
+        """1080 lines at 25 fps in 200 KB a second: the page says the picture
+        will suffer, with H.264's 0.05 and HEVC's 0.035 bits per pixel, and
+        offers the size ondrel-fit --scale auto picks for the same plan;
+        taken, the verdict goes."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-commands-bpp-") as folder:
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25",
+                            "-frames:v", "25", "-c:v", "mpeg4", os.path.join(folder, "SOURCE.mkv")], check=True)
+            for video, vcodec, least in (("H.264", "h264", "0.05"), ("HEVC", "hevc", "0.035")):
+                with self.subTest(video=video):
+                    page.open("")
+                    self.choose("video-format", video)
+                    page.click("by-frames")
+                    page.replace("frames", "25")
+                    page.replace("fps", "25")
+                    page.replace("a-tracks", "0")
+                    page.replace("resolution", "1920x1080")
+                    page.replace("size-preset", "200")
+                    said = subprocess.run([FIT, "SOURCE.mkv", "output.mp4", "--size", "200", "--vcodec", vcodec,
+                                           "--scale", "auto", "--dry-run"], cwd=folder, capture_output=True,
+                                          text=True, check=True).stderr
+                    chosen = said.split("--scale auto: ")[1].split(",")[0]
+                    self.assertNotEqual(chosen, "1920x1080")
+                    verdict = page.js("document.getElementById('picture-verdict').textContent")
+                    self.assertEqual(verdict, f"Under {least} bits per pixel {video}'s picture will suffer:"
+                                     f" ondrel-fit --scale auto would encode {chosen}.")
+                    page.click("picture-offer")
+                    self.assertEqual(page.js("document.getElementById('resolution').value"), chosen)
+                    self.assertTrue(page.js("document.getElementById('picture').hidden"))
+
     def test_no_lines_where_ondrel_fit_writes_no_such_file(self):
         page = self.page
         page.open()
@@ -112,6 +202,7 @@ class CommandsTest(unittest.TestCase):
                 self.choose("video-format", video)
                 self.assertNotIn("ffmpeg -i", page.js("document.getElementById('commands').textContent"))
                 self.assertTrue(page.js("document.getElementById('copy-commands').disabled"))
+                self.assertTrue(page.js("document.getElementById('fit-box').hidden"))
 
     def test_the_copy_button_by_keyboard_with_its_name(self):
         page = self.page

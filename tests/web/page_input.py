@@ -168,3 +168,14 @@ class Page:
         self.browser.call("DOM.setFileInputFiles", files=[path],
                           objectId=node["result"]["objectId"])
         self.shows(id, shows)
+
+    def choose_video(self, path):
+        """Chooses the file in the video chooser; waits until it is read."""
+        node = self.browser.call("Runtime.evaluate", expression="document.getElementById('video-input')")
+        self.browser.call("DOM.setFileInputFiles", files=[path], objectId=node["result"]["objectId"])
+        self.video_read()
+
+    def video_read(self):
+        """Waits until the video chosen or dropped is read."""
+        self.browser.wait_for("!document.getElementById('video-note').hidden"
+                              " && !document.getElementById('video-note').textContent.startsWith('Reading')", timeout=30)

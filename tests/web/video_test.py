@@ -52,6 +52,12 @@ FILES = {
     "old.avi": picture("320x240", "25") + TONE + ["-t", "3", "-c:v", "mpeg4", "-c:a", "libmp3lame"],
 }
 
+# Files whose kept audio the page counts near ondrel-cli but not to its
+# digit, by the share of the rate they may miss by: something of the stream
+# copied that the library does not give (MP3 in MP4, Matroska's AC3 and AAC
+# with their languages) is not yet found.
+NEAR = {"mp3.mp4": 0.0001, "two tracks.mkv": 0.0001}
+
 # The page's rows and fields once a video is read.
 READ = """(() => {
   const $ = id => document.getElementById(id);
@@ -90,14 +96,10 @@ class VideoTest(unittest.TestCase):
         return os.path.join(self.files.name, name)
 
     def choose(self, name):
-        """Chooses the file in the video chooser; waits until it is read."""
-        node = self.browser.call("Runtime.evaluate", expression="document.getElementById('video-input')")
-        self.browser.call("DOM.setFileInputFiles", files=[self.path(name)], objectId=node["result"]["objectId"])
-        self.read()
+        self.page.choose_video(self.path(name))
 
     def read(self):
-        self.browser.wait_for("!document.getElementById('video-note').hidden"
-                              " && !document.getElementById('video-note').textContent.startsWith('Reading')", timeout=30)
+        self.page.video_read()
         return self.page.js(READ)
 
     def expected(self, name):
@@ -130,6 +132,17 @@ class VideoTest(unittest.TestCase):
                 self.assertEqual(shown["bitrate"], printed["bitrate"])
                 self.assertIn("Subtitles and attachments in it are not read here", shown["note"])
                 self.assertIn(f"ffmpeg -i {shlex.quote(name)} ", self.page.js("document.getElementById('commands').textContent"))
+                # Every audio stream ticked is kept, as --keep a keeps them.
+                for i, row in enumerate(rows):
+                    if row[0].startswith("audio"):
+                        self.page.click(f"keep-{i}")
+                kept = json.loads(run(CLI, "--source", self.path(name), *TODAY, "--keep", "a", "--json"))
+                if name in NEAR:
+                    self.assertAlmostEqual(float(self.page.js(READ)["bitrate"]), float(kept["bitrate"]),
+                                           delta=float(kept["bitrate"]) * NEAR[name])
+                else:
+                    self.assertEqual(self.page.js(READ)["bitrate"], kept["bitrate"])
+                self.assertNotEqual(kept["bitrate"], printed["bitrate"])
 
     def test_an_avi_is_said_not_read(self):
         page = self.page
