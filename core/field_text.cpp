@@ -74,15 +74,37 @@ double ReadNumber(const char *text)
     return number ? atof(number) : 0.0;
 }
 
+long long ReadWholeNumber(const char *text, const char **end)
+{
+    const char *p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!(*p >= '0' && *p <= '9')) {
+        if (end)
+            *end = text;
+        return 0;
+    }
+    unsigned long long limit = negative ? 0ull + LLONG_MAX + 1 : LLONG_MAX, value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        unsigned digit = *p - '0';
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    }
+    if (end)
+        *end = p;
+    return negative ? (long long)(0 - value) : (long long)value;
+}
+
 int ReadCount(const char *text)
 {
     char field[FIELD_TEXT_SIZE];
     CopyFieldText(text, field);
     if (field[0] == '\0')
         return 0;
-    // Some runtimes' atoi saturates out-of-range values; strtol does the same
-    // on every runtime, where atoi's overflow would be undefined.
-    long value = strtol(field, 0, 10);
+    // Saturated, where atoi's overflow would be undefined.
+    long long value = ReadWholeNumber(field, 0);
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)

@@ -17,6 +17,12 @@ double ReadNumber(const char *text);
 // The leading integer of the text, saturated to the range of int; 0 when empty.
 int ReadCount(const char *text);
 
+// A whole number as the C library's strtoll reads it in base 10: blanks, a
+// sign, the digits, saturated at the range of a long long; *end (unless 0)
+// after its last digit, or at text when it has none. Our own, so that the
+// page's module carries no integer scanner of the C library.
+long long ReadWholeNumber(const char *text, const char **end);
+
 // Fixed point with 0, 3 or 4 decimals into text (of size characters), in
 // exponent form where the fixed-point text would not fit, and "inf", "-inf"
 // or "nan" for non-finite values.

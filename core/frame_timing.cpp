@@ -3,16 +3,18 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "core/field_text.h"
+
 bool ReadRateFraction(const char *text, long long *num, long long *den)
 {
-    char *end;
-    *num = strtoll(text, &end, 10);
+    const char *end;
+    *num = ReadWholeNumber(text, &end);
     *den = 1;
     if (*end == '/')
-        *den = strtoll(end + 1, &end, 10);
+        *den = ReadWholeNumber(end + 1, &end);
     else if (*end == '.')
         for (const char *digit = end + 1; *digit >= '0' && *digit <= '9' && *den < 1000000000;
-             ++digit, end = (char *)digit)
+             ++digit, end = digit)
             *num = 10 * *num + (*digit - '0'), *den *= 10;
     if (*end || *num <= 0 || *den <= 0) {
         *num = *den = 0;

@@ -191,8 +191,8 @@ const char *ReadResolutionValue(const char *value, int *width, int *height)
     if (lengths[0] > 5 || lengths[1] > 5 || !IsDigits(value, lengths[0]) ||
         !IsDigits(x + 1, lengths[1]))
         return "not WIDTHxHEIGHT in pixels, as in 1920x1080";
-    *width = atoi(value);
-    *height = atoi(x + 1);
+    *width = (int)ReadWholeNumber(value, 0);
+    *height = (int)ReadWholeNumber(x + 1, 0);
     if (*width < 1 || *width > 65535 || *height < 1 || *height > 65535)
         return "not 1 to 65535 pixels each";
     return 0;

@@ -23,6 +23,22 @@ static char g_io[PAGE_ADDRESS_SIZE];
 
 #define EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
+// The C library's copy and fill, built for every WebAssembly machine, are
+// loops of their own; the module's machines have bulk memory, whose
+// instructions do the same in a few bytes of code (the compiler writes
+// memory.copy and memory.fill for these, not calls).
+extern "C" void *memcpy(void *to, const void *from, size_t bytes)
+{
+    __builtin_memcpy(to, from, bytes);
+    return to;
+}
+
+extern "C" void *memset(void *to, int byte, size_t bytes)
+{
+    __builtin_memset(to, byte, bytes);
+    return to;
+}
+
 static int Out(const char *text)
 {
     snprintf(g_io, sizeof g_io, "%s", text);

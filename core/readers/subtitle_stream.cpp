@@ -527,6 +527,16 @@ static void ReadPgs(Source *s, SubtitleStreamInfo *info, SubtitleSink sink, void
 }
 
 // The format by the first line, or -1.
+// Whether the text holds "v4.00+" in either case of its v: a loop of its
+// own, lighter in the page's module than the C library's search.
+static bool NamesV4Plus(const char *text)
+{
+    for (; *text; ++text)
+        if ((*text == 'v' || *text == 'V') && strncmp(text + 1, "4.00+", 5) == 0)
+            return true;
+    return false;
+}
+
 static int FormatOf(Source *s)
 {
     Line line;
@@ -539,8 +549,7 @@ static int FormatOf(Source *s)
         for (int i = 0; i < 64 && !line.ended; ++i) {
             ReadLine(s, &line);
             if (strncmp(line.text, "ScriptType:", 11) == 0)
-                return strstr(line.text, "v4.00+") || strstr(line.text, "V4.00+") ? SUBTITLES_ASS
-                                                                                  : SUBTITLES_SSA;
+                return NamesV4Plus(line.text) ? SUBTITLES_ASS : SUBTITLES_SSA;
             if (strncmp(line.text, "[V4+ Styles]", 12) == 0)
                 return SUBTITLES_ASS;
             if (strncmp(line.text, "[V4 Styles]", 11) == 0)

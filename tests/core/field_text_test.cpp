@@ -2,6 +2,7 @@
 // system's msvcrt formats the numbers.
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -59,6 +60,21 @@ TEST(ReadCount, ConvertsLikeAtoiAndSaturates)
                   {"0x10", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
     for (const auto &c : counts)
         EXPECT_EQ(ReadCount(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Against the C library's strtoll: the value and where it stops.
+TEST(ReadWholeNumber, ReadsAsStrtollDoes)
+{
+    const char *texts[] = {"", "7", " \t\n+42/5", "-0", "--1", "+", " x", "0x1A",
+                           "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+                           "-9223372036854775809", "99999999999999999999999 1", "24000.5"};
+    for (const char *text : texts) {
+        char *end;
+        long long expected = strtoll(text, &end, 10);
+        const char *read;
+        EXPECT_EQ(ReadWholeNumber(text, &read), expected) << '"' << text << '"';
+        EXPECT_EQ(read, end) << '"' << text << '"';
+    }
 }
 
 TEST(WriteNumber, FormatsFixedPointOrExponentWithinTheField)
