@@ -6,6 +6,7 @@ OUTPUT that exists.
 usage: fit_check.py ONDREL_FIT WORK_DIR CASE"""
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -99,6 +100,12 @@ QUIRKS = {
                  "noise=alls=8:allf=t,select='not(between(n,30,300)*mod(n,3))'",
                  '-fps_mode', 'passthrough', '-r', '30', '-c:v', 'libx264', '-preset',
                  'ultrafast', '-crf', '20', '-c:a', 'ac3', '{out}.avi'],
+    # An old capture's MPEG-4 Part 2 with packed B-frames: each B-frame in
+    # the chunk of the P-frame before it, its own slot an empty frame.
+    # libxvid packs them into AVI; ffmpeg's own encoder never does.
+    'packed': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=16), '-f', 'lavfi',
+               '-i', f'{SOUND}:d=16', '-vf', 'noise=alls=8:allf=t', '-c:v', 'libxvid', '-bf', '2',
+               '-q:v', '4', '-c:a', 'libmp3lame', '-b:a', '128k', '{out}.avi'],
     'rate10': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=10, seconds=20), '-f', 'lavfi',
                '-i', f'{SOUND}:d=20', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20',
                '-c:a', 'aac', '{out}.mp4'],
@@ -121,6 +128,8 @@ QUIRK_ENCODES = {
                     '1 frame could not be decoded; the encode has 399 frames'),
     'avi_gaps_mp4': ('avi_gaps', 'mp4', 1200, [], ['h264', 'ac3'], None),
     'avi_gaps_avi': ('avi_gaps', 'avi', 1200, [], ['h264', 'ac3'], None),
+    'packed_mp4': ('packed', 'mp4', 1200, [], ['h264', 'mp3'], None),
+    'packed_mkv': ('packed', 'mkv', 1200, [], ['h264', 'mp3'], None),
     'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
@@ -135,6 +144,18 @@ def make_quirk(work, quirk):
         ffmpeg(*args[:-1], path + '.part' + os.path.splitext(path)[1])
         os.rename(path + '.part' + os.path.splitext(path)[1], path)
     return path
+
+
+def packed_frames(path):
+    """Whether the file's MPEG-4 Part 2 says its B-frames are packed (the
+    user data "DivX503b1393p" ends in p) and holds the empty frames of their
+    slots (a VOP start code and a byte or two: under 10 bytes a packet)."""
+    with open(path, 'rb') as f:
+        marked = re.search(rb'DivX\d+b\d+p', f.read()) is not None
+    sizes = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                            'packet=size', '-of', 'csv=p=0', path], check=True,
+                           capture_output=True, text=True).stdout.split()
+    return marked and any(int(size) < 10 for size in sizes)
 
 
 def video_span(path):
@@ -171,6 +192,8 @@ def video_start(path):
 def check_quirk(tool, work, tmp, case):
     quirk, ext, kb, options, codecs, words = QUIRK_ENCODES[case]
     source = make_quirk(work, quirk)
+    if quirk == 'packed' and not packed_frames(source):
+        return 'the source holds no packed B-frames'
     out = os.path.join(work, f'out.{ext}')
     if os.path.exists(out):
         os.remove(out)
