@@ -39,7 +39,7 @@ add_test(NAME fit_tests COMMAND fit_tests)
 
 # Real encodes, one test each so that they run side by side.
 foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp4_h264_kept_and_new
-        over_after_two_pass no_fit old_ffmpeg interrupted failing_ffmpeg existing_output
+        over_after_two_pass no_fit progress_line old_ffmpeg interrupted failing_ffmpeg existing_output
         term_ignored version_hangs disk_full cut_file crash refused_rate nearest_named_anew
         stale_part folders tmpdir_quoted long_line stdout_closed
         stop_at_source stop_at_version stop_at_audio stop_at_pass1 stop_at_pass2

@@ -6,8 +6,10 @@ OUTPUT that exists.
 usage: fit_check.py ONDREL_FIT WORK_DIR CASE"""
 import glob
 import os
+import pty
 import re
 import shutil
+import select
 import signal
 import subprocess
 import sys
@@ -363,6 +365,50 @@ def check_no_fit(tool, work, tmp):
                f'left behind: {leftovers(work, tmp)}'
     if len(passes_of(table)) != 4:
         return f'not four passes: {passes_of(table)}'
+    return None
+
+
+def terminal_run(args, env, seconds):
+    """A run with a terminal as its standard error: its exit status and
+    what the terminal showed, read until the run ends or the deadline."""
+    master, slave = pty.openpty()
+    fit = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=slave)
+    os.close(slave)
+    shown = b''
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.1)
+        try:
+            chunk = os.read(master, 65536) if ready else b''
+        except OSError:  # the terminal's last writer has gone
+            break
+        if ready and not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    status, _ = wait_for(fit, max(1, deadline - time.monotonic()))
+    return status, shown.decode(errors='replace')
+
+
+def check_progress_line(tool, work, tmp):
+    """On a terminal each pass's line names the pass of at most five, the
+    target and the last pass's miss, and from pass 3 on, once pass 2 has
+    been measured, the run's time left; every file is 1 % over."""
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    env = dict(os.environ, **fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES * 101 // 100)),
+               TMPDIR=tmp)
+    status, shown = terminal_run([tool, clip, os.path.join(work, 'bar.mkv'), *TARGET], env, 120)
+    lines = [line.replace('\033[K', '') for line in re.split(r'[\r\n]+', shown)]
+    left = r': +\d+%, (\d+:\d\d|-:--) left'
+    wanted = [r'pass 1 of at most 5, \d+ kbps' + left + '$',
+              r'pass 2 of at most 5, \d+ kbps, target 500 KB' + left + '$',
+              *[fr'pass {n} of at most 5, \d+ kbps, target 500 KB, last \+1\.00 %' + left +
+                r', run at most \d+:\d\d$' for n in (3, 4, 5)]]
+    missing = [w for w in wanted if not any(re.match(w, line) for line in lines)]
+    if status != 1 or missing:
+        return f'exit status {status}, no line like {missing}: {lines}'
     return None
 
 
@@ -736,7 +782,7 @@ def check_impossible_target(tool, work, tmp):
     return None
 
 
-CHECKS = {'no_fit': check_no_fit, 'scale_auto': check_scale_auto,
+CHECKS = {'no_fit': check_no_fit, 'progress_line': check_progress_line, 'scale_auto': check_scale_auto,
           'impossible_target': check_impossible_target, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
           'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
           'term_ignored': check_term_ignored, 'version_hangs': check_version_hangs,
