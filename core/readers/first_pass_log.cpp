@@ -86,12 +86,28 @@ static bool Count(const char *value, const Line &line, double *out)
     return true;
 }
 
-// What the options line says of the frames' order and keyframes.
+// What the options line says of the frames' order and keyframes, and
+// their rate.
 struct Options {
     int encoder;
     double bframes, keyintMin;
     bool pyramid, openGop;
+    double fpsNum, fpsDen;
 };
+
+// "fps=N/D": both counts, else 0/0 (a rate the line leaves out or gives
+// otherwise says nothing of the frames' order, so it refuses no log).
+static void ReadRate(const Line &line, Options *options)
+{
+    const char *value = Field(line, "fps", '=');
+    const char *slash = value ? (const char *)memchr(value, '/', line.end - value) : 0;
+    double num = 0, den = 0;
+    if (slash && Count(value, {value, slash}, &num) && Count(slash + 1, line, &den) &&
+        num > 0 && den > 0) {
+        options->fpsNum = num;
+        options->fpsDen = den;
+    }
+}
 
 // An option's count, or fallback when the line leaves it out; false when
 // it is there and no count.
@@ -111,6 +127,7 @@ static bool ReadOptions(const Line &line, Options *options)
     if (line.end - line.start < (long)sizeof PREFIX - 1 ||
         memcmp(line.start, PREFIX, sizeof PREFIX - 1) != 0)
         return false;
+    ReadRate(line, options);
     if (Field(line, "input-res", '=')) {
         options->encoder = FIRST_PASS_X265;
         options->pyramid = HasWord(line, "b-pyramid");
@@ -155,6 +172,8 @@ FirstPass ReadFirstPass(const char *text, long length, FirstPassFrame *room, lon
     if (!ReadOptions(first, &options))
         return Refused(log, FIRST_PASS_OTHER_KIND, 1);
     log.encoder = options.encoder;
+    log.fpsNum = options.fpsNum;
+    log.fpsDen = options.fpsDen;
     log.delayFrames = options.bframes > 0 ? (options.pyramid ? 2 : 1) : 0;
 
     long count = 0, lineNumber = 1;

@@ -42,6 +42,10 @@ struct FirstPass {
     // coded place): the entries of an MP4's ctts.
     double offsetRuns;
     double bits;     // of all frames
+    // The frame rate the encoder was given (fps=N/D in the options line of
+    // either), or 0/0 where the line names none. libx265's rate control
+    // spends its rate over the frames at this rate, whatever their own times.
+    double fpsNum, fpsDen;
     const FirstPassFrame *frame; // the caller's room, frames of them filled
 };
 

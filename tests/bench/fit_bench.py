@@ -80,6 +80,7 @@ RUNS = {
     'vfr_mkv_hevc': ('vfr', 'mkv', 300, ['--vcodec', 'hevc']),
     'damaged_mp4': ('damaged', 'mp4', 300, []),
     'avi_gaps_avi': ('avi_gaps', 'avi', 450, []),
+    'avi_gaps_mkv_hevc': ('avi_gaps', 'mkv', 350, ['--vcodec', 'hevc']),
     'packed_mp4': ('packed', 'mp4', 400, []),
     'rate10_mkv': ('rate10', 'mkv', 300, []),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 250, ['--vcodec', 'hevc']),
@@ -156,8 +157,10 @@ def main():
         in_window += landed
         passes.append(len(rows) + 1)
         missed += status != 0
-        # Pass 1's bits against what its rate makes over the encode's length.
-        asked = first[1] * 1000 * fit_check.video_span(kept)
+        # Pass 1's bits against what its rate (the dry run's) makes over the
+        # encode's length.
+        planned = int(re.match(r'# (\d+) kbps', recipe).group(1))
+        asked = planned * 1000 * fit_check.video_span(kept)
         pass1_miss = first_pass_bits(logs) / asked - 1
         ratios.append(fit_seconds / plain_seconds)
 
