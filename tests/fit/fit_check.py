@@ -130,12 +130,19 @@ QUIRK_ENCODES = {
                     '1 frame could not be decoded; the encode has 399 frames'),
     'avi_gaps_mp4': ('avi_gaps', 'mp4', 1200, [], ['h264', 'ac3'], None),
     'avi_gaps_avi': ('avi_gaps', 'avi', 1200, [], ['h264', 'ac3'], None),
+    'avi_gaps_mkv_hevc': ('avi_gaps', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc', 'ac3'], None),
     'packed_mp4': ('packed', 'mp4', 1200, [], ['h264', 'mp3'], None),
     'packed_mkv': ('packed', 'mkv', 1200, [], ['h264', 'mp3'], None),
     'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
 }
+
+
+# How far pass 2 may miss: libx265 spends its rate over its frames at the
+# rate it was told (16 s of frames at 30 fps in 12 s; 300 frames at 30 fps
+# in 16 s), so a rate not scaled to the real length misses by a third.
+PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1}
 
 
 def make_quirk(work, quirk):
@@ -215,6 +222,8 @@ def check_quirk(tool, work, tmp, case):
     closed = kept and any(r[1] == kept[0][1] + 1 and r[2] > target for r in rows)
     if not (target - tolerance <= size <= target or (size <= target and closed)):
         return f'{size} B is not within [{target - tolerance:.0f}, {target}]'
+    if abs(rows[0][2] - target) > PASS2_MISS_MAX.get(case, 1) * target:
+        return f'pass 2 landed at {rows[0][2]} B, {PASS2_MISS_MAX[case]:.0%} or more off'
     if probe(out) != codecs:
         return f'the file holds {probe(out)}, not {codecs}'
     length = video_span(out)
