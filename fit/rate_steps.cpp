@@ -69,7 +69,7 @@ int NextRate(const FitWindow &window, const MeasuredPass passes[], int count)
         }
     }
     double rate = Proportional(window, passes[nearest], aim);
-    if (second >= 0 && passes[second].kbps != passes[nearest].kbps) {
+    if (second >= 0) {
         const MeasuredPass &a = passes[nearest], &b = passes[second];
         double slope = (b.bytes - a.bytes) / (b.kbps - a.kbps);
         // A size that falls as the rate rises says nothing of where to go.
