@@ -25,11 +25,12 @@ double FitTolerance(double targetBytes, double seconds);
 bool Fits(const FitWindow &window, double bytes);
 
 // The whole rate pass 2 asks for, from the plan's, within the plan's range.
-// libx265 spends its rate over its frames at the frame rate it was given
-// (encoderSeconds: the frames of pass 1's log over the rate its options
-// name), not over the frames' own times, so where the two lengths differ
-// (variable timing, empty AVI slots) the rate is scaled to fill the real
-// one; libx264 reads each frame's time (encoderSeconds 0: as planned).
+// An encoder spends its rate over the length its rate control counts
+// (encoderSeconds, as pass 1's log gives it; 0 for none: as planned):
+// libx265 its frames at the frame rate it was given, whatever their own
+// times (variable timing, empty AVI slots), libx264 the frames' durations,
+// without the empty chunks before a late video in AVI. Where that is not
+// the real length, the rate is scaled to fill the real one.
 int SecondPassRate(double planKbps, double seconds, double encoderSeconds);
 
 // The next whole rate to try after these passes, or 0 when none is left

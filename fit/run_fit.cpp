@@ -606,8 +606,8 @@ static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, 
 }
 
 // The frames pass 1 encoded, as its log counts them: what the decoder gave,
-// whatever the source's header says. 0 when the log cannot be read. With
-// libx265's log, the length its rate control gives them (else 0).
+// whatever the source's header says. 0 when the log cannot be read. The
+// length the encoder's rate control gives them too (else 0).
 static double EncodedFrames(const char *log, double *encoderSeconds)
 {
     *encoderSeconds = 0;
@@ -630,8 +630,8 @@ static double EncodedFrames(const char *log, double *encoderSeconds)
     FirstPass read = {};
     if (frames)
         read = ReadFirstPass(text, (long)size, frames, room);
-    if (read.refusal == FIRST_PASS_TAKEN && read.encoder == FIRST_PASS_X265 && read.fpsNum > 0)
-        *encoderSeconds = read.frames * read.fpsDen / read.fpsNum;
+    if (read.refusal == FIRST_PASS_TAKEN)
+        *encoderSeconds = read.seconds;
     double count = read.frames;
     free(frames);
     free(text);

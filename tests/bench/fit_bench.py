@@ -77,6 +77,7 @@ RUNS = {
     'life90_mkv': ('life90', 'mkv', 300, []),
     'cuts300_mp4': ('cuts300', 'mp4', 600, []),
     'offset_mp4': ('offset', 'mp4', 400, []),
+    'offset_avi': ('offset', 'avi', 450, []),
     'vfr_mkv_hevc': ('vfr', 'mkv', 300, ['--vcodec', 'hevc']),
     'damaged_mp4': ('damaged', 'mp4', 300, []),
     'avi_gaps_avi': ('avi_gaps', 'avi', 450, []),

@@ -139,10 +139,12 @@ QUIRK_ENCODES = {
 }
 
 
-# How far pass 2 may miss: libx265 spends its rate over its frames at the
-# rate it was told (16 s of frames at 30 fps in 12 s; 300 frames at 30 fps
-# in 16 s), so a rate not scaled to the real length misses by a third.
-PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1}
+# How far pass 2 may miss where the encoder's length is not the file's:
+# libx265 spends its rate over its frames at the rate it was told (16 s of
+# frames at 30 fps in 12 s; 300 frames at 30 fps in 16 s), libx264 over the
+# frames' durations (16 s of video after 1.5 s of empty chunks), so a rate
+# not scaled to the real length misses by a third, or by 6 %.
+PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0.03}
 
 
 def make_quirk(work, quirk):
