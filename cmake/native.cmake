@@ -157,7 +157,8 @@ if(ONDREL_WEB_SITE)
   find_program(NODE node REQUIRED)
   find_program(PYTHON python3 REQUIRED)
   add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp
-    web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp)
+    web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp
+    web/page_source.cpp)
   target_link_libraries(page_state PUBLIC core)
 
   add_executable(web_case_dump tests/web/case_dump.cpp tests/recalc_cases.cpp
@@ -177,6 +178,10 @@ if(ONDREL_WEB_SITE)
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_stream_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/stream_rows_test.py
                                         ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_start COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/start_test.py
+                                  ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_video COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/video_test.py
+                                  ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_attachment_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/attachment_rows_test.py
                                             ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   if(TARGET ondrel-fit)

@@ -10,13 +10,14 @@ set(ONDREL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the site is asse
 add_compile_options(${ONDREL_WARNINGS} -fno-exceptions -fno-rtti -Oz -Wglobal-constructors)
 add_core()
 # The module's copies and fills as the bulk memory instructions of every
-# browser since 2021, not as calls of the C library's functions: 1.5 KB less.
+# browser since 2021, not as calls of the C library's functions: 1.5 KB less;
+# and optimised across its files as it is linked: 2.9 KB less.
 # (The command line below links this core too, but its own sources are built
 # without: this compiler then refuses their errno.)
-set(WEB_MODULE_OPTIONS -mbulk-memory)
+set(WEB_MODULE_OPTIONS -mbulk-memory -flto)
 target_compile_options(core PRIVATE ${WEB_MODULE_OPTIONS})
 
-add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp web/module.cpp)
+add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp web/page_source.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
 target_compile_options(ondrel-web PRIVATE ${WEB_MODULE_OPTIONS})
 set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
@@ -24,16 +25,32 @@ set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # Its constructors' caller, empty, is exported so that the linker takes it for
 # a library's: else it wraps every export in a call of the C library's exit
 # handlers (stdio's flush and atexit's), which the module has no use for.
-target_link_options(ondrel-web PRIVATE -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all
+target_link_options(ondrel-web PRIVATE -flto -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all
   -Wl,--export=__wasm_call_ctors)
 # The page's state and the plans it computes are tens of KB each, some on the
 # stack: a stack of 1 MB, placed first, so that running out of it traps
 # rather than writes over the module's data.
 target_link_options(ondrel-web PRIVATE -Wl,--stack-first -Wl,-z,stack-size=1048576)
 
-foreach(file ondrel.js ondrel.css reader.js)
+foreach(file ondrel.js ondrel.css reader.js video_reader.js)
   configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
 endforeach()
+# The demuxing library the worker reads a chosen video with, as the lock file
+# pins it, with its licence beside it in the site: fetched only once a video
+# is chosen, so the page's first load does not carry it.
+find_program(NPM npm REQUIRED)
+set(WEB_NPM ${CMAKE_BINARY_DIR}/npm)
+set(DEMUXER ${WEB_NPM}/node_modules/mediabunny)
+add_custom_command(OUTPUT ${WEB_NPM}/installed
+  DEPENDS web/package.json web/package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_NPM}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json ${WEB_NPM}
+  COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --prefix ${WEB_NPM}
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_NPM}/installed)
+add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/mediabunny.js ${ONDREL_WEB_SITE}/mediabunny-LICENSE.txt
+  DEPENDS ${WEB_NPM}/installed
+  COMMAND ${CMAKE_COMMAND} -E copy ${DEMUXER}/dist/bundles/mediabunny.min.mjs ${ONDREL_WEB_SITE}/mediabunny.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${DEMUXER}/LICENSE ${ONDREL_WEB_SITE}/mediabunny-LICENSE.txt)
 add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/ondrel.wasm DEPENDS ondrel-web
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ondrel-web> ${ONDREL_WEB_SITE}/ondrel.wasm)
 # The page as built holds its start-up state, as the module shows it in a
@@ -51,7 +68,8 @@ else()
   add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/index.html DEPENDS web/index.html
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ONDREL_WEB_SITE}/index.html)
 endif()
-add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm ${ONDREL_WEB_SITE}/index.html)
+add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm ${ONDREL_WEB_SITE}/index.html
+  ${ONDREL_WEB_SITE}/mediabunny.js)
 
 # ondrel-cli as a WASI command, not part of the site: the native tree's test
 # runs container lines through it under node, with wasi-libc's math.

@@ -15,6 +15,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import select
 import shutil
 import statistics
@@ -184,10 +185,23 @@ class Chromium:
             f.write(base64.b64decode(data))
 
 
+def video_of_100_mb(folder):
+    """An MP4 of some 100 MB (a few seconds of noise at 25 fps and its AAC
+    track, looped by stream copy), made by ffmpeg."""
+    clip, path = os.path.join(folder, "clip.mp4"), os.path.join(folder, "100 MB.mp4")
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "nullsrc=s=640x360:r=25,geq=random(1)*255:128:128",
+                    "-f", "lavfi", "-i", "sine=f=440:r=48000", "-t", "4", "-c:v", "libx264", "-preset", "ultrafast",
+                    "-c:a", "aac", clip], check=True)
+    loops = 100_000_000 // os.path.getsize(clip)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-stream_loop", str(loops), "-i", clip, "-c", "copy", path], check=True)
+    return path
+
+
 def bench(site, loads):
     """Median milliseconds from navigation to the page's first result, to the
     module's taking the page over, and to a blank page's load event, loads of
-    each taken in turn; then the bytes of the files the page fetched."""
+    each taken in turn; then the bytes of the files the page fetched; then
+    from choosing a video of 100 MB to its streams shown, of five."""
     blank = tempfile.mkdtemp(prefix="ondrel-blank-")
     with open(os.path.join(blank, "index.html"), "w") as f:
         f.write("<!doctype html><title>blank</title>\n")
@@ -208,6 +222,15 @@ def bench(site, loads):
         browser.open_page(f"{page_url}?sizes")
         fetched = browser.evaluate("[location.pathname, ...performance.getEntriesByType('resource')"
                                    ".map(e => new URL(e.name).pathname)]")
+        video = video_of_100_mb(blank)
+        video_bytes = os.path.getsize(video)
+        for i in range(5):
+            browser.open_page(f"{page_url}?video{i}")
+            node = browser.call("Runtime.evaluate", expression="document.getElementById('video-input')")
+            browser.call("DOM.setFileInputFiles", files=[video], objectId=node["result"]["objectId"])
+            browser.wait_for("performance.getEntriesByName('ondrel-video-read').length")
+            times.setdefault("video", []).append(browser.evaluate(
+                "performance.measure('read', 'ondrel-video-chosen', 'ondrel-video-read').duration"))
     page_server.shutdown()
     blank_server.shutdown()
     shutil.rmtree(blank)
@@ -219,6 +242,9 @@ def bench(site, loads):
           f" {ready:.1f} ms, ratio {ready / empty:.3f}")
     listed = ", ".join(f"{(n.lstrip('/') or 'index.html')} {size}" for n, size in files)
     print(f"   the page's files: {sum(s for _, s in files)} bytes uncompressed ({listed})")
+    print(f"   a video of {video_bytes / 1e6:.0f} MB chosen to its streams shown:"
+          f" {statistics.median(times['video']):.1f} ms (the demuxing library {os.path.getsize(os.path.join(site, 'mediabunny.js'))}"
+          f" bytes, fetched then)")
 
 
 # The state as markup: what the module has set as properties becomes the
@@ -229,9 +255,16 @@ SNAPSHOT = """(() => {
     el.defaultValue = el.value;
     el.defaultChecked = el.checked;
   }
-  for (const el of document.querySelectorAll('option')) {
-    if (el.selected) el.defaultSelected = true; else el.remove();
+  // Taken before any is removed: a list that loses its chosen item chooses another.
+  for (const select of document.querySelectorAll('select')) {
+    const chosen = select.selectedOptions[0];
+    for (const el of [...select.options]) if (el !== chosen) el.remove();
+    if (chosen) chosen.defaultSelected = true;
   }
+  // The command lines as text alone: the module wraps each word when it
+  // takes the page over.
+  const lines = document.getElementById('commands');
+  lines.textContent = lines.textContent;
   return '<!doctype html>\\n' + document.documentElement.outerHTML + '\\n';
 })()"""
 
@@ -242,6 +275,9 @@ def prerender(page, site):
         browser.open_page(url)
         html = browser.evaluate(SNAPSHOT)
     server.shutdown()
+    # The markup's indentation shows nothing (a line break still parts what
+    # it parted): 0.5 KB less.
+    html = re.sub(r"\n[ \t]+<", "\n<", html)
     built = os.path.join(site, "index.html")
     with open(built + ".part", "w") as f:
         f.write(html)

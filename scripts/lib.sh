@@ -54,9 +54,16 @@ build_native() {
     cmake --build "$BUILD/native" -j"$(nproc)"
 }
 
-# The web page's site in $BUILD/web: the page, its script and stylesheet, and
-# the module built for WASI.
+# npm, which installs the web page's demuxing library as its lock file pins
+# it: it comes with some builds of nodejs, else in Debian's package.
+ensure_npm() {
+    command -v npm >/dev/null || ensure_packages npm
+}
+
+# The web page's site in $BUILD/web: the page, its script and stylesheet, the
+# module built for WASI, and the demuxing library.
 build_web() {
+    ensure_npm
     cmake -S "$ROOT" -B "$BUILD/wasm" -DCMAKE_BUILD_TYPE="${1:-MinSizeRel}" -DONDREL_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/wasi.cmake" -DONDREL_WEB_SITE="$BUILD/web" >/dev/null
     cmake --build "$BUILD/wasm" -j"$(nproc)"

@@ -12,6 +12,7 @@
 #include "web/file_names.h"
 #include "web/page_commands.h"
 #include "web/page_results.h"
+#include "web/page_source.h"
 #include "web/page_state.h"
 #include "web/size_limits.h"
 
@@ -35,7 +36,7 @@ template <void (*Write)(const PageState &page, char *text, int size)> static int
 
 EXPORT(io) char *Io() { return g_io; }
 EXPORT(io_size) int IoSize() { return sizeof g_io; }
-EXPORT(start) void Start() { StartPage(&g_page); }
+EXPORT(start) void Start() { StartTodaysPage(&g_page); }
 
 // The field at this index in the page's order: its name into the buffer, its
 // identifier returned; 0 past the last.
@@ -105,6 +106,12 @@ EXPORT(container_label) int ContainerLabel(int choice)
 EXPORT(container) int Container() { return g_page.streams.choice; }
 EXPORT(set_container) void SetContainer(int choice) { ChooseContainer(&g_page, choice); }
 EXPORT(shown) bool Shown(int id) { return PageShown(g_page, id); }
+
+// The size from a bit rate: chosen or not, with the kbps in the buffer; the
+// kbps typed into the buffer.
+EXPORT(from_bitrate) bool FromBitrate() { return g_page.fromBitrate; }
+EXPORT(set_from_bitrate) void SetFromBitrate(bool on) { ChooseSizeFromBitrate(&g_page, on, g_io); }
+EXPORT(video_kbps) int VideoKbps() { return Out(g_page.videoKbps); }
 
 // Setting k's element id into the buffer; -1 past the last.
 EXPORT(setting_name) int SettingName(int k)
@@ -182,8 +189,12 @@ EXPORT(commands) int Commands()
     return (int)strlen(g_io);
 }
 
-// Today's size limit i into the buffer; -1 past the last.
-EXPORT(limit) int Limit(int i) { return i >= 0 && i < SIZE_LIMIT_COUNT ? Out(SIZE_LIMITS[i]) : -1; }
+// Today's size limit i as the list shows it, or the size it stands for, into
+// the buffer; -1 past the last.
+EXPORT(limit) int Limit(int i, bool size)
+{
+    return i >= 0 && i < SIZE_LIMIT_COUNT ? Out(size ? SIZE_LIMITS[i].size : SIZE_LIMITS[i].label) : -1;
+}
 
 // H:M:S (or M:S) typed into the hours field: the three fields get its parts,
 // and the pass runs as typing them would. False when the text is no such
@@ -268,19 +279,28 @@ EXPORT(attachment_label) int AttachmentRowLabel(int i)
 EXPORT(file_name) int FileName(int g) { return Out(g_page.streams.fileName[g]); }
 EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
 
-// A video's length in seconds, as the browser's media element gives it: the
-// duration chosen, and its hours, minutes and seconds (to the millisecond)
-// typed into their fields.
-EXPORT(video_length) void VideoLength(double seconds)
+// A video chosen on the page, as the worker's demuxing library read it: a
+// new source, then each stream (its codec and language in the buffer as
+// "CODEC|LANGUAGE"), then its rate (0/0 unknown), size and length taken into
+// the fields.
+static SourceInfo g_source;
+EXPORT(source_start) void SourceStart() { StartSource(&g_source); }
+EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds)
 {
-    char text[3][FIELD_TEXT_SIZE];
-    WriteNumber(floor(seconds / 3600), 0, text[0], FIELD_TEXT_SIZE);
-    WriteNumber(floor(fmod(seconds, 3600) / 60), 0, text[1], FIELD_TEXT_SIZE);
-    WriteNumber(fmod(seconds, 60), 3, text[2], FIELD_TEXT_SIZE);
-    Choose(&g_page, IDC_BY_DURATION, 1);
-    const int ids[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
-    for (int i = 0; i < 3; ++i)
-        ChangeText(&g_page, ids[i], text[i]);
+    char *bar = strchr(g_io, '|');
+    if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar)
+        return false;
+    *bar = '\0';
+    return AddSourceStream(&g_source, (SourceStreamKind)kind, g_io, bar + 1, packets, bytes, seconds);
+}
+EXPORT(source_take) void SourceTake(double fpsNum, double fpsDen, int width, int height, double seconds)
+{
+    g_source.fpsNum = (long long)fpsNum;
+    g_source.fpsDen = (long long)fpsDen;
+    g_source.width = width;
+    g_source.height = height;
+    g_source.seconds = seconds;
+    TakeSource(&g_page, g_source);
 }
 
 // A first-pass log dropped onto the page: the script writes its text into

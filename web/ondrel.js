@@ -91,14 +91,22 @@ function page(m) {
       span.className = kind;
       span.style.width = percent + '%';
       span.title = `${label.join(' ')}: ${kb} KB, ${percent} %`;
-      if (m.container()) { span.tabIndex = 0; span.setAttribute('aria-label', span.title); }
       return span;
     }));
+    // One stop for the keyboard, which reads every part: the parts themselves
+    // are too many, and some too narrow, to be stops of their own.
     el.setAttribute('aria-label', parts.map(([name, , percent]) => `${name.split(' ').slice(1).join(' ')} ${percent} %`).join(', '));
+    el.title = parts.map(([name, kb]) => `${name.split(' ').slice(1).join(' ')}: ${kb} KB`).join('\n');
   }
 
   function update(all, extra) {
     const shown = all ? [...fields.keys()] : [...extra];
+    // Each pass finds the size from the bit rate.
+    const fromBitrate = m.from_bitrate();
+    if (fromBitrate) shown.push(sizeKb.id);
+    $('from-bitrate').checked = fromBitrate;
+    $('video-kbps').disabled = !fromBitrate;
+    if ($('video-kbps').value !== text(m.video_kbps)) $('video-kbps').value = get();
     for (let i = 0, id; (id = m.written(i)); i++) shown.push(id);
     for (const id of shown) {
       const f = fields.get(id);
@@ -149,11 +157,14 @@ function page(m) {
     if (logNote.textContent !== said) logNote.textContent = said;
     put(sourceName);
     const lines = text(m.commands);
-    $('commands').textContent = lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.';
+    // Each word whole, so that a line breaks at a space and not after a hyphen.
+    $('commands').replaceChildren(...(lines || 'ondrel-fit encodes H.264 or HEVC through ffmpeg\'s muxers: choose them for its command lines.')
+      .split(/([ \n])/).map(t => t === ' ' || t === '\n' ? t : Object.assign(document.createElement('span'), {textContent: t})));
     $('copy-commands').disabled = !lines;
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;
+    say();
     m.caption();
     document.title = $('caption').textContent = get();
     bar();
@@ -176,8 +187,15 @@ function page(m) {
     if (navigator.clipboard?.writeText) navigator.clipboard.writeText(lines).then(() => say('Copied.'), select); else select();
   });
 
+  // The one live region: the result and what is wrong with it, written only
+  // when it changes, so that a screen reader reads each new result once.
+  function say() {
+    const problem = $('problem').hidden ? '' : ` ${$('problem').textContent}`;
+    const said = `Bitrate ${$('bitrate').textContent} kbps.${problem}`;
+    if ($('said').textContent !== said) $('said').textContent = said;
+  }
   // Said in the problem line after the update that fills it.
-  const refuse = t => { $('problem').hidden = false; $('problem').textContent = t; };
+  const refuse = t => { $('problem').hidden = false; $('problem').textContent = t; say(); };
   // A file read in the worker by the core's reader: its reading and name go
   // to take, in the module; what says so when the reader refuses the file.
   let reader;
@@ -198,9 +216,14 @@ function page(m) {
     reader.postMessage({file, subtitles});
   }
 
-  // With a muxer, the file's frames count: the worker reads them.
+  // With a muxer, the file's frames count: the worker reads them. A video
+  // gives an audio field nothing: its streams come from the video chooser.
   function pick(f, file) {
     if (!file) return;
+    if (isVideo(file)) {
+      refuse(`${file.name} is a video: choose it at the top (or drop it elsewhere on the page) for its streams; this field takes an audio file.`);
+      return;
+    }
     if (!m.container()) {
       m.pick(f.id, file.size);
       f.el.focus();
@@ -248,21 +271,56 @@ function page(m) {
     if (refused) { $('first-pass-note').hidden = false; $('first-pass-note').textContent = `${file.name} is no first-pass log of libx264 or libx265 that the page reads.`; }
   }
 
-  // A video's length as the browser reads it, said as such.
+  // A video chosen or dropped: read whole in a worker of its own, by the
+  // demuxing library it loads then; its rate, size and length go into their
+  // fields as --source gives them, and its streams are listed.
+  const KINDS = ['video', 'audio', 'subtitle', 'attachment', 'data'];
+  let videoReader;
   function video(file) {
-    const media = document.createElement('video'), url = URL.createObjectURL(file);
-    media.preload = 'metadata';
-    media.addEventListener('loadedmetadata', () => {
-      URL.revokeObjectURL(url);
-      if (!Number.isFinite(media.duration)) return;
-      m.video_length(media.duration);
+    videoReader ??= new Worker('video_reader.js', {type: 'module'});
+    const note = t => { $('video-note').hidden = false; $('video-note').textContent = t; };
+    performance.mark('ondrel-video-chosen');
+    note(`Reading ${file.name}…`);
+    videoReader.onmessage = e => {
+      const read = e.data.video;
+      if (read.refused || read.failed) {
+        m.source_start();
+        sourceRows([]);
+        note(/\.avi$/i.test(file.name) || file.type === 'video/x-msvideo'
+          ? `${file.name}: this browser reads no AVI file. Type its length and frame rate, or read it with ondrel-cli --source.`
+          : `${file.name} is no video this browser reads (MP4, MOV, Matroska, WebM or MPEG-TS)${read.failed ? `: ${read.failed}` : ''}.`);
+        return;
+      }
+      m.source_start();
+      for (const s of read.streams) {
+        put(`${s.codec}|${s.language}`);
+        m.source_stream(KINDS.indexOf(s.kind), s.packets, s.bytes, s.seconds);
+      }
+      const v = read.streams.find(s => s.kind === 'video'), [num, den] = (v?.fps || '0/0').split('/').map(Number);
+      m.source_take(num, den, v?.width ?? 0, v?.height ?? 0, read.seconds);
       sourceName = file.name;
       update(true);
-      $('length-note').hidden = false;
-      $('length-note').textContent = `The length of ${file.name} as this browser reads it: check it.`;
-    });
-    media.src = url;
+      sourceRows(read.streams);
+      performance.mark('ondrel-video-read');
+      note(`${file.name} (${read.format}): its rate, size, length and streams, as a copy takes them. Subtitles and attachments in it are not read here: add them as files below.`);
+    };
+    videoReader.postMessage(file);
   }
+
+  // The source's streams, each with its number among those of its kind (as
+  // --keep names them: a:0, a:1).
+  function sourceRows(streams) {
+    const count = {};
+    $('source-streams').hidden = !streams.length;
+    $('source-streams').tBodies[0].replaceChildren(...streams.map(({kind, codec, language, packets, bytes}) => {
+      const row = document.createElement('tr'), n = count[kind] = (count[kind] ?? -1) + 1;
+      for (const cell of [`${kind} ${kind[0]}:${n}`, codec, language || '-', packets, bytes]) row.insertCell().textContent = cell;
+      return row;
+    }));
+  }
+
+  // A video's extension or type, for the files dropped onto a field.
+  const isVideo = file => file.type.startsWith('video/') || /\.(mkv|webm|mp4|m4v|mov|ts|m2ts|mts|avi)$/i.test(file.name);
 
   // A fragment that does not parse changes nothing, and the address then
   // shows the state again.
@@ -302,7 +360,7 @@ function page(m) {
       file.addEventListener('change', () => { pick(f, file.files[0]); file.value = ''; });
       const zone = f.el.parentElement;
       zone.addEventListener('dragover', e => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
-      zone.addEventListener('drop', e => { e.preventDefault(); pick(f, e.dataTransfer.files[0]); });
+      zone.addEventListener('drop', e => { e.preventDefault(); e.stopPropagation(); pick(f, e.dataTransfer.files[0]); });
     }
   }
   // A whole length typed into hours goes into the three fields once it is left.
@@ -311,6 +369,10 @@ function page(m) {
     const el = settings[k] = $(get());
     el.addEventListener('input', () => { put(el.value); m.set_setting(k); update(true); });
   }
+  const sizeKb = [...fields.values()].find(f => f.el.id === 'size-kb');
+  const fromBitrate = () => { put($('video-kbps').value); m.set_from_bitrate($('from-bitrate').checked); update(true); };
+  $('from-bitrate').addEventListener('change', fromBitrate);
+  $('video-kbps').addEventListener('input', fromBitrate);
   const container = $('container');
   container.length = 0;
   for (let c = 0; c < m.containers(); c++) container.add(new Option(text(m.container_label, c)));
@@ -323,14 +385,24 @@ function page(m) {
   videoFormat.addEventListener('change', () => { m.set_video(videoFormat.selectedIndex); update(true); });
   const limits = $('size-limit');
   limits.length = 1;
-  for (let i = 0; m.limit(i) >= 0; i++) limits.add(new Option(get(), get()));
-  limits.addEventListener('change', () => {
+  for (let i = 0; m.limit(i, 0) >= 0; i++) limits.add(new Option(get(), text(m.limit, i, 1)));
+  // The arrow keys walk the list without choosing: the entry is taken by
+  // Enter, or when the list is left, as a click on an entry takes it.
+  let walking = false;
+  const takeLimit = () => {
+    walking = false;
     if (!limits.value) return;
     const f = [...fields.values()].find(f => f.el.id === 'size-preset');
     f.el.value = limits.value;
     typed(f, f.el.value);
     limits.selectedIndex = 0;
+  };
+  limits.addEventListener('keydown', e => {
+    if (e.key === 'Enter') takeLimit();
+    else if (/^(Arrow|Page|Home|End)/.test(e.key)) walking = true;
   });
+  limits.addEventListener('change', () => { if (!walking) takeLimit(); });
+  limits.addEventListener('blur', () => { if (walking) takeLimit(); });
   chooser('add-subtitles', 'subtitles-input', 'subtitles-zone', files => subtitles(files[0]));
   // Of an attached file only the name and size count.
   chooser('add-attachments', 'attachments-input', 'attachments-zone', files => {
@@ -343,11 +415,12 @@ function page(m) {
     update(true);
     $('tracks').lastElementChild?.querySelector('select').focus();
   });
-  // A video dropped anywhere else gives its length (the page's end script keeps any
-  // file dropped from opening in place of the page).
+  // A video dropped anywhere but on a field is read as one chosen (the
+  // page's end script keeps any file dropped from opening in place of the page).
+  $('video-input').addEventListener('change', e => { if (e.target.files[0]) video(e.target.files[0]); });
   window.addEventListener('drop', e => {
     const file = e.dataTransfer.files[0];
-    if (file?.type.startsWith('video/')) video(file);
+    if (file && isVideo(file)) video(file);
   });
 
   m.start();
@@ -363,6 +436,9 @@ function page(m) {
 }
 
 // Without the module the page as built would show a result it cannot change.
+// Opened from a file, the browser fetches no module: no reload helps.
 load().then(page, () => {
   for (const el of document.querySelector('main').children) el.hidden = !['caption', 'failed'].includes(el.id);
+  if (location.protocol === 'file:')
+    document.getElementById('failed').textContent = 'Opened from a file, the page cannot load its calculation: open it through a web server, for example `python3 -m http.server` in its folder.';
 });

@@ -58,7 +58,18 @@ void PagePass(PageState *page, int trigger)
     FieldReader reader = {page, ReadText, ReadChecked, ReadSelection};
     page->inputs = ReadInputs(reader, page->source);
     ApplyStreams(page->streams, &page->inputs);
-    page->results = Compute(page->inputs);
+    // From a bit rate, once more with the size it gives, as typed.
+    for (bool reverse = page->fromBitrate;; reverse = false) {
+        page->results = Compute(page->inputs);
+        if (!reverse)
+            break;
+        double S = SizeForBitrate(page->inputs, page->results, ReadNumber(page->videoKbps));
+        char size[FIELD_TEXT_SIZE];
+        WriteNumber(S, IsNonFinite(S) ? 4 : 3, size, sizeof size);
+        SetText(&Field(page, IDC_SIZE_KB), size);
+        page->source = page->inputs.sizeSource = SizeSourceAfter(page->source, IDC_SIZE_KB);
+        page->inputs.typedSize = ReadNumber(size);
+    }
     FieldWrite writes[PASS_WRITES_MAX];
     page->writtenCount = PassWrites(page->inputs, page->results, writes);
     for (int i = 0; i < page->writtenCount; ++i) {
@@ -73,6 +84,25 @@ static void AfterChange(PageState *page, int id, bool carriesTrigger)
     page->writtenCount = 0;
     if (ChangeRecalculates(id))
         PagePass(page, carriesTrigger ? id : 0);
+}
+
+static const char TODAYS_SIZE[] = "10 MB", TODAYS_KBPS[] = "128";
+static const char *const TODAYS_LENGTH[3] = {"0", "1", "0"};
+
+void StartTodaysPage(PageState *page)
+{
+    StartPage(page);
+    for (int c = 1; c < ContainerChoices(); ++c)
+        if (ChoiceRecord(c)->container == CONTAINER_MP4 && ChoiceRecord(c)->muxer == MUXER_FFMPEG)
+            ChooseContainer(page, c);
+    Choose(page, IDC_BY_DURATION, 1);
+    const int length[3] = {IDC_HOURS, IDC_MINUTES, IDC_SECONDS};
+    for (int i = 0; i < 3; ++i)
+        ChangeText(page, length[i], TODAYS_LENGTH[i]);
+    Choose(page, IDC_A_FORMAT, FORMAT_AAC);
+    ChangeText(page, IDC_A_RATE, TODAYS_KBPS);
+    ChangeText(page, IDC_SIZE_PRESET, TODAYS_SIZE);
+    page->touched = false;
 }
 
 void StartPage(PageState *page)
@@ -110,6 +140,7 @@ static void ForgetFile(PageState *page, int id)
 
 void ChangeText(PageState *page, int id, const char *text)
 {
+    page->touched = true;
     ForgetFile(page, id);
     SetText(&Field(page, id), text);
     AfterChange(page, id, true);
@@ -117,6 +148,7 @@ void ChangeText(PageState *page, int id, const char *text)
 
 void Choose(PageState *page, int id, int value)
 {
+    page->touched = true;
     ForgetFile(page, id);
     PageField &field = Field(page, id);
     switch (FIELD_TABLE[FieldIndex(id)].kind) {
@@ -150,6 +182,7 @@ void PickFileSize(PageState *page, int id, double bytes)
 
 bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const char *name)
 {
+    page->touched = true;
     if (page->streams.choice == 0 || stream.format < 0)
         return false;
     page->streams.file[g] = stream;
@@ -170,6 +203,10 @@ void ChooseContainer(PageState *page, int choice)
 {
     if (choice < 0 || choice >= ContainerChoices())
         return;
+    if (choice == 0 && !page->touched) {
+        StartPage(page);
+        return;
+    }
     page->streams.choice = choice;
     for (int g = 0; g < 2; ++g) {
         PageField &format = Field(page, GroupFieldId(g, IDC_A_FORMAT));
@@ -186,16 +223,26 @@ void ChooseContainer(PageState *page, int choice)
     PagePass(page, 0);
 }
 
+void ChooseSizeFromBitrate(PageState *page, bool on, const char *kbps)
+{
+    page->touched = true;
+    page->fromBitrate = on;
+    snprintf(page->videoKbps, FIELD_TEXT_SIZE, "%s", kbps);
+    PagePass(page, 0);
+}
+
 void ChangeSetting(PageState *page, int setting, const char *text)
 {
     if (setting < 0 || setting >= PAGE_SETTINGS)
         return;
+    page->touched = true;
     snprintf(page->streams.setting[setting], FIELD_TEXT_SIZE, "%s", text);
     PagePass(page, 0);
 }
 
 void ChooseVideoFormat(PageState *page, int video)
 {
+    page->touched = true;
     if (video < 0 || video >= VIDEO_FORMAT_COUNT)
         return;
     page->streams.video = video;
@@ -216,6 +263,7 @@ void TakeFirstPass(PageState *page, const FirstPass *log, const char *name)
 
 void RemoveFirstPass(PageState *page)
 {
+    page->touched = true;
     page->streams.firstPass = 0;
     page->streams.firstPassName[0] = '\0';
     PagePass(page, 0);
@@ -223,6 +271,7 @@ void RemoveFirstPass(PageState *page)
 
 bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const char *name)
 {
+    page->touched = true;
     if (page->streams.choice == 0 || !AddSubtitles(&page->streams.subtitles, reading, name))
         return false;
     PagePass(page, 0);
@@ -231,12 +280,14 @@ bool TakePageSubtitles(PageState *page, const SubtitleReading &reading, const ch
 
 void RemovePageSubtitles(PageState *page, int i)
 {
+    page->touched = true;
     RemoveSubtitles(&page->streams.subtitles, i);
     PagePass(page, 0);
 }
 
 bool AddPageAttachment(PageState *page, const char *name, double bytes)
 {
+    page->touched = true;
     const ContainerRecord *record = ChoiceRecord(page->streams.choice);
     if (!record || !record->takesAttachments || !AddAttachment(&page->streams.attachments, name, bytes))
         return false;
@@ -246,18 +297,21 @@ bool AddPageAttachment(PageState *page, const char *name, double bytes)
 
 void RemovePageAttachment(PageState *page, int i)
 {
+    page->touched = true;
     RemoveAttachment(&page->streams.attachments, i);
     PagePass(page, 0);
 }
 
 void AddPageTrack(PageState *page)
 {
+    page->touched = true;
     if (AddTrack(&page->streams))
         PagePass(page, 0);
 }
 
 void RemovePageTrack(PageState *page, int i)
 {
+    page->touched = true;
     RemoveTrack(&page->streams, i);
     PagePass(page, 0);
 }
@@ -266,6 +320,7 @@ void ChangeTrackText(PageState *page, int i, int part, const char *text)
 {
     if (i < 0 || i >= page->streams.tracks || part < 0 || part >= TRACK_TEXTS)
         return;
+    page->touched = true;
     snprintf(page->streams.track[i].text[part], FIELD_TEXT_SIZE, "%s", text);
     PagePass(page, 0);
 }
@@ -274,6 +329,7 @@ void ChooseTrackFormat(PageState *page, int i, int format)
 {
     if (i < 0 || i >= page->streams.tracks || format < 0 || format >= CONTAINER_FORMAT_COUNT)
         return;
+    page->touched = true;
     page->streams.track[i].format = format;
     PagePass(page, 0);
 }
@@ -282,6 +338,7 @@ void ChooseTrackBySize(PageState *page, int i, bool bySize)
 {
     if (i < 0 || i >= page->streams.tracks)
         return;
+    page->touched = true;
     page->streams.track[i].bySize = bySize;
     PagePass(page, 0);
 }
@@ -451,6 +508,8 @@ void WritePageAddress(const PageState &page, char *text, int size)
     AppendAddressPair(&address, "source", SOURCE_NAMES[page.source]);
     AppendAddressPair(&address, "mode", MODE_NAMES[page.mode]);
     AppendStreamsAddress(page.streams, AppendAddressPair, &address);
+    if (page.fromBitrate)
+        AppendAddressPair(&address, "video-kbps", page.videoKbps);
 }
 
 static int HexDigit(char c)
@@ -519,6 +578,12 @@ static bool ReadPair(PageState *page, bool seen[ADDRESS_ITEMS], StreamsSeen *str
     // value is refused rather than cut into another.
     if (strlen(value) >= FIELD_TEXT_SIZE && !AttachmentNameKey(key))
         return false;
+    if (strcmp(key, "video-kbps") == 0) {
+        bool first = !page->fromBitrate;
+        page->fromBitrate = true;
+        snprintf(page->videoKbps, FIELD_TEXT_SIZE, "%s", value);
+        return first;
+    }
     if (index < 0) {
         int taken = ReadStreamsPair(&page->streams, streamsSeen, key, value);
         return taken > 0;
@@ -553,6 +618,7 @@ bool ReadPageAddress(PageState *page, const char *text)
     // Static: the state is too big for the module's stack.
     static PageState read;
     read = *page;
+    read.fromBitrate = false;
     StartStreams(&read.streams);
     StreamsSeen streamsSeen = {};
     bool seen[ADDRESS_ITEMS] = {};
@@ -585,5 +651,6 @@ bool ReadPageAddress(PageState *page, const char *text)
             read.fields[i].checked == PageChecked(read, RadioPartner(FIELD_TABLE[i].id)))
             return false;
     *page = read;
+    page->touched = true;
     return true;
 }

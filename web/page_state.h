@@ -28,10 +28,22 @@ struct PageState {
     // The fields the last change wrote, in order.
     int written[PASS_WRITES_MAX];
     int writtenCount;
+    // Whether anything but the container has been typed or chosen since the
+    // page opened, or an address given: an untouched page that turns to the
+    // dialog's model shows the dialog's own start-up state.
+    bool touched;
+    // The size from a bit rate (as --bitrate): while chosen, each pass finds
+    // the target size at which the video gets the rate typed here.
+    bool fromBitrate;
+    char videoKbps[FIELD_TEXT_SIZE];
 };
 
 // Start-up: every field's start-up text and choice, then the first pass.
 void StartPage(PageState *page);
+// The page as it opens without an address: a clip for today's uploads, an
+// MP4 as ffmpeg writes it of 10 MB, one minute long, with one AAC track of
+// 128 kbps; untouched.
+void StartTodaysPage(PageState *page);
 
 // The user changed a field's text by typing, by picking a preset or by a file's
 // size. Runs a pass when the dialog would.
@@ -52,8 +64,12 @@ bool TakeFileStream(PageState *page, int g, const AudioStreamInfo &stream, const
 
 // The container chosen (a ContainerChoices index), a setting's text, and the
 // stream list's tracks: each change runs a pass. Back to the dialog's model,
-// a group's format the dialog has not becomes its start-up format.
+// a group's format the dialog has not becomes its start-up format, and an
+// untouched page becomes the dialog's start-up state.
 void ChooseContainer(PageState *page, int choice);
+// The size from a bit rate chosen or not, with the video's kbps: the size
+// field then holds the size found, as typed.
+void ChooseSizeFromBitrate(PageState *page, bool on, const char *kbps);
 void ChangeSetting(PageState *page, int setting, const char *text);
 void ChooseVideoFormat(PageState *page, int video);
 // With a muxer, the encoder's first pass as the core read its log: its

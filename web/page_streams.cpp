@@ -59,7 +59,7 @@ void ChoiceLabel(int choice, char *text, int size)
 {
     const ContainerRecord *record = ChoiceRecord(choice);
     if (!record)
-        snprintf(text, size, "The dialog's own model");
+        snprintf(text, size, "AVI, the dialog's model");
     else
         snprintf(text, size, "%s (%s)", CONTAINER_LABELS[record->container],
                  MUXER_NAMES[record->muxer]);

@@ -23,12 +23,17 @@ SubtitleReading ReadSubtitleFile(ReadBytes read, void *context, unsigned long lo
 
 bool AddSubtitles(PageSubtitles *subtitles, const SubtitleReading &reading, const char *name)
 {
-    if (reading.info.format < 0 || subtitles->count >= MAX_PAGE_SUBTITLES)
+    char kept[FIELD_TEXT_SIZE];
+    KeepName(kept, sizeof kept, name);
+    int i = 0;
+    while (i < subtitles->count && strcmp(subtitles->name[i], kept) != 0)
+        ++i;
+    if (reading.info.format < 0 || i == MAX_PAGE_SUBTITLES)
         return false;
-    int i = subtitles->count++;
+    subtitles->count += i == subtitles->count;
     subtitles->read[i] = true;
     subtitles->track[i] = reading.track;
-    KeepName(subtitles->name[i], FIELD_TEXT_SIZE, name);
+    memcpy(subtitles->name[i], kept, sizeof kept);
     return true;
 }
 

@@ -28,8 +28,9 @@ struct SubtitleReading {
 // The file's events, as the core's reader gives them through read.
 SubtitleReading ReadSubtitleFile(ReadBytes read, void *context, unsigned long long fileBytes);
 
-// A read file as the next row; false when the reader refused it or the list
-// is full.
+// A read file as the next row, or in the row of its name (one named by an
+// address, or read before); false when the reader refused it or the list is
+// full.
 bool AddSubtitles(PageSubtitles *subtitles, const SubtitleReading &reading, const char *name);
 void RemoveSubtitles(PageSubtitles *subtitles, int i);
 

@@ -1,6 +1,10 @@
 // Today's limits of a file's size, which the page offers beside the dialog's
-// presets: each a text the size field takes, with its unit.
+// presets: each as the list shows it, and the text the size field takes for
+// it, with its unit.
 #pragma once
 
-const int SIZE_LIMIT_COUNT = 11;
-extern const char *const SIZE_LIMITS[SIZE_LIMIT_COUNT];
+struct SizeLimit {
+    const char *label, *size;
+};
+const int SIZE_LIMIT_COUNT = 15;
+extern const SizeLimit SIZE_LIMITS[SIZE_LIMIT_COUNT];

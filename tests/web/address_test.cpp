@@ -48,9 +48,12 @@ void FillBiggest(PageState *page)
     while (AddTrack(&streams))
         for (auto &part : streams.track[streams.tracks - 1].text)
             strcpy(part, text.c_str());
+    // Each of another name, since a name already in a row takes that row:
+    // its first character one of 64 others of two bytes.
     SubtitleReading reading = {};
-    while (AddSubtitles(&streams.subtitles, reading, text.c_str())) {
-    }
+    std::string name = text;
+    for (int i = 0; i < 64 && AddSubtitles(&streams.subtitles, reading, name.c_str()); ++i)
+        name[1] = (char)(0x80 + i);
     for (int i = 0; AddAttachment(&streams.attachments, Wide(FILE_NAME_SIZE - 1).c_str(), 1e14 + i);
          ++i) {
     }

@@ -41,17 +41,7 @@ class CommandsTest(unittest.TestCase):
         cls.files.cleanup()
 
     def choose(self, id, label):
-        """Tab to the list, then arrows until it shows the label."""
-        page = self.page
-        self.assertTrue(page.focus(id))
-        labels = page.js(f"[...document.getElementById('{id}').options].map(o => o.text)")
-        self.assertIn(label, labels)
-        for _ in range(len(labels)):
-            now = page.js(f"document.getElementById('{id}').selectedIndex")
-            if labels[now] == label:
-                return
-            page.arrow(down=now < labels.index(label))
-        self.fail(f"no {label} in {id}")
+        self.assertTrue(self.page.choose(id, label), f"no {label} in {id}")
 
     def dry_run(self, extension, vcodec, bframes, keyint):
         printed = subprocess.run([FIT, "SOURCE.mkv", "output." + extension, "--size", "10MB",

@@ -308,10 +308,11 @@ class ContainersTest(unittest.TestCase):
         self.assertEqual(page.js(f"[{note}.hidden, document.activeElement.id]"), [True, "first-pass-file"])
         self.assertEqual(page.snapshot()["address"], address.replace(f"&firstpass={name}", ""))
         # Opened as before without the pair; a pair the address does not take
-        # changes nothing: the page opens as at start-up.
+        # changes nothing: the page opens as at start-up (its own, as a bare
+        # address opens it).
         page.open(address.replace(f"&firstpass={name}", ""))
         self.assertEqual(page.snapshot()["address"], address.replace(f"&firstpass={name}", ""))
-        page.open()
+        page.open("")
         start = page.snapshot()["address"]
         dialog = address.split("&container=", 1)[0]
         for garbled in (address.replace(f"firstpass={name}", "firstpass="),

@@ -39,13 +39,24 @@ SNAPSHOT = """(() => {
 })()"""
 
 
+# The dialog's start-up state, as an address saved before the page opened on
+# a clip of today opens it: what most tests start from.
+DIALOG_START = ("size-preset=1529947.9%20%20%20%20D5%2F3&size-mul=1&size-div=1&size-kb=1529947.900"
+                "&fps=25.000&by-duration=0&by-frames=1&hours=1&minutes=30&seconds=0.000&frames=135000"
+                "&a-tracks=1&a-format=2&a-by-rate=1&a-by-size=0&a-rate=192&a-size=126562.500"
+                "&a-il-frames=1&b-tracks=0&b-format=2&b-by-rate=1&b-by-size=0&b-rate=192"
+                "&b-size=126562.500&b-il-frames=1&frame-overhead=0&source=presets&mode=xvid")
+
+
 class Page:
     def __init__(self, browser, url):
         self.browser = browser
         self.url = url
         self.loads = 0
 
-    def open(self, fragment=""):
+    def open(self, fragment=DIALOG_START):
+        """Opens the page at the address (the dialog's start-up state unless
+        another is given; "" for the bare address, the page's own start)."""
         # A query of its own makes every opening a new load of the page.
         self.loads += 1
         self.browser.open_page(f"{self.url}?{self.loads}" + (f"#{fragment}" if fragment else ""))
@@ -99,6 +110,21 @@ class Page:
 
     def tab(self):
         self.key("Tab", "Tab", 9)
+
+    def choose(self, id, label):
+        """Tabs to the list, then arrows until it shows the label; False when
+        it does not."""
+        if not self.focus(id):
+            return False
+        labels = self.js(f"[...document.getElementById('{id}').options].map(o => o.text)")
+        for _ in range(len(labels)):
+            now = self.js(f"document.getElementById('{id}').selectedIndex")
+            if labels[now] == label:
+                return True
+            if label not in labels:
+                return False
+            self.arrow(down=now < labels.index(label))
+        return False
 
     def focused(self):
         return self.js("document.activeElement.id")

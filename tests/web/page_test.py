@@ -144,8 +144,10 @@ class PageTest(unittest.TestCase):
                                      ".map(s => `${s.id}: ${s.selectedOptions[0]?.text}`)")
             return state
 
+        page.open("")
         started = shown()
-        self.assertEqual(started["fields"]["bitrate"]["text"], "2124.188")
+        # As ondrel-cli --container mp4 --size 10MB --duration 1:00 --fps 25 --a-format aac --a-kbps 128
+        self.assertEqual(started["fields"]["bitrate"]["text"], "1199.741")
         release = threading.Event()
 
         class HeldModule(QuietHandler):
@@ -155,7 +157,9 @@ class PageTest(unittest.TestCase):
                 super().do_GET()
 
         # A server of its own: a new origin, whose module no cache holds.
-        for fragment, before in (("", started), (TYPED_ADDRESS, None)):
+        # The page's own start, and an address of the dialog's (each with a size
+        # typed; the first as ondrel-cli gives it with --size 8000).
+        for fragment, before, typed in (("", started, ("8000", "958.674")), (TYPED_ADDRESS, None, ("1000000", "1320.237"))):
             with self.subTest(address=fragment):
                 release.clear()
                 held = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(HeldModule, directory=SITE))
@@ -167,14 +171,18 @@ class PageTest(unittest.TestCase):
                 if before:
                     self.assertEqual(shown(), before)
                     self.assertTrue(page.js("performance.getEntriesByName('ondrel-result').length"))
-                    page.replace("size-kb", "1000000")
+                    page.replace("size-kb", typed[0])
                 else:
                     # The start-up result is no result for the address's state.
                     self.assertEqual(page.text("bitrate"), "")
                 release.set()
                 self.browser.wait_for("performance.getEntriesByName('ondrel-ready').length")
-                self.assertShows({"bitrate": "1320.237", "size-kb": "1000000"}, BLUE)
-                self.assertEqual(page.snapshot()["address"], TYPED_ADDRESS)
+                self.assertShows({"bitrate": typed[1], "size-kb": typed[0]}, BLUE)
+                if before:
+                    self.assertIn("&size-kb=8000&", page.snapshot()["address"])
+                    self.assertIn("&container=mp4-ffmpeg&", page.snapshot()["address"])
+                else:
+                    self.assertEqual(page.snapshot()["address"], TYPED_ADDRESS)
                 held.shutdown()
                 held.server_close()
 
@@ -273,6 +281,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.snapshot()["fields"]["bitrate"], before["fields"]["bitrate"])
 
     def test_an_address_that_does_not_parse_is_ignored(self):
+        # Such an address opens the page's own start, as a bare one does.
+        self.page.open("")
+        bare = self.page.snapshot()
+        self.page.open()
         start = self.page.snapshot()
         # Each would show an infinite rate, if it were taken.
         address = start["address"].replace("frames=135000", "frames=0")
@@ -288,7 +300,7 @@ class PageTest(unittest.TestCase):
         for fragment in bad:
             with self.subTest(fragment=fragment[:60]):
                 self.page.open(fragment)
-                self.assertEqual(self.page.snapshot(), start)
+                self.assertEqual(self.page.snapshot(), bare)
         self.page.open(address)
         self.assertShows({"bitrate": "inf"}, RED)
 
@@ -331,7 +343,7 @@ class PageTest(unittest.TestCase):
             self.assertGreater(len(named), 40)
             self.assertEqual([n for n in named if not n[1].strip()], [])
             names = {n[1] for n in named}
-            for name in (["Container", "Today's size limits", "Resolution"] +
+            for name in (["Container", "Size limits", "Resolution"] +
                          (["Keyframe interval", "B-frames", "Track 2 kbps", "Remove track 1",
                            "Add an audio track", "Audio A sample rate in Hz"] if muxer else [])):
                 self.assertIn(name, names)
@@ -339,10 +351,12 @@ class PageTest(unittest.TestCase):
     def test_the_page_fetches_its_four_files_under_150_kb(self):
         fetched = self.page.js("performance.getEntriesByType('resource').map(e => new URL(e.name).pathname)")
         self.assertEqual(sorted(fetched), ["/ondrel.css", "/ondrel.js", "/ondrel.wasm"])
-        # and the worker's script, fetched once a file is read
-        sizes = [os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE)]
-        self.assertEqual(len(sizes), 5)
-        self.assertLessEqual(sum(sizes), 150_000)
+        # and the worker's script, fetched once a file is read; the demuxing
+        # library and its licence only once a video is chosen
+        first = ["index.html", "ondrel.css", "ondrel.js", "ondrel.wasm", "reader.js"]
+        self.assertEqual(sorted(os.listdir(SITE)),
+                         sorted(first + ["video_reader.js", "mediabunny.js", "mediabunny-LICENSE.txt"]))
+        self.assertLessEqual(sum(os.path.getsize(os.path.join(SITE, name)) for name in first), 150_000)
 
     def choose_muxer(self, label):
         """Tab to the container list, then arrows until it shows the label."""
@@ -386,7 +400,7 @@ class PageTest(unittest.TestCase):
         # MP4 with B-frames: ctts entries the inputs cannot tell
         self.assertRegex(page.js("document.getElementById('uncertainty').textContent"), r"^± \d+\.\d{3} KB$")
         self.assertIn("container=mp4-ffmpeg", page.snapshot()["address"])
-        self.choose_muxer("The dialog's own model")
+        self.choose_muxer("AVI, the dialog's model")
         self.assertEqual(page.snapshot()["fields"], before)
         self.assertNotIn("container=", page.snapshot()["address"])
 
@@ -433,18 +447,23 @@ class PageTest(unittest.TestCase):
         self.choose_muxer("AVI (ffmpeg)")
         parts = page.js("[...document.querySelectorAll('#bar span')].map(s => [s.className, s.title, s.tabIndex])")
         self.assertEqual([p[0] for p in parts][:2], ["video", "audio"])
-        self.assertTrue(all(p[2] == 0 for p in parts), parts)
+        # The parts are no stops of the keyboard's: the bar is one, its name all of them.
+        self.assertTrue(all(p[2] == -1 for p in parts), parts)
         for kind, title, _ in parts:
             self.assertRegex(title, r"^[a-z A-Z0-9]+: \d+\.\d{3} KB, \d+\.\d{3} %$")
         names = [p[1].split(":")[0] for p in parts]
         self.assertEqual(names[:2], ["video", "audio A"])
-        # By keyboard: Tab reaches each part, which says what its title says.
-        said = []
-        for _ in range(80):
+        # By keyboard: Tab reaches the bar once, which names every part.
+        stops = []
+        for _ in range(120):  # once round the page
             page.tab()
-            if page.js("document.activeElement.parentElement.id") == "bar":
-                said.append(page.js("document.activeElement.getAttribute('aria-label')"))
-        self.assertEqual(sorted(set(said)), sorted(p[1] for p in parts))
+            if stops and page.focused() == stops[0]:
+                break
+            stops.append(page.js("document.activeElement.parentElement.id === 'bar' ? 'part' : document.activeElement.id"))
+            if page.focused() == "bar":
+                said = page.js("document.activeElement.getAttribute('aria-label')")
+        self.assertEqual([stops.count("bar"), stops.count("part")], [1, 0], stops)
+        self.assertEqual(said, ", ".join(f"{t.split(':')[0]} {t.split(', ')[1]}" for _, t, _ in parts))
 
     def contrast(self, id):
         """The contrast ratio of the element's text against the ground under it."""
@@ -568,7 +587,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(page.js("document.getElementById('a-file-note').hidden"))
         self.assertNotIn("a-file=", page.snapshot()["address"])
 
-    def test_a_dropped_video_gives_its_length_as_the_browser_reads_it(self):
+    def test_a_dropped_video_gives_its_length_rate_and_size(self):
         # A name longer than a field's text: the command lines name it whole.
         name = "A clip of the year, its name longer than any field of the page holds – 64x48.webm"
         path = os.path.join(self.files.name, name)
@@ -577,11 +596,12 @@ class PageTest(unittest.TestCase):
         page = self.page
         self.choose_muxer("Matroska (ffmpeg)")
         page.drop_file("caption", path)
-        self.browser.wait_for("!document.getElementById('length-note').hidden")
+        self.browser.wait_for("document.getElementById('video-note').textContent.includes('(WebM)')", timeout=30)
         self.assertShows({"hours": "0", "minutes": "0", "seconds": "3.000", "frames": "75"})
-        self.assertEqual(self.field("by-duration")["checked"], True)
-        self.assertIn(name, page.js("document.getElementById('length-note').textContent"))
-        self.assertIn("check it", page.js("document.getElementById('length-note').textContent"))
+        self.assertEqual(self.field("by-frames")["checked"], True)
+        self.assertEqual([page.js(f"document.getElementById('{id}').value") for id in ("fps", "resolution")],
+                         ["25/1", "64x48"])
+        self.assertIn(name, page.js("document.getElementById('video-note').textContent"))
         self.assertIn(f"ffmpeg -i '{name}' ", page.js("document.getElementById('commands').textContent"))
 
     def test_phone_width(self):

@@ -142,6 +142,23 @@ class StreamRowsTest(unittest.TestCase):
         page.key(" ", "Space", 32, text=" ")
         self.assertNotIn("subtitle1=", page.snapshot()["address"])
 
+    def test_a_subtitle_named_already_takes_its_own_row(self):
+        page = self.page
+        self.enter("Matroska (ffmpeg)")
+        self.drop("film.srt")
+        counted = page.js("document.getElementById('bitrate').textContent")
+        page.open(page.snapshot()["address"])
+        # Named by the address, then read: dropped again, each time into its row.
+        for shown in ("film.srt: drop it again for its events Remove", "film.srt Remove"):
+            self.assertEqual(page.js("[...document.querySelectorAll('#subtitles li')].map(li => li.textContent)"), [shown])
+            page.drop_file("add-subtitles", os.path.join(self.files.name, "film.srt"))
+            self.browser.wait_for("document.getElementById('subtitles-progress').hidden", timeout=20)
+            self.assertEqual(page.js("[...document.querySelectorAll('#subtitles li')].map(li => li.textContent)"),
+                             ["film.srt Remove"])
+            self.assertEqual(page.js("document.getElementById('bitrate').textContent"), counted)
+        self.assertIn("&subtitle1=film.srt", page.snapshot()["address"])
+        self.assertNotIn("subtitle2=", page.snapshot()["address"])
+
     def test_a_chapter_count_as_chapters_takes_it(self):
         page = self.page
         for label, options, shown in [("Matroska (mkvmerge)", ["--container", "mkv", "--muxer", "mkvmerge"], True),
