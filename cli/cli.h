@@ -14,22 +14,3 @@ const int EXIT_TROUBLE = 3;  // out of memory, or the output could not be writte
 // May be called again: every run starts from the dialog's start-up state.
 // The caller sets the floating-point environment first, on Windows.
 int RunCli(int argc, char **argv, FILE *out, FILE *err);
-
-// The size in bytes of the regular file at this path (UTF-8): 0, or why the
-// path names no regular file (the system's error, "is a directory", "not a
-// regular file").
-const char *RegularFileSize(const char *path, unsigned long long *bytes);
-
-// A file opened for reading, and the system's error number once reading failed.
-struct OpenedFile {
-    FILE *file;
-    int error;
-};
-
-// Opens the file at this path (UTF-8) for reading: false, with the error
-// number, when it cannot.
-bool OpenFile(const char *path, OpenedFile *opened);
-
-// Reads up to count bytes at offset of an OpenedFile; how many it read, or -1
-// when reading failed.
-long ReadFileAt(void *opened, unsigned long long offset, unsigned char *buffer, long count);

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cli/cli.h"
-#include "cli/messages.h"
+#include "console/files.h"
+#include "console/messages.h"
 #include "core/readers/first_pass_log.h"
 
 static FirstPass g_firstPass;
@@ -40,44 +40,13 @@ static void RefusalText(const FirstPass &log, char *text, int size)
     }
 }
 
-// The file's bytes, with a 0 after them, on the heap; 0 when it cannot be
-// read (why, in reason).
-static char *ReadWhole(const char *path, unsigned long long bytes, char *reason, int size)
-{
-    OpenedFile file;
-    if (!OpenFile(path, &file)) {
-        snprintf(reason, size, "%s", strerror(file.error));
-        return 0;
-    }
-    char *text = bytes < 0x7fffffffULL ? (char *)malloc((size_t)bytes + 1) : 0;
-    long got = 0, n = 1;
-    while (text && (unsigned long long)got < bytes && n > 0) {
-        n = ReadFileAt(&file, (unsigned long long)got, (unsigned char *)text + got,
-                       (long)(bytes - got));
-        got += n > 0 ? n : 0;
-    }
-    fclose(file.file);
-    if (!text || (unsigned long long)got != bytes) {
-        if (!text)
-            snprintf(reason, size, "too large to read");
-        else if (n < 0)
-            snprintf(reason, size, "a read error at byte %ld: %s", got, strerror(file.error));
-        else // it shrank since its size was taken
-            snprintf(reason, size, "ends at byte %ld, short of its size of %llu bytes", got, bytes);
-        free(text);
-        return 0;
-    }
-    text[got] = '\0';
-    return text;
-}
-
 bool ReadFirstPassOption(Request *request, FILE *err)
 {
     if (request->container < 0)
         return true; // refused with the other options that need --container
     const char *path = request->firstPassPath;
     char reason[160];
-    char *text = ReadWhole(path, request->firstPassBytes, reason, sizeof reason);
+    char *text = ReadWholeFile(path, request->firstPassBytes, reason, sizeof reason);
     if (!text) {
         FileError(err, "--first-pass", path, reason);
         return false;
@@ -110,12 +79,6 @@ bool ReadFirstPassOption(Request *request, FILE *err)
     if (!lengthGiven) {
         snprintf(request->text[OPT_FRAMES], FIELD_TEXT_SIZE, "%.0f", g_firstPass.frames);
         request->given[OPT_FRAMES] = true;
-    } else if (request->given[OPT_FRAMES] &&
-               ReadNumber(request->text[OPT_FRAMES]) != g_firstPass.frames) {
-        snprintf(reason, sizeof reason, "%.0f frames, the length %s", g_firstPass.frames,
-                 request->text[OPT_FRAMES]);
-        FileError(err, "--first-pass", path, reason);
-        return false;
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // as one JSON object on one line.
 #include "cli/request.h"
 
+#include "cli/json_writer.h"
+
 #include <math.h>
 
 #include "core/bits_per_pixel.h"
@@ -12,36 +14,6 @@
 #include "core/control_ids.h"
 #include "core/field_table.h"
 #include "core/pass_fields.h"
-#include "core/shortest_double.h"
-
-void PrintJsonString(const char *text, FILE *out)
-{
-    fputc('"', out);
-    for (const unsigned char *p = (const unsigned char *)text; *p; ++p) {
-        if (*p == '"' || *p == '\\')
-            fprintf(out, "\\%c", *p);
-        else if (*p < 0x20)
-            fprintf(out, "\\u%04x", *p);
-        else
-            fputc(*p, out);
-    }
-    fputc('"', out);
-}
-
-struct JsonObject {
-    FILE *out;
-    const char *separator; // nothing before the first member, a comma before every other
-};
-
-static void PrintMember(JsonObject *json, const char *name, const char *value, bool isText)
-{
-    fprintf(json->out, "%s\"%s\":", json->separator, name);
-    json->separator = ",";
-    if (isText)
-        PrintJsonString(value, json->out);
-    else
-        fputs(value, json->out);
-}
 
 static void PrintField(JsonObject *json, const FieldInfo &field, const char *value, bool isText)
 {
@@ -56,16 +28,6 @@ static bool IsText(FieldKind kind)
 }
 
 static const char *Flag(bool value) { return value ? "true" : "false"; }
-
-// A value as a JSON number that reads back to the same double, the same
-// text on every target; null where it is not finite, which JSON cannot write.
-static void PrintValue(JsonObject *json, const char *name, double value)
-{
-    char text[SHORTEST_DOUBLE_SIZE] = "null";
-    if (!IsNonFinite(value))
-        WriteShortestDouble(value, text);
-    PrintMember(json, name, text, false);
-}
 
 // One member of "streams": tracks alike, each of kb, kbps, packets and its
 // share of the overhead (null where not finite: kbps and packets where the
@@ -96,7 +58,7 @@ static_assert(RowCount(KIND_NAMES) == STREAM_ATTACHMENT + 1, "a name per kind");
 // group's alike tracks as one member with their count: the field takes far
 // more than a file holds), the tracks the container settings add. Their
 // frames are the container model's.
-static void PrintStreams(JsonObject *json, const Request &request, const Inputs &in,
+static void PrintStreamShares(JsonObject *json, const Request &request, const Inputs &in,
                          const Results &r)
 {
     TargetParts target = SplitTarget(in, r);
@@ -201,7 +163,7 @@ void PrintResult(const Request &request, const FieldTexts &fields, const Inputs 
         PrintMember(&json, "container", "null", false);
         PrintMember(&json, "muxer", "null", false);
     }
-    PrintStreams(&json, request, in, r);
+    PrintStreamShares(&json, request, in, r);
     PrintValues(&json, request, in, r);
     fputs("}\n", out);
 }

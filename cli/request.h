@@ -3,43 +3,17 @@
 
 #include <stdio.h>
 
+#include "cli/option_table.h"
+
 #include "core/containers/container_registry.h"
 #include "core/field_text.h"
 #include "core/containers/subtitle_track.h"
 #include "core/readers/audio_stream.h"
+#include "core/plan/plan.h"
 #include "core/routing.h"
 
 struct SourceInfo;
 struct FirstPass;
-
-// The options, in the order --help lists them.
-enum OptionId {
-    OPT_SIZE, OPT_MULTIPLIER, OPT_DIVISOR, OPT_SIZE_KB, OPT_BITRATE,
-    OPT_FRAMES, OPT_HOURS, OPT_MINUTES, OPT_SECONDS, OPT_DURATION, OPT_FPS,
-    OPT_RESOLUTION, OPT_SOURCE, OPT_STREAMS, OPT_KEEP,
-    OPT_A_TRACKS, OPT_A_FORMAT, OPT_A_INTERLEAVE, OPT_A_KBPS, OPT_A_KB, OPT_A_FILE,
-    OPT_A_SAMPLE_RATE,
-    OPT_B_TRACKS, OPT_B_FORMAT, OPT_B_INTERLEAVE, OPT_B_KBPS, OPT_B_KB, OPT_B_FILE,
-    OPT_B_SAMPLE_RATE,
-    OPT_FRAME_OVERHEAD, OPT_NO_FRAME_OVERHEAD, OPT_MODE,
-    OPT_CONTAINER, OPT_MUXER, OPT_VCODEC, OPT_KEYINT, OPT_BFRAMES, OPT_FIRST_PASS, OPT_ADD_AUDIO,
-    OPT_ADD_FILE, OPT_ATTACH, OPT_CHAPTERS,
-    OPT_JSON, OPT_HELP, OPT_VERSION,
-    OPT_COUNT
-};
-
-// The options of audio group B follow group A's in the same order.
-const int AUDIO_OPTIONS = OPT_B_TRACKS - OPT_A_TRACKS;
-
-// Group g's (0 for A, 1 for B) option for one of group A's.
-inline int OptionForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIONS; }
-
-// The option's name, without "--".
-const char *OptionName(int option);
-// The identifier of the field the option fills, or 0.
-int OptionField(int option);
-// "ondrel-cli: --NAME: REASON", then ": 'VALUE'" when there is a value.
-void OptionError(FILE *err, int option, const char *reason, const char *value);
 
 // An --add-audio track: its format, and its kbps and sample rate as their
 // fields would hold them.
@@ -89,7 +63,7 @@ struct Request {
     int keepCount;                    // --keep, as given
     const char *keep[MAX_STREAMS];
     int keptCount;                    // the source's streams they name, by row
-    int kept[MAX_STREAMS];
+    int kept[PLAN_KEPT_MAX];
     const char *firstPassPath;        // --first-pass
     unsigned long long firstPassBytes;
     const FirstPass *firstPass;       // what its log holds, or null
@@ -120,31 +94,23 @@ enum LibraryAudio { LIBRARY_AUDIO_TAKEN, LIBRARY_AUDIO_UNREAD, LIBRARY_AUDIO_REF
 LibraryAudio ReadAudioThroughLibraries(const char *path, AudioStreamInfo *info, char *reason,
                                        int size);
 
-// --keep: the source's streams each names (after ReadSource), whether the
-// container takes them all (with --container), and them as streams of the
-// file after those of --add-audio. False after a usage error.
+// --keep: the source's streams each names (after ReadSource), each once, in
+// the order of the file. False after a usage error.
 bool ResolveKeep(Request *request, FILE *err);
-bool CheckKeptStreams(const Request &request, FILE *err);
-void ApplyKeptStreams(const Request &request, ContainerSettings *settings);
 
 // --streams: the source's streams as a table, one row each, or with --json
 // as one object.
 void PrintStreams(const Request &request, FILE *out);
 
 // With --container: --first-pass's log, whose frame count fills --frames
-// when no length is given and must match a length in frames. False after a
-// usage error.
+// when no length is given. False after a usage error.
 bool ReadFirstPassOption(Request *request, FILE *err);
 
 // Then: the options a container needs (the length, and the target size
-// unless --bitrate asks for it) or refuses, and the streams of its audio
-// files. False after a usage error.
+// unless --bitrate asks for it) or makes meaningless, and the streams of the
+// audio and subtitle files, which the plan then checks. False after a usage
+// error.
 
-// The containers this muxer writes, as a sentence lists them ("mkv").
-const char *WrittenContainers(MuxerKind muxer, char *text, int size);
-// The containers that take attachments (or chapters) by any muxer, as a
-// sentence lists them ("mkv or mp4").
-const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size);
 bool CheckContainerOptions(Request *request, FILE *err);
 
 // The texts of the dialog's fields after a run, by control identifier.
@@ -152,14 +118,6 @@ struct FieldTexts {
     const char *(*text)(const void *context, int id);
     const void *context;
 };
-
-// After the run: a warning for each audio file, kept audio stream and
-// first-pass log whose length is not the video's.
-void WarnOfLengths(const Request &request, const Results &results, FILE *err);
-
-// A text as a JSON string, its quotes, backslashes and control characters
-// escaped.
-void PrintJsonString(const char *text, FILE *out);
 
 // Prints the result of the run: the bit rate text (the size text for
 // --bitrate), or with --json every field.

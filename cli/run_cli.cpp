@@ -1,25 +1,23 @@
 // One run of the command line: the start-up inputs, changed by the options as
-// the user would change the dialog's fields, then the pass.
+// the user would change the dialog's fields, then the plan and its pass.
 #include "cli/cli.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "cli/red_reason.h"
+#include "cli/plan_messages.h"
+#include "console/finding_words.h"
 #include "cli/request.h"
-#include "core/containers/added_subtitles.h"
-#include "core/containers/attached_file.h"
-#include "core/containers/container_model_inputs.h"
-#include "core/containers/stored_stream.h"
 #include "core/control_ids.h"
 #include "core/field_text.h"
 #include "core/pass_fields.h"
+#include "core/plan/plan.h"
 #include "core/start_state.h"
 
 struct Run {
     const Request *request;
-    char fileSize[2][FIELD_TEXT_SIZE]; // --a-file, --b-file as the size field shows them
-    char typedSize[FIELD_TEXT_SIZE];   // --bitrate: the size found, typed into the size field
+    const Plan *plan;
+    char fileSize[2][FIELD_TEXT_SIZE]; // without --container: --a-file, --b-file as the size field shows them
     FieldWrite writes[PASS_WRITES_MAX];
     int writeCount;
 };
@@ -34,26 +32,14 @@ static const char *TextAfterRun(const void *context, int id)
         if (run.writes[i].id == id)
             return run.writes[i].text;
     if (id == IDC_SIZE_KB && request.given[OPT_BITRATE])
-        return run.typedSize;
+        return run.plan->sizeText;
     for (int g = 0; g < 2; ++g)
         if (id == GroupFieldId(g, IDC_A_SIZE) && request.given[OptionForGroup(g, OPT_A_FILE)])
-            return run.fileSize[g];
+            return request.container < 0 ? run.fileSize[g] : run.plan->groupFileText[g];
     for (int option = 0; option < OPT_COUNT; ++option)
         if (OptionField(option) == id && request.given[option])
             return request.text[option];
     return StartText(id);
-}
-
-// How the container stores the format of an audio file's stream.
-static const FormatStorage &StorageOf(const Request &request, const AudioStreamInfo &stream)
-{
-    return FindContainer((ContainerKind)request.container, request.muxer)->formats[stream.format];
-}
-
-// An audio file's frames as the container stores them.
-static unsigned long long PayloadBytes(const Request &request, const AudioStreamInfo &stream)
-{
-    return (unsigned long long)StoredPayloadBytes(stream, StorageOf(request, stream));
 }
 
 static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs *group)
@@ -69,62 +55,12 @@ static void ApplyAudioGroup(const Request &request, int g, Run *run, AudioInputs
     if (request.given[OptionForGroup(g, OPT_A_KB)]) {
         group->bySize = true;
         group->size = ReadNumber(request.text[OptionForGroup(g, OPT_A_KB)]);
-    } else if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
+    } else if (request.given[OptionForGroup(g, OPT_A_FILE)] && request.container < 0) {
         // As the file pick shows a file's size, and the pass then reads it.
-        // With a container, the size is the payload that muxer stores.
+        // With a container the plan sizes it by the payload that muxer stores.
         group->bySize = true;
-        WriteFileSizeKb(request.container < 0 ? request.fileBytes[g] : PayloadBytes(request, request.stream[g]),
-                        run->fileSize[g], FIELD_TEXT_SIZE);
+        WriteFileSizeKb(request.fileBytes[g], run->fileSize[g], FIELD_TEXT_SIZE);
         group->size = ReadNumber(run->fileSize[g]);
-    }
-}
-
-// An --add-file stream as the container stores it.
-static StreamSettings AddedFileStream(const Request &request, const AddedFile &file)
-{
-    if (file.isSubtitle)
-        return AddedSubtitleStream(file.subtitle, (ContainerKind)request.container, request.muxer);
-    StreamSettings stream = {};
-    stream.kind = STREAM_AUDIO;
-    stream.format = file.audio.format;
-    stream.payloadBytes = (double)PayloadBytes(request, file.audio);
-    stream.sampleRate = file.audio.sampleRate;
-    stream.frameSamples = file.audio.frameSamples;
-    stream.frames = StoredFrames(file.audio, StorageOf(request, file.audio));
-    return stream;
-}
-
-// With --container: its model replaces the dialog's frame and chunk overheads.
-static void ApplyContainer(const Request &request, Inputs *in)
-{
-    UseContainerModel(*FindContainer((ContainerKind)request.container, request.muxer), request.video,
-                      request.text[OPT_KEYINT], request.text[OPT_BFRAMES], request.firstPass, in);
-    ContainerSettings &settings = in->containerSettings;
-    settings.added = request.addedCount;
-    for (int i = 0; i < request.addedCount; ++i) {
-        const AddedAudio &added = request.added[i];
-        StreamSettings &stream = settings.addedStream[i];
-        stream.kind = STREAM_AUDIO;
-        stream.format = added.format;
-        stream.kbps = ReadNumber(added.kbps);
-        stream.sampleRate = ReadNumber(added.sampleRate);
-    }
-    ApplyKeptStreams(request, &settings);
-    for (int i = 0; i < request.fileCount && settings.added < MAX_STREAMS; ++i)
-        settings.addedStream[settings.added++] = AddedFileStream(request, request.file[i]);
-    for (int i = 0; i < request.attachedCount && settings.added < MAX_STREAMS; ++i) {
-        const AttachedFile &file = request.attached[i];
-        settings.addedStream[settings.added++] =
-            AttachedFileStream(AttachedFileName(file.path), (double)file.bytes);
-    }
-    settings.chapters = request.given[OPT_CHAPTERS] ? ReadCount(request.text[OPT_CHAPTERS]) : 0;
-    for (int g = 0; g < 2; ++g) {
-        int rate = OptionForGroup(g, OPT_A_SAMPLE_RATE);
-        settings.audio[g].sampleRate = ReadNumber(request.text[rate]);
-        if (request.given[OptionForGroup(g, OPT_A_FILE)]) {
-            settings.audio[g].frames = StoredFrames(request.stream[g], StorageOf(request, request.stream[g]));
-            settings.audio[g].frameSamples = request.stream[g].frameSamples;
-        }
     }
 }
 
@@ -159,26 +95,58 @@ static Inputs InputsOf(const Request &request, Run *run)
         in.frameOverhead = true;
     if (request.given[OPT_NO_FRAME_OVERHEAD])
         in.frameOverhead = false;
-    if (request.container >= 0)
-        ApplyContainer(request, &in);
     return in;
 }
 
-// --bitrate: the size at which the other inputs give that rate, typed into the
-// size field as its text reads, and the pass with it.
-static Results RunReverse(const Request &request, Inputs *in, Run *run)
+// What the options ask the plan for: with --container, the video's settings
+// and every stream, as read.
+static void FillPlanRequest(const Request &request, const Inputs &in, PlanRequest *p)
 {
-    Results first = Compute(*in);
-    double S = SizeForBitrate(*in, first, ReadNumber(request.text[OPT_BITRATE]));
-    WriteNumber(S, IsNonFinite(S) ? 4 : 3, run->typedSize, FIELD_TEXT_SIZE);
-    in->sizeSource = SizeSourceAfter(in->sizeSource, IDC_SIZE_KB);
-    in->typedSize = ReadNumber(run->typedSize);
-    return Compute(*in);
+    StartPlanRequest(p, in);
+    p->byBitrate = request.given[OPT_BITRATE];
+    p->bitrate = ReadNumber(request.text[OPT_BITRATE]);
+    if (request.container < 0)
+        return;
+    p->container = request.container;
+    p->muxer = request.muxer;
+    p->video = request.video;
+    p->keyint = ReadNumber(request.text[OPT_KEYINT]);
+    p->bframes = ReadNumber(request.text[OPT_BFRAMES]);
+    p->firstPass = request.firstPass;
+    for (int g = 0; g < 2; ++g) {
+        PlanGroup &group = p->group[g];
+        group.formatChosen = request.given[OptionForGroup(g, OPT_A_FORMAT)];
+        group.sampleRate = ReadNumber(request.text[OptionForGroup(g, OPT_A_SAMPLE_RATE)]);
+        group.file = request.given[OptionForGroup(g, OPT_A_FILE)] ? &request.stream[g] : 0;
+    }
+    p->addedCount = request.addedCount;
+    for (int i = 0; i < request.addedCount; ++i) {
+        const AddedAudio &added = request.added[i];
+        p->added[i] = {added.format, ReadNumber(added.kbps), 0, ReadNumber(added.sampleRate)};
+    }
+    p->source = request.source;
+    p->keptCount = request.keptCount;
+    memcpy(p->kept, request.kept, sizeof request.kept);
+    p->fileCount = request.fileCount;
+    for (int i = 0; i < request.fileCount; ++i) {
+        const AddedFile &file = request.file[i];
+        p->file[i] = {file.path, file.isSubtitle ? 0 : &file.audio,
+                      file.isSubtitle ? &file.subtitle : 0, 0};
+    }
+    p->attachedCount = request.attachedCount;
+    for (int i = 0; i < request.attachedCount; ++i)
+        p->attached[i] = {request.attached[i].path, (double)request.attached[i].bytes};
+    p->lengthGiven = false;
+    for (int id = OPT_FRAMES; id <= OPT_DURATION; ++id)
+        p->lengthGiven = p->lengthGiven || request.given[id];
+    p->targetGiven = request.given[OPT_SIZE] || request.given[OPT_SIZE_KB] || request.given[OPT_BITRATE];
+    p->chaptersGiven = request.given[OPT_CHAPTERS];
+    p->chapters = ReadNumber(request.text[OPT_CHAPTERS]);
 }
 
 int RunCli(int argc, char **argv, FILE *out, FILE *err)
 {
-    Request request;
+    static Request request;
     switch (ParseOptions(argc, argv, &request, out, err)) {
     case PARSE_DONE:
         return 0;
@@ -187,18 +155,25 @@ int RunCli(int argc, char **argv, FILE *out, FILE *err)
     case PARSE_RUN:
         break;
     }
-    Run run = {};
+    static Run run;
+    memset(&run, 0, sizeof run);
     run.request = &request;
-    Inputs in = InputsOf(request, &run);
-    Results results = request.given[OPT_BITRATE] ? RunReverse(request, &in, &run) : Compute(in);
-    WarnOfLengths(request, results, err);
-    run.writeCount = PassWrites(in, results, run.writes);
+    static PlanRequest planRequest;
+    FillPlanRequest(request, InputsOf(request, &run), &planRequest);
+    static Plan plan;
+    MakePlan(planRequest, &plan);
+    run.plan = &plan;
+    SayFindings(request, plan, err);
+    if (plan.refused)
+        return EXIT_USAGE;
+    run.writeCount = PassWrites(plan.inputs, plan.results, run.writes);
     FieldTexts fields = {TextAfterRun, &run};
-    PrintResult(request, fields, in, results, out);
-    if (results.bitrate.colour == COLOUR_OK)
+    PrintResult(request, fields, plan.inputs, plan.results, out);
+    const Finding *red = ResultFinding(plan);
+    if (!red)
         return EXIT_RATE_OK;
-    char reason[128];
-    WriteRedReason(in, results, reason, sizeof reason);
+    char reason[160];
+    WriteResultReason(*red, reason, sizeof reason);
     fprintf(err, "ondrel-cli: %s\n", reason);
     return EXIT_RATE_BAD;
 }

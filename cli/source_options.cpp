@@ -7,7 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "cli/messages.h"
+#include "cli/json_writer.h"
+#include "console/messages.h"
 #include "core/shortest_double.h"
 #include "core/typed_values.h"
 #include "source/probe.h"
@@ -80,8 +81,6 @@ bool ReadSource(Request *request, FILE *err)
     return true;
 }
 
-static const char *const KIND_NAMES[] = {"video", "audio", "subtitle", "attachment", "data"};
-
 static double Kbps(const SourceStream &s)
 {
     return s.seconds > 0 && s.packets > 0 ? (double)s.bytes * 8 / s.seconds / 1000 : 0;
@@ -101,7 +100,7 @@ static void PrintJsonStreams(const SourceInfo &source, int rows, FILE *out)
     fputs("{\"streams\":[", out);
     for (int i = 0; i < rows; ++i) {
         const SourceStream &s = source.streams[i];
-        fprintf(out, "%s{\"index\":%d,\"kind\":\"%s\"", i ? "," : "", s.index, KIND_NAMES[s.kind]);
+        fprintf(out, "%s{\"index\":%d,\"kind\":\"%s\"", i ? "," : "", s.index, SOURCE_KIND_NAMES[s.kind]);
         PrintJsonText("codec", s.codec, out);
         PrintJsonText("language", s.language, out);
         PrintJsonText("title", s.title, out);
@@ -131,7 +130,7 @@ static const bool RIGHT[COLUMNS] = {true, false, false, false, false, false, tru
 static void CellsOf(const SourceStream &s, Row *row)
 {
     snprintf(row->cell[0], 32, "%d", s.index);
-    snprintf(row->cell[1], 32, "%s", KIND_NAMES[s.kind]);
+    snprintf(row->cell[1], 32, "%s", SOURCE_KIND_NAMES[s.kind]);
     snprintf(row->cell[2], 32, "%s", s.codec);
     Escape(s.language[0] ? s.language : "-", row->cell[3], sizeof row->cell[3]);
     snprintf(row->cell[4], 32, "%s", s.isDefault ? "yes" : "no");

@@ -53,11 +53,17 @@ endforeach()
 function(add_ondrel_cli)
   cmake_parse_arguments(CLI "" "" "LIBRARIES;LINK_OPTIONS" ${ARGN})
   add_source_probe()
-  add_library(cli_core STATIC cli/parse_options.cpp cli/messages.cpp
-    cli/run_cli.cpp cli/print_result.cpp cli/red_reason.cpp cli/file_size.cpp
+  # What ondrel-cli and ondrel-fit share: their messages and file reading.
+  add_library(console STATIC console/messages.cpp console/files.cpp console/finding_words.cpp)
+  target_include_directories(console PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(console PUBLIC ${CLI_LIBRARIES})
+  target_compile_options(console PRIVATE -fno-exceptions -fno-rtti)
+  add_library(cli_core STATIC cli/parse_options.cpp cli/option_table.cpp
+    cli/abbreviations.cpp cli/value_readers.cpp
+    cli/run_cli.cpp cli/print_result.cpp cli/json_writer.cpp cli/plan_messages.cpp
     cli/container_options.cpp cli/source_options.cpp cli/keep_options.cpp
     cli/audio_file_library.cpp cli/first_pass_option.cpp)
-  target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES} source_probe)
+  target_link_libraries(cli_core PUBLIC ${CLI_LIBRARIES} console source_probe)
   target_compile_options(cli_core PRIVATE -fno-exceptions -fno-rtti)
 
   add_executable(ondrel-cli cli/main.cpp)

@@ -14,7 +14,7 @@ endif()
 
 add_library(fit_core STATIC fit/fit_options.cpp fit/plan.cpp fit/rate_steps.cpp
   fit/ffmpeg_child.cpp fit/stop_signals.cpp fit/temporaries.cpp fit/run_fit.cpp)
-target_link_libraries(fit_core PUBLIC cli_core)
+target_link_libraries(fit_core PUBLIC console source_probe)
 target_compile_options(fit_core PRIVATE -fno-exceptions -fno-rtti)
 # The thread that waits for the stop signals.
 find_package(Threads REQUIRED)
@@ -33,7 +33,7 @@ if(NOT ONDREL_BUILD_TESTS)
   return()
 endif()
 add_executable(fit_tests tests/fit/rate_steps_test.cpp tests/fit/encode_recipe_test.cpp
-  tests/fit/frame_timing_test.cpp)
+  tests/fit/frame_timing_test.cpp tests/fit/fit_plan_test.cpp)
 target_link_libraries(fit_tests PRIVATE fit_core GTest::gtest_main)
 add_test(NAME fit_tests COMMAND fit_tests)
 

@@ -20,8 +20,17 @@ add_link_options(${SANITIZE})
 add_core()
 
 include(cmake/cli.cmake)
-# Nothing of libstdc++ is used, so none is loaded.
+# Nothing of libstdc++ is used, so none is loaded. The few functions of libm
+# the models call are linked in: mapping the library cost a tenth of the run
+# (bench row 5). Without sanitizers, linked as C, so that nothing of the C++
+# runtime can creep in.
 add_ondrel_cli(LIBRARIES core LINK_OPTIONS -Wl,--as-needed)
+if(NOT ONDREL_SANITIZE AND NOT ONDREL_FUZZ)
+  target_link_libraries(ondrel-cli PRIVATE cli_core console source_probe core
+    -Wl,-Bstatic m -Wl,-Bdynamic)
+  set_target_properties(ondrel-cli PROPERTIES LINKER_LANGUAGE C)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
+endif()
 include(cmake/fit.cmake)
 
 if(ONDREL_FUZZ)
@@ -196,6 +205,9 @@ if(ONDREL_WEB_SITE)
   add_executable(web_address_test tests/web/address_test.cpp)
   target_link_libraries(web_address_test PRIVATE page_state GTest::gtest_main)
   add_test(NAME web_address COMMAND web_address_test)
+  add_executable(web_plan_choices_test tests/web/plan_choices_test.cpp)
+  target_link_libraries(web_plan_choices_test PRIVATE page_state GTest::gtest)
+  add_test(NAME web_plan_choices COMMAND web_plan_choices_test $<TARGET_FILE:ondrel-cli>)
   add_executable(web_replay_test tests/web/replay_test.cpp)
   # Not optimised either: what it tests, page_state, is.
   target_compile_options(web_replay_test PRIVATE -O0)

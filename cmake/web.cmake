@@ -16,6 +16,10 @@ add_core()
 # without: this compiler then refuses their errno.)
 set(WEB_MODULE_OPTIONS -mbulk-memory -flto)
 target_compile_options(core PRIVATE ${WEB_MODULE_OPTIONS})
+# Linked with the feature too, for the code made at the link: clang then runs
+# binaryen's wasm-opt on what it links, when it finds one, and that reads the
+# features from the linked file.
+set(WEB_LINK_OPTIONS ${WEB_MODULE_OPTIONS} -Wl,-mllvm,-mattr=+bulk-memory)
 
 add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp web/page_source.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
@@ -25,7 +29,7 @@ set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)
 # Its constructors' caller, empty, is exported so that the linker takes it for
 # a library's: else it wraps every export in a call of the C library's exit
 # handlers (stdio's flush and atexit's), which the module has no use for.
-target_link_options(ondrel-web PRIVATE -flto -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--strip-all
+target_link_options(ondrel-web PRIVATE ${WEB_LINK_OPTIONS} -nostartfiles -nostdlib++ -Wl,--no-entry
   -Wl,--export=__wasm_call_ctors)
 # The page's state and the plans it computes are tens of KB each, some on the
 # stack: a stack of 1 MB, placed first, so that running out of it traps
@@ -51,8 +55,14 @@ add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/mediabunny.js ${ONDREL_WEB_SITE}/me
   DEPENDS ${WEB_NPM}/installed
   COMMAND ${CMAKE_COMMAND} -E copy ${DEMUXER}/dist/bundles/mediabunny.min.mjs ${ONDREL_WEB_SITE}/mediabunny.js
   COMMAND ${CMAKE_COMMAND} -E copy ${DEMUXER}/LICENSE ${ONDREL_WEB_SITE}/mediabunny-LICENSE.txt)
+# The module as the site serves it: optimised once more for its size by
+# binaryen's wasm-opt, which folds what the compiler leaves (13 KB less), the
+# same instructions' meaning kept.
+find_program(WASM_OPT wasm-opt REQUIRED)
 add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/ondrel.wasm DEPENDS ondrel-web
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ondrel-web> ${ONDREL_WEB_SITE}/ondrel.wasm)
+  COMMAND ${WASM_OPT} -Oz --enable-bulk-memory --enable-sign-ext --enable-mutable-globals
+          --strip-debug --strip-producers --strip-target-features
+          $<TARGET_FILE:ondrel-web> -o ${ONDREL_WEB_SITE}/ondrel.wasm)
 # The page as built holds its start-up state, as the module shows it in a
 # headless browser, so that the first result comes with the page itself.
 # Without a browser it is the page as written, which the module fills.
@@ -74,4 +84,4 @@ add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm ${ONDREL_WEB_S
 # ondrel-cli as a WASI command, not part of the site: the native tree's test
 # runs container lines through it under node, with wasi-libc's math.
 include(cmake/cli.cmake)
-add_ondrel_cli(LIBRARIES core LINK_OPTIONS -nostdlib++)
+add_ondrel_cli(LIBRARIES core LINK_OPTIONS -nostdlib++ ${WEB_LINK_OPTIONS})

@@ -6,29 +6,35 @@
 #include <stdio.h>
 #include <string.h>
 
-const char *const FFMPEG_MUXER_NAMES[CONTAINER_KINDS] = {"avi", "matroska", "mp4", "webm"};
+#include "core/containers/attached_file.h"
+#include "core/containers/copied_codecs.h"
 
-const char *const VIDEO_ENCODER_NAMES[] = {"libx264", "libx265", 0, 0};
-static_assert(sizeof VIDEO_ENCODER_NAMES / sizeof VIDEO_ENCODER_NAMES[0] == VIDEO_FORMAT_COUNT,
-              "a row per video format");
+// The bare streams that the audio frame reader counts, by format index:
+// MP3-VBR is encoded as mp3-cbr is, at a rate.
+static const BareAudioFormat MP3 = {FORMAT_MP3_CBR, "libmp3lame", "mp3", "mp3"};
+static const BareAudioFormat AC3 = {FORMAT_AC3, "ac3", "ac3", "ac3"};
+static const BareAudioFormat AAC = {FORMAT_AAC, "aac", "adts", "aac"};
+static const BareAudioFormat EAC3 = {FORMAT_EAC3, "eac3", "eac3", "eac3"};
+static const BareAudioFormat OPUS = {FORMAT_OPUS, "libopus", "ogg", "opus"};
+static const BareAudioFormat FLAC = {FORMAT_FLAC, "flac", "flac", "flac"};
+static const BareAudioFormat *const BARE_AUDIO[] = {&MP3, 0, &AC3, &AAC, &EAC3, &OPUS, &FLAC};
+static_assert(RowCount(BARE_AUDIO) == CONTAINER_FORMAT_COUNT, "a row per format");
 
-// The bare streams that the audio frame reader counts.
-static const BareAudioFormat BARE_AUDIO[] = {
-    {"aac", "aac", "adts", "aac"},
-    {"ac3", "ac3", "ac3", "ac3"},
-    {"eac3", "eac3", "eac3", "eac3"},
-    {"mp3-cbr", "libmp3lame", "mp3", "mp3"},
-    {"opus", "libopus", "ogg", "opus"},
-    {"flac", "flac", "flac", "flac"},
-};
+const BareAudioFormat *BareAudioOf(int format) { return BARE_AUDIO[format]; }
 
-const BareAudioFormat *BareAudioByFormat(const char *format)
-{
-    for (const BareAudioFormat &bare : BARE_AUDIO)
-        if (strcmp(bare.format, format) == 0)
-            return &bare;
-    return 0;
-}
+// libx264 takes ffmpeg's own options for its structure and its pass.
+static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line);
+// libx265 ignores ffmpeg's -pass: its own parameters name the pass.
+static void X265Pass(const EncodeRecipe &recipe, int pass, CommandLine *line);
+
+// ffmpeg names libx264's log after the prefix it is given; libx265 takes
+// the file's own name.
+static const VideoEncoder X264 = {"libx264", "x264", "x264-0.log", X264Pass};
+static const VideoEncoder X265 = {"libx265", "x265.log", "x265.log", X265Pass};
+static const VideoEncoder *const ENCODERS[] = {&X264, &X265, 0, 0};
+static_assert(RowCount(ENCODERS) == VIDEO_FORMAT_COUNT, "a row per video format");
+
+const VideoEncoder *EncoderOf(int video) { return ENCODERS[video]; }
 
 // Appends one argument, formatted; a line that runs out of room stays full,
 // and Complete says so.
@@ -77,10 +83,19 @@ static void AddPath(CommandLine *line, const char *path)
     Add(line, "%s%s", ReadAsUrl(path) ? "file:" : "", path);
 }
 
+static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
+{
+    Add(line, "-bf"), Add(line, "%d", recipe.bframes);
+    Add(line, "-g"), Add(line, "%d", recipe.keyint);
+    Add(line, "-pass"), Add(line, "%d", pass);
+    Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
+}
+
 // libx265's parameters are a list split at ':' whose values may be quoted
 // with '\'' or escaped with '\\': a path is escaped so that it is read whole.
-static void AddX265Parameters(const EncodeRecipe &recipe, int pass, CommandLine *line)
+static void X265Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
+    Add(line, "-x265-params");
     char stats[COMMAND_TEXT_SIZE];
     int length = 0;
     for (const char *p = recipe.stats; *p && length < COMMAND_TEXT_SIZE - 2; ++p) {
@@ -100,65 +115,139 @@ static void AddX265Parameters(const EncodeRecipe &recipe, int pass, CommandLine 
 // The video encoder with its rate, structure and pass.
 static void AddVideo(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
+    const VideoEncoder &encoder = *EncoderOf(recipe.video);
     if (recipe.filters)
         Add(line, "-vf"), Add(line, "%s", recipe.filters);
-    Add(line, "-c:v"), Add(line, "%s", VIDEO_ENCODER_NAMES[recipe.video]);
+    Add(line, "-c:v"), Add(line, "%s", encoder.ffmpegName);
     Add(line, "-preset"), Add(line, "%s", recipe.preset);
     Add(line, "-b:v"), Add(line, "%dk", recipe.kbps);
-    if (recipe.video == VIDEO_H264) {
-        Add(line, "-bf"), Add(line, "%d", recipe.bframes);
-        Add(line, "-g"), Add(line, "%d", recipe.keyint);
-        Add(line, "-pass"), Add(line, "%d", pass);
-        Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
-    } else {
-        // libx265 ignores ffmpeg's -pass: its own parameters name the pass.
-        Add(line, "-x265-params");
-        AddX265Parameters(recipe, pass, line);
+    encoder.passArguments(recipe, pass, line);
+}
+
+void RecipeStreams(const PlanRequest &request, const Plan &plan, EncodeRecipe *recipe)
+{
+    const ContainerRecord &record =
+        *FindContainer((ContainerKind)request.container, request.muxer);
+    recipe->muxer = record.ffmpegMuxer;
+    recipe->streamCount = 0;
+    recipe->complete = true;
+    int newTracks = 0;
+    for (int i = 0; i < plan.streamCount; ++i) {
+        const PlannedStream &planned = plan.stream[i];
+        RecipeStream stream = {planned.kind, -1, 0, 0, "copy", false, {}, ""};
+        if (planned.origin == FROM_KEPT) {
+            const SourceStream &s = request.source->streams[request.kept[planned.index]];
+            stream.index = s.index;
+            if (CopiedForm(record, planned.kind, s.codec) == COPY_AS_MOV_TEXT)
+                stream.codec = record.subtitleCodec;
+        } else if (planned.origin == FROM_FILE) {
+            const PlanAddedFile &file = request.file[planned.index];
+            stream.path = file.path;
+            if (planned.kind == STREAM_SUBTITLE)
+                stream.codec = record.subtitleCodec;
+            if (file.toMake)
+                stream.encoded = true, stream.track = *file.toMake;
+        } else if (planned.origin == FROM_ATTACHMENT) {
+            stream.path = request.attached[planned.index].path;
+            stream.mimeType = AttachmentMimeType(AttachedFileName(stream.path));
+        } else {
+            // New tracks by their rate, a group's each alike: encoded before.
+            stream.encoded = true;
+            if (planned.origin == FROM_ADDED) {
+                stream.track = request.added[planned.index];
+            } else {
+                int g = planned.index;
+                stream.track = {plan.inputs.audio[g].format, plan.results.audio[g].rate, 0,
+                                request.group[g].sampleRate};
+            }
+            // By its size: at the rate that fills it over the video's length.
+            if (stream.track.payloadBytes > 0)
+                stream.track.kbps = stream.track.payloadBytes * 8 / plan.results.T / 1000;
+        }
+        for (int t = 0; t < planned.tracks && recipe->streamCount < 2 + MAX_STREAMS; ++t) {
+            if (stream.encoded) {
+                const BareAudioFormat *bare = BareAudioOf(stream.track.format);
+                recipe->complete = recipe->complete && bare;
+                if (!stream.path && bare && newTracks)
+                    snprintf(stream.name, sizeof stream.name, "./audio-%d.%s", newTracks + 1,
+                             bare->extension);
+                else if (!stream.path && bare)
+                    snprintf(stream.name, sizeof stream.name, "./audio.%s", bare->extension);
+                ++newTracks;
+            }
+            recipe->stream[recipe->streamCount++] = stream;
+        }
     }
 }
 
-// ffmpeg's -map arguments of the kept streams, in the order of the
-// choices; whether any of them may be a subtitle.
-static bool AddKeptMaps(const char *keep, CommandLine *line)
+// A stream's file: its path, or the name of a new track the recipe makes.
+static const char *FileOf(const RecipeStream &stream)
 {
-    bool subtitles = false;
-    for (const char *choice = keep; *choice;) {
-        int length = (int)strcspn(choice, ",");
-        const char *colon = (const char *)memchr(choice, ':', length);
-        int kindLength = colon ? (int)(colon - choice) : length;
-        if (kindLength == 3 && strncmp(choice, "all", 3) == 0) {
-            // Each kind that is there: the file may hold none of one.
-            Add(line, "-map"), Add(line, "0:a?");
-            Add(line, "-map"), Add(line, "0:s?");
-            Add(line, "-map"), Add(line, "0:t?");
-            subtitles = true;
-        } else if (!colon) {
-            Add(line, "-map"), Add(line, "0:%.*s", length, choice);
-        } else {
-            const char *which = colon + 1;
-            int whichLength = length - kindLength - 1;
-            bool number = whichLength > 0 && strspn(which, "0123456789") >= (size_t)whichLength;
-            Add(line, "-map");
-            Add(line, number ? "0:%.*s:%.*s" : "0:%.*s:m:language:%.*s", kindLength, choice,
-                whichLength, which);
-        }
-        subtitles = subtitles || choice[0] == 's';
-        choice += length + (choice[length] == ',');
+    return stream.path ? stream.path : stream.name;
+}
+
+// The inputs after the source and the maps of every stream.
+static void AddMaps(const EncodeRecipe &recipe, CommandLine *line)
+{
+    for (int i = 0; i < recipe.streamCount; ++i)
+        if (recipe.stream[i].index < 0 && recipe.stream[i].kind != STREAM_ATTACHMENT)
+            Add(line, "-i"), AddPath(line, FileOf(recipe.stream[i]));
+    Add(line, "-map"), Add(line, "0:v:0");
+    int input = 0;
+    for (int i = 0; i < recipe.streamCount; ++i) {
+        const RecipeStream &stream = recipe.stream[i];
+        if (stream.index >= 0)
+            Add(line, "-map"), Add(line, "0:%d", stream.index);
+        else if (stream.kind != STREAM_ATTACHMENT)
+            Add(line, "-map"), Add(line, "%d:0", ++input);
     }
-    return subtitles;
+}
+
+// The codecs the streams are copied with, and the files attached.
+static void AddCopies(const EncodeRecipe &recipe, CommandLine *line)
+{
+    bool audio = false, oneCodec = true;
+    const char *subtitles = 0;
+    for (int i = 0; i < recipe.streamCount; ++i) {
+        const RecipeStream &stream = recipe.stream[i];
+        audio = audio || stream.kind == STREAM_AUDIO;
+        if (stream.kind != STREAM_SUBTITLE)
+            continue;
+        oneCodec = oneCodec && (!subtitles || strcmp(subtitles, stream.codec) == 0);
+        subtitles = stream.codec;
+    }
+    if (audio)
+        Add(line, "-c:a"), Add(line, "copy");
+    // Subtitles converted beside others copied take a codec each.
+    for (int i = 0, s = 0; subtitles && i < recipe.streamCount; ++i)
+        if (recipe.stream[i].kind == STREAM_SUBTITLE && !(oneCodec && s > 0)) {
+            if (oneCodec)
+                Add(line, "-c:s");
+            else
+                Add(line, "-c:s:%d", s);
+            Add(line, "%s", recipe.stream[i].codec);
+            ++s;
+        }
+    // A file attached is given its type: ffmpeg finds none itself.
+    int attachment = 0;
+    for (int i = 0; i < recipe.streamCount; ++i)
+        attachment += recipe.stream[i].kind == STREAM_ATTACHMENT && recipe.stream[i].index >= 0;
+    for (int i = 0; i < recipe.streamCount; ++i)
+        if (recipe.stream[i].kind == STREAM_ATTACHMENT && recipe.stream[i].index < 0) {
+            Add(line, "-attach"), AddPath(line, recipe.stream[i].path);
+            Add(line, "-metadata:s:t:%d", attachment++);
+            Add(line, "mimetype=%s", recipe.stream[i].mimeType);
+        }
 }
 
 bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Start(line);
     Add(line, "-i"), AddPath(line, recipe.source);
-    bool audioFile = pass == 2 && recipe.audioFile;
-    if (audioFile)
-        Add(line, "-i"), AddPath(line, recipe.audioFile);
-    Add(line, "-map"), Add(line, "0:v:0");
-    bool subtitles = pass == 2 && recipe.keep && AddKeptMaps(recipe.keep, line);
-    if (audioFile)
-        Add(line, "-map"), Add(line, "1:a:0");
+    if (pass == 1)
+        Add(line, "-map"), Add(line, "0:v:0");
+    else
+        AddMaps(recipe, line);
     AddVideo(recipe, pass, line);
     if (recipe.fpsMode)
         Add(line, "-fps_mode"), Add(line, "%s", recipe.fpsMode);
@@ -168,14 +257,40 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);
     }
-    if (recipe.keep || audioFile)
-        Add(line, "-c:a"), Add(line, "copy");
-    // MP4 holds text subtitles as mov_text alone.
-    if (subtitles)
-        Add(line, "-c:s"), Add(line, strcmp(recipe.muxer, "mp4") == 0 ? "mov_text" : "copy");
+    AddCopies(recipe, line);
     Add(line, "-f"), Add(line, "%s", recipe.muxer);
     AddPath(line, recipe.output);
     return Complete(*line);
+}
+
+bool RecipeText(const EncodeRecipe &recipe, char *text, int size)
+{
+    int used = 0;
+    text[0] = '\0';
+    if (!recipe.complete)
+        return false;
+    CommandLine line;
+    for (int i = 0; i <= recipe.streamCount + 1 && used < size; ++i) {
+        bool complete;
+        if (i < recipe.streamCount) {
+            const RecipeStream &stream = recipe.stream[i];
+            if (!stream.encoded)
+                continue;
+            char kbps[32], rate[32];
+            snprintf(kbps, sizeof kbps, "%.15g", stream.track.kbps);
+            snprintf(rate, sizeof rate, "%.0f", stream.track.sampleRate);
+            complete = AudioCommand(recipe.source, recipe.audioFrom,
+                                    *BareAudioOf(stream.track.format), kbps, rate,
+                                    FileOf(stream), &line);
+        } else {
+            complete = PassCommand(recipe, i - recipe.streamCount + 1, &line);
+        }
+        if (!complete || !QuoteCommand(line, text + used, size - used))
+            return false;
+        used += (int)strlen(text + used);
+        used += snprintf(text + used, size - used, "\n");
+    }
+    return used < size;
 }
 
 bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &format,

@@ -21,12 +21,19 @@ bool ReadRateFraction(const char *text, long long *num, long long *den)
     return true;
 }
 
+// Whether ffmpeg's muxer of the container stores one frame rate (AVI).
+static bool OneRate(ContainerKind container)
+{
+    const ContainerRecord *record = FindContainer(container, MUXER_FFMPEG);
+    return record && record->constantFrameRate;
+}
+
 FrameTiming ChooseFrameTiming(ContainerKind container, long long sourceNum, long long sourceDen,
                               long long askedNum, long long askedDen)
 {
     if (askedNum > 0 && askedDen > 0)
         return {"cfr", askedNum, askedDen};
-    if (container == CONTAINER_AVI && sourceNum > 0 && sourceDen > 0)
+    if (OneRate(container) && sourceNum > 0 && sourceDen > 0)
         return {"passthrough", sourceNum, sourceDen};
     return {"passthrough", 0, 0};
 }
@@ -34,7 +41,7 @@ FrameTiming ChooseFrameTiming(ContainerKind container, long long sourceNum, long
 double FramesHeld(const FrameTiming &timing, ContainerKind container, double seconds,
                   double encoded)
 {
-    if (container != CONTAINER_AVI || timing.rateDen <= 0)
+    if (!OneRate(container) || timing.rateDen <= 0)
         return encoded;
     double slots = round(seconds * (double)timing.rateNum / (double)timing.rateDen);
     return slots > encoded ? slots : encoded;

@@ -6,8 +6,9 @@
 #include <string.h>
 #include <strings.h>
 
-#include "cli/messages.h"
+#include "console/messages.h"
 #include "core/frame_timing.h"
+#include "core/name_lists.h"
 #include "core/typed_values.h"
 #include "core/containers/container_registry.h"
 #include "fit/fit.h"
@@ -31,7 +32,7 @@ struct FitOptionRow {
     const char *help;  // a line break continues it on the next line
 };
 
-static const FitOptionRow FIT_OPTIONS[FO_COUNT] = {
+static const FitOptionRow FIT_OPTIONS[] = {
     {"size", 0, "SIZE", "the target size, as ondrel-cli takes it (700MB,\n"
                         "4.7GiB, '1 CD', a NUMBER of KB); required"},
     {"multiplier", 0, "NUMBER", "multiplies the size  [1]"},
@@ -68,6 +69,7 @@ static const FitOptionRow FIT_OPTIONS[FO_COUNT] = {
     {"help", 'h', 0, "print this help"},
     {"version", 'V', 0, "print the version"},
 };
+static_assert(RowCount(FIT_OPTIONS) == FO_COUNT, "a row each");
 
 static const char INTRODUCTION[] =
     "Usage: ondrel-fit SOURCE OUTPUT [OPTION]...\n"
@@ -130,18 +132,41 @@ static void FitError(FILE *err, const char *name, const char *reason, const char
 
 static void TryFitHelp(FILE *err) { fputs("Try 'ondrel-fit --help' for more information.\n", err); }
 
-// The container of OUTPUT's extension, of those that take the formats of
-// libx264 and libx265; or -1.
+// The containers ffmpeg writes that take the formats of libx264 and libx265.
+static const ContainerRecord *Written(int kind)
+{
+    const ContainerRecord *record = FindContainer((ContainerKind)kind, MUXER_FFMPEG);
+    return record && record->ffmpegMuxer && !record->videoRefusals[VIDEO_H264] ? record : 0;
+}
+
+// The container of OUTPUT's extension, of those; or -1.
 static int ContainerOfName(const char *path)
 {
     const char *dot = strrchr(path, '.');
     if (!dot || strchr(dot, '/'))
         return -1;
     for (int kind = 0; kind < CONTAINER_KINDS; ++kind)
-        if (strcasecmp(dot + 1, CONTAINER_NAMES[kind]) == 0 &&
-            !FindContainer((ContainerKind)kind, MUXER_FFMPEG)->videoRefusals[VIDEO_H264])
-            return kind;
+        for (const char *const *e = Written(kind) ? Written(kind)->extensions : 0; e && *e; ++e)
+            if (strcasecmp(dot + 1, *e) == 0)
+                return kind;
     return -1;
+}
+
+// "its extension is not .avi, .mkv or .mp4", from their records.
+static const char *NotAnExtension(char *text, int size)
+{
+    char names[CONTAINER_KINDS * 4][16];
+    const char *listed[CONTAINER_KINDS * 4];
+    int count = 0;
+    for (int kind = 0; kind < CONTAINER_KINDS; ++kind)
+        for (const char *const *e = Written(kind) ? Written(kind)->extensions : 0; e && *e; ++e) {
+            snprintf(names[count], sizeof names[count], ".%s", *e);
+            listed[count] = names[count];
+            ++count;
+        }
+    char list[96];
+    snprintf(text, size, "its extension is not %s", ListNames(listed, 0, count, list, sizeof list));
+    return text;
 }
 
 // "FORMAT:KBPS[@HZ]" into the request; the reason when it is none.
@@ -152,11 +177,21 @@ static const char *ReadAddedAudio(const char *value, FitRequest *request)
         return "not FORMAT:KBPS[@HZ]";
     char format[32];
     snprintf(format, sizeof format, "%.*s", (int)(colon - value), value);
-    for (char *p = format; *p; ++p)
-        *p = (char)(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
-    request->addedFormat = BareAudioByFormat(format);
-    if (!request->addedFormat)
-        return "FORMAT is not aac, ac3, eac3, mp3-cbr, opus or flac";
+    request->addedFormat = 0;
+    const char *encoded[CONTAINER_FORMAT_COUNT];
+    int count = 0;
+    for (int f = 0; f < CONTAINER_FORMAT_COUNT; ++f)
+        if (BareAudioOf(f)) {
+            encoded[count++] = FORMAT_NAMES[f];
+            if (strcasecmp(format, FORMAT_NAMES[f]) == 0)
+                request->addedFormat = BareAudioOf(f);
+        }
+    if (!request->addedFormat) {
+        static char reason[128];
+        char list[96];
+        snprintf(reason, sizeof reason, "FORMAT is not %s", ListNames(encoded, 0, count, list, sizeof list));
+        return reason;
+    }
     const char *at = strchr(colon + 1, '@');
     char kbps[FIELD_TEXT_SIZE], text[FIELD_TEXT_SIZE];
     snprintf(kbps, sizeof kbps, "%.*s", at ? (int)(at - colon - 1) : (int)strlen(colon + 1),
@@ -184,12 +219,21 @@ static const char *ReadAudioFrom(const char *value, int *stream)
 // The formats of ondrel-cli's --vcodec that have an encoder in the recipe.
 static const char *ReadVideoCodec(const char *value, VideoFormat *video)
 {
-    for (int format = 0; format < VIDEO_FORMAT_COUNT; ++format)
-        if (VIDEO_ENCODER_NAMES[format] && strcasecmp(value, VIDEO_FORMAT_NAMES[format]) == 0) {
+    const char *encoded[VIDEO_FORMAT_COUNT];
+    int count = 0;
+    for (int format = 0; format < VIDEO_FORMAT_COUNT; ++format) {
+        if (!EncoderOf(format))
+            continue;
+        encoded[count++] = VIDEO_FORMAT_NAMES[format];
+        if (strcasecmp(value, VIDEO_FORMAT_NAMES[format]) == 0) {
             *video = (VideoFormat)format;
             return 0;
         }
-    return "not h264 or hevc";
+    }
+    static char reason[64];
+    char list[48];
+    snprintf(reason, sizeof reason, "not %s", ListNames(encoded, 0, count, list, sizeof list));
+    return reason;
 }
 
 // Checks one option's value into the request; the reason when it is refused.
@@ -270,7 +314,8 @@ static bool CheckPaths(int argc, char **argv, FitRequest *request, FILE *err)
     request->output = argv[optind + 1];
     request->container = ContainerOfName(request->output);
     if (request->container < 0) {
-        FitError(err, "OUTPUT", "its extension is not .avi, .mkv or .mp4", request->output);
+        char reason[128];
+        FitError(err, "OUTPUT", NotAnExtension(reason, sizeof reason), request->output);
         return false;
     }
     return true;

@@ -1,113 +1,236 @@
-// The plan is ondrel-cli's run itself, on the command line that ondrel-cli
-// would be given for the same file: the same checks, the same models.
+// The plan is the core's, asked for as ondrel-cli asks for it with --source:
+// the length, frame rate and streams from the source the run has read, the
+// target as ondrel-cli reads it, and its findings in ondrel-fit's words.
 #include "fit/plan.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "cli/cli.h"
-#include "core/containers/container_registry.h"
+#include "console/files.h"
+#include "console/finding_words.h"
+#include "console/messages.h"
+#include "core/control_ids.h"
+#include "core/plan/kept_streams.h"
+#include "core/readers/first_pass_log.h"
+#include "core/routing.h"
+#include "core/start_state.h"
+#include "core/typed_values.h"
 
-const int PLAN_ARGUMENTS_MAX = 32;
-
-// A number of the JSON's "values" object; NAN when it is missing.
-static double JsonValue(const char *json, const char *name)
+static void FitLine(FILE *err, const char *name, const char *reason, const char *value)
 {
-    const char *values = strstr(json, "\"values\":{");
-    char key[48];
-    snprintf(key, sizeof key, "\"%s\":", name);
-    const char *at = values ? strstr(values, key) : 0;
-    return at ? strtod(at + strlen(key), 0) : __builtin_nan("");
+    ProgramLine(err, "ondrel-fit", "", name, reason, value);
 }
 
-// Each of ondrel-cli's lines, told as ondrel-fit's.
-static void ForwardMessages(const char *text, FILE *err)
+static void PathLine(FILE *err, const char *what, const char *path, const char *reason)
 {
-    static const char PREFIX[] = "ondrel-cli: ";
-    for (const char *line = text; *line;) {
-        int length = (int)strcspn(line, "\n");
-        if (strncmp(line, "Try 'ondrel-cli", 15) == 0)
-            fputs("Try 'ondrel-fit --help' for more information.\n", err);
-        else if (strncmp(line, PREFIX, sizeof PREFIX - 1) == 0)
-            fprintf(err, "ondrel-fit: %.*s\n", length - (int)(sizeof PREFIX - 1),
-                    line + sizeof PREFIX - 1);
-        else
-            fprintf(err, "%.*s\n", length, line);
-        line += length + (line[length] == '\n');
-    }
+    fprintf(err, "ondrel-fit: %s '%s': %s\n", what, path, reason);
 }
 
-int PlanRate(const FitRequest &request, const PlanFiles &files, Plan *plan, FILE *err)
+// The target's options into the inputs, as ondrel-cli reads them.
+static bool ReadTarget(const FitRequest &request, Inputs *in, FILE *err)
 {
-    const char *argv[PLAN_ARGUMENTS_MAX + 1];
-    char names[TARGET_OPTIONS_MAX][32];
-    int argc = 0;
-    argv[argc++] = "ondrel-cli";
-    argv[argc++] = "--source";
-    argv[argc++] = request.source;
-    argv[argc++] = "--container";
-    argv[argc++] = CONTAINER_NAMES[request.container];
+    bool bySize = false, byKb = false;
     for (int i = 0; i + 1 < request.targetCount; i += 2) {
-        snprintf(names[i / 2], sizeof names[i / 2], "--%s", request.target[i]);
-        argv[argc++] = names[i / 2];
-        argv[argc++] = request.target[i + 1];
+        const char *name = request.target[i], *value = request.target[i + 1];
+        char text[FIELD_TEXT_SIZE], option[40];
+        snprintf(option, sizeof option, "--%s", name);
+        bool size = strcmp(name, "size") == 0;
+        const char *refusal = size ? ReadSizeValue(value, text) : ReadNumberValue(value, text);
+        if (refusal) {
+            FitLine(err, option, refusal, value);
+            return false;
+        }
+        if (size)
+            in->preset = ReadNumber(text), bySize = true;
+        else if (strcmp(name, "multiplier") == 0)
+            in->multiplier = ReadNumber(text), bySize = true;
+        else if (strcmp(name, "divisor") == 0)
+            in->divisor = ReadNumber(text), bySize = true;
+        else
+            in->typedSize = ReadNumber(text), byKb = true;
     }
-    argv[argc++] = "--vcodec";
-    argv[argc++] = VIDEO_FORMAT_NAMES[request.video];
-    // The length and the rate that give the frames over it.
-    char seconds[32], fps[32];
-    snprintf(seconds, sizeof seconds, "%.6f", files.seconds);
-    snprintf(fps, sizeof fps, "%.9f", files.frames / files.seconds);
-    argv[argc++] = "--duration";
-    argv[argc++] = seconds;
-    argv[argc++] = "--fps";
-    argv[argc++] = fps;
-    if (files.firstPass) {
-        argv[argc++] = "--first-pass";
-        argv[argc++] = files.firstPass;
-    } else {
-        argv[argc++] = "--bframes";
-        argv[argc++] = request.bframes;
-        argv[argc++] = "--keyint";
-        argv[argc++] = request.keyint;
+    if (bySize && byKb) {
+        FitLine(err, "--size-kb", "conflicts with --size", 0);
+        return false;
     }
-    if (files.keep) {
-        argv[argc++] = "--keep";
-        argv[argc++] = files.keep;
-    }
-    if (files.audioFile) {
-        argv[argc++] = "--a-file";
-        argv[argc++] = files.audioFile;
-    } else if (files.addedAudio) {
-        argv[argc++] = "--add-audio";
-        argv[argc++] = files.addedAudio;
-    }
-    argv[argc++] = "--json";
-    argv[argc] = 0;
+    if (byKb)
+        in->sizeSource = SizeSourceAfter(in->sizeSource, IDC_SIZE_KB);
+    return true;
+}
 
-    char *output = 0, *messages = 0;
-    size_t outputSize = 0, messagesSize = 0;
-    FILE *out = open_memstream(&output, &outputSize);
-    FILE *said = open_memstream(&messages, &messagesSize);
-    if (!out || !said) {
-        fputs("ondrel-fit: out of memory\n", err);
-        return FIT_FILE_TROUBLE;
+// The length and the rate that give the frames over it, as ondrel-cli reads
+// them given as a duration and a rate.
+static void ReadLength(const PlanFiles &files, Inputs *in)
+{
+    char text[FIELD_TEXT_SIZE];
+    snprintf(text, sizeof text, "%.6f", files.seconds);
+    in->byFrames = false;
+    in->hours = in->minutes = 0;
+    in->seconds = ReadNumber(text);
+    snprintf(text, sizeof text, "%.9f", files.frames / files.seconds);
+    in->fps = ReadNumber(text);
+}
+
+// The new track as --add-audio gave it: its format, rate and sample rate.
+static PlanAddedAudio AddedAudio(const FitRequest &request)
+{
+    PlanAddedAudio added = {};
+    added.format = request.addedFormat->format;
+    added.kbps = ReadNumber(request.addedKbps);
+    added.sampleRate = ReadNumber(request.addedRate[0] ? request.addedRate : DEFAULT_SAMPLE_RATE);
+    return added;
+}
+
+// The first pass's log, read whole.
+static bool ReadLog(const char *path, FirstPass *log, FILE *err)
+{
+    static FirstPassFrame *frames;
+    unsigned long long bytes = 0;
+    char reason[160];
+    const char *why = RegularFileSize(path, &bytes);
+    char *text = why ? 0 : ReadWholeFile(path, bytes, reason, sizeof reason);
+    if (!text) {
+        PathLine(err, "the first pass's log", path, why ? why : reason);
+        return false;
     }
-    int status = RunCli(argc, (char **)argv, out, said);
-    fclose(out);
-    fclose(said);
-    ForwardMessages(messages, err);
-    plan->kbps = JsonValue(output, "bitrate_kbps");
-    plan->target = JsonValue(output, "size_kb") * 1024;
-    plan->seconds = JsonValue(output, "seconds");
-    plan->fixedBytes = plan->target - JsonValue(output, "video_kb") * 1024;
-    free(output);
-    free(messages);
-    if (status == EXIT_USAGE)
+    long room = FirstPassRoom(text, (long)bytes);
+    free(frames);
+    frames = (FirstPassFrame *)malloc((size_t)room * sizeof *frames);
+    if (frames)
+        *log = ReadFirstPass(text, (long)bytes, frames, room);
+    free(text);
+    if (!frames || log->refusal != FIRST_PASS_TAKEN) {
+        PathLine(err, "the first pass's log", path, frames ? "not a first-pass log" : "too large to read");
+        return false;
+    }
+    return true;
+}
+
+bool ReadNewAudio(const char *path, AudioStreamInfo *audio, FILE *err)
+{
+    unsigned long long bytes = 0;
+    const char *why = RegularFileSize(path, &bytes);
+    OpenedFile file;
+    if (!why && !OpenFile(path, &file))
+        why = strerror(file.error);
+    if (why) {
+        PathLine(err, "the new audio track", path, why);
+        return false;
+    }
+    *audio = ReadAudioStream(ReadFileAt, &file, bytes);
+    fclose(file.file);
+    if (audio->format < 0) {
+        PathLine(err, "the new audio track", path, "holds no frame the plan reads");
+        return false;
+    }
+    return true;
+}
+
+// A finding about what the user gave, in ondrel-fit's words.
+static void SayFinding(const FitRequest &request, const FitPlan &fit, const Finding &f, FILE *err)
+{
+    char reason[160];
+    const PlanRequest &p = fit.request;
+    switch (f.subject.kind) {
+    case SUBJECT_KEYINT:
+        FitLine(err, "--keyint", "not 1 to 2147483647", request.keyint);
+        break;
+    case SUBJECT_BFRAMES:
+        snprintf(reason, sizeof reason, "not 0 to %d", MAX_BFRAMES);
+        FitLine(err, "--bframes", reason, request.bframes);
+        break;
+    case SUBJECT_KEPT: {
+        const SourceStream &s = p.source->streams[p.kept[f.subject.index]];
+        if (f.kind == FIND_COPY_REFUSED)
+            WriteCopyRefusal(p.container, p.muxer, s, reason, sizeof reason);
+        else if (f.kind == FIND_LENGTH_DIFFERS) {
+            char text[32], video[32];
+            WriteLength(f.number[0], text, sizeof text);
+            WriteLength(f.number[1], video, sizeof video);
+            fprintf(err, "ondrel-fit: warning: --keep 0:%d lasts %s, the video %s\n", s.index, text,
+                    video);
+            break;
+        } else
+            snprintf(reason, sizeof reason, "more than %d streams besides the video", MAX_STREAMS);
+        FitLine(err, "--keep", reason, 0);
+        break;
+    }
+    case SUBJECT_FILE:
+        if (f.kind == FIND_SAMPLE_RATE)
+            snprintf(reason, sizeof reason, "%.0f Hz is not a sample rate of %s", f.number[0],
+                     FORMAT_NAMES[(int)f.number[1]]);
+        else if (f.kind == FIND_TOO_MANY_STREAMS)
+            snprintf(reason, sizeof reason, "more than %d streams besides the video", MAX_STREAMS);
+        else if (f.kind == FIND_REFUSED)
+            snprintf(reason, sizeof reason, "%s", f.text);
+        else
+            break; // the new track's length is the source's audio's
+        FitLine(err, "--add-audio", reason, request.addAudio);
+        break;
+    case SUBJECT_RESULT:
+        WriteResultReason(f, reason, sizeof reason);
+        fprintf(err, "ondrel-fit: %s\n", reason);
+        break;
+    default:
+        // The rest is ondrel-fit's own choice (the video's format in the
+        // container) or not asked for (a first pass's length is the video's).
+        if (f.fatal)
+            fprintf(err, "ondrel-fit: %s\n", f.text ? f.text : "no such file can be planned");
+    }
+}
+
+int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFiles &files,
+             FitPlan *fit, FILE *err)
+{
+    static FirstPass log;
+    if (files.firstPass && !ReadLog(files.firstPass, &log, err))
+        return FIT_FILE_TROUBLE;
+    Inputs in = DefaultInputs();
+    if (!ReadTarget(request, &in, err))
         return FIT_USAGE;
-    if (status != EXIT_RATE_OK || !(plan->kbps >= 1)) {
-        if (status == EXIT_RATE_OK)
-            fputs("ondrel-fit: the target leaves less than 1 kbps for the video\n", err);
+    ReadLength(files, &in);
+    // The streams are the plan's, not the dialog's groups.
+    in.audio[0].tracks = in.audio[1].tracks = 0;
+    PlanRequest &p = fit->request;
+    StartPlanRequest(&p, in);
+    p.container = request.container;
+    p.muxer = MUXER_FFMPEG;
+    p.video = request.video;
+    p.keyint = ReadNumber(request.keyint);
+    p.bframes = ReadNumber(request.bframes);
+    p.firstPass = files.firstPass ? &log : 0;
+    for (int g = 0; g < 2; ++g)
+        p.group[g].sampleRate = ReadNumber(DEFAULT_SAMPLE_RATE);
+    p.source = &source;
+    KeepChoice failed;
+    if (files.keep && !KeepStreams(files.keep, source, p.kept, &p.keptCount, &failed)) {
+        char reason[96];
+        if (failed.readable)
+            KeepNoMatchText(failed, reason, sizeof reason);
+        FitLine(err, "--keep", failed.readable ? reason : KEEP_GRAMMAR, files.keep);
+        return FIT_USAGE;
+    }
+    static PlanAddedAudio added;
+    if (request.addAudio) {
+        added = AddedAudio(request);
+        p.fileCount = 1;
+        p.file[0] = {files.audioPath, files.audio, 0, files.audio ? 0 : &added};
+    }
+    MakePlan(p, &fit->plan);
+    const Plan &plan = fit->plan;
+    for (int i = 0; i < plan.findingCount; ++i)
+        SayFinding(request, *fit, plan.finding[i], err);
+    if (plan.refused || ResultFinding(plan))
+        return FIT_USAGE;
+    const Results &r = plan.results;
+    fit->kbps = r.V;
+    fit->target = r.S * BYTES_PER_KB;
+    fit->seconds = r.T;
+    fit->fixedBytes = fit->target - SplitTarget(plan.inputs, r).video * BYTES_PER_KB;
+    fit->keyint = (int)p.keyint;
+    fit->bframes = (int)p.bframes;
+    if (!(fit->kbps >= 1)) {
+        fputs("ondrel-fit: the target leaves less than 1 kbps for the video\n", err);
         return FIT_USAGE;
     }
     return FIT_FITS;

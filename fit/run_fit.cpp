@@ -11,7 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "cli/messages.h"
+#include "console/messages.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
 #include "core/calculation.h"
@@ -254,6 +254,7 @@ struct Workspace {
     char stats[PATH_MAX];  // the first pass's statistics, as the encoder is told them
     char firstPassLog[PATH_MAX]; // the log of them that the plan reads
     char keep[16];         // the kept audio stream, as --keep names it
+    const char *keptList;  // the streams kept, as --keep names them, or 0
     char audio[PATH_MAX];  // the new audio track, encoded before pass 1
 };
 
@@ -280,19 +281,17 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
         logs = request.keepLogs;
     }
     work->audio[0] = '\0';
-    // ffmpeg names libx264's log after the prefix it is given; libx265 takes
-    // the file's own name.
-    bool x264 = request.video == VIDEO_H264;
-    return JoinPath(work->stats, logs, x264 ? "x264" : "x265.log") &&
-                   JoinPath(work->firstPassLog, logs, x264 ? "x264-0.log" : "x265.log")
+    const VideoEncoder &encoder = *EncoderOf(request.video);
+    return JoinPath(work->stats, logs, encoder.statsName) &&
+                   JoinPath(work->firstPassLog, logs, encoder.logName)
                ? FIT_FITS
                : FIT_FILE_TROUBLE;
 }
 
-// The audio of the file, into the recipe, and the bare stream that the plan
-// counts (encoded first when new: its real frames, not the rate asked for).
+// The audio of the file, and the bare stream that the plan counts (encoded
+// first when new: its real frames, not the rate asked for).
 static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Workspace *work,
-                        EncodeRecipe *recipe, FfmpegRun *run)
+                        FfmpegRun *run)
 {
     int n = request.audioFrom >= 0 ? request.audioFrom : 0;
     int row = AudioStream(source, n);
@@ -301,18 +300,18 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
                 request.addAudio ? "--add-audio" : "--audio-from", n);
         return FIT_USAGE;
     }
-    recipe->keep = request.keep;
+    work->keptList = request.keep;
     if (!request.addAudio) {
         // By default the audio stream is kept when the container takes it.
-        bool taken = row >= 0 && CopiedForm((ContainerKind)request.container, MUXER_FFMPEG,
-                                            STREAM_AUDIO, source.streams[row].codec) != COPY_REFUSED;
+        const ContainerRecord &record = *FindContainer((ContainerKind)request.container, MUXER_FFMPEG);
+        bool taken = row >= 0 && CopiedForm(record, STREAM_AUDIO, source.streams[row].codec) != COPY_REFUSED;
         if (row >= 0 && !taken && !request.keep)
             fprintf(stderr, "ondrel-fit: note: the source's audio (%s) does not go into %s; "
                             "--add-audio encodes a track\n", source.streams[row].codec,
                     CONTAINER_NAMES[request.container]);
         if (taken && !request.keep) {
             snprintf(work->keep, sizeof work->keep, "a:%d", n);
-            recipe->keep = work->keep;
+            work->keptList = work->keep;
         }
         return FIT_FITS;
     }
@@ -321,7 +320,6 @@ static int PrepareAudio(const FitRequest &request, const SourceInfo &source, Wor
     // A dry run's new track, like its statistics, is named where the user runs it.
     if (!JoinPath(work->audio, request.dryRun ? "." : work->folder, name))
         return FIT_FILE_TROUBLE;
-    recipe->audioFile = work->audio;
     // A dry run plans new audio from its rate alone.
     if (request.dryRun)
         return FIT_FITS;
@@ -369,7 +367,7 @@ static bool KeepFile(const char *from, const char *to, bool replace)
     return kept;
 }
 
-static void PrintTable(const MeasuredPass passes[], int count, const Plan &plan,
+static void PrintTable(const MeasuredPass passes[], int count, const FitPlan &plan,
                        double tolerance, int kept)
 {
     printf("pass   kbps         bytes      miss\n");
@@ -383,7 +381,7 @@ static void PrintTable(const MeasuredPass passes[], int count, const Plan &plan,
 
 // A pass's file as the libraries read it back: its video and its length,
 // against the plan's; the reason when it is not so.
-static const char *CheckPassFile(const char *path, const Plan &plan)
+static const char *CheckPassFile(const char *path, const FitPlan &plan)
 {
     static SourceInfo file;
     if (!ProbeSource(path, &file, 0, 0))
@@ -409,7 +407,7 @@ static const char *CheckPassFile(const char *path, const Plan &plan)
 
 // One pass from pass 2 on into its own .part file: FIT_FITS with the file
 // measured and read back, FIT_MISSES when the encoder refused the rate.
-static int RunPass(const FitRequest &request, const Plan &plan, int pass, int kbps,
+static int RunPass(const FitRequest &request, const FitPlan &plan, int pass, int kbps,
                    EncodeRecipe *recipe, FfmpegRun *run, Candidate *made)
 {
     *made = {};
@@ -451,7 +449,7 @@ static int RunPass(const FitRequest &request, const Plan &plan, int pass, int kb
     return FIT_FITS;
 }
 
-static void PassLabel(int pass, int kbps, const Plan &plan, const MeasuredPass *last,
+static void PassLabel(int pass, int kbps, const FitPlan &plan, const MeasuredPass *last,
                       char *label, int size)
 {
     int length = snprintf(label, size, "pass %d of at most %d, %d kbps, target %.0f KB", pass,
@@ -463,7 +461,7 @@ static void PassLabel(int pass, int kbps, const Plan &plan, const MeasuredPass *
 
 // The passes from pass 2 on; the largest file at or under the target is
 // kept, else the smallest over it.
-static int EncodeToFit(const FitRequest &request, const Plan &plan, double encoderSeconds,
+static int EncodeToFit(const FitRequest &request, const FitPlan &plan, double encoderSeconds,
                        EncodeRecipe *recipe, FfmpegRun *run)
 {
     FitWindow window = {plan.target, FitTolerance(plan.target, plan.seconds), plan.fixedBytes};
@@ -564,28 +562,14 @@ static int EncodeToFit(const FitRequest &request, const Plan &plan, double encod
     return FIT_MISSES;
 }
 
-static int PrintDryRun(const FitRequest &request, const Workspace &work, const Plan &plan,
-                       const EncodeRecipe &recipe)
+static int PrintDryRun(const FitPlan &plan, const EncodeRecipe &recipe)
 {
-    char text[COMMAND_TEXT_SIZE + 1024];
-    CommandLine lines[3];
-    int count = 0;
-    if (request.addAudio &&
-        !LineWhole(AudioCommand(request.source, request.audioFrom >= 0 ? request.audioFrom : 0,
-                                *request.addedFormat, request.addedKbps, request.addedRate,
-                                work.audio, &lines[count++]),
-                   "--add-audio"))
+    static char text[3 * (COMMAND_TEXT_SIZE + 1024)];
+    if (!LineWhole(RecipeText(recipe, text, sizeof text), "--vf"))
         return FIT_USAGE;
-    for (int pass = 1; pass <= 2; ++pass)
-        if (!LineWhole(PassCommand(recipe, pass, &lines[count++]), "--vf"))
-            return FIT_USAGE;
     printf("# %d kbps: the plan's %.3f kbps, in the whole kbps the encoder takes\n",
            recipe.kbps, plan.kbps);
-    for (int i = 0; i < count; ++i) {
-        if (!LineWhole(QuoteCommand(lines[i], text, sizeof text), "--vf"))
-            return FIT_USAGE;
-        printf("%s\n", text);
-    }
+    fputs(text, stdout);
     return FIT_FITS;
 }
 
@@ -596,7 +580,8 @@ static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, 
 {
     const SourceStream &video = source.streams[source.video];
     double seconds = video.seconds > 0 ? video.seconds : source.seconds;
-    if (container != CONTAINER_AVI || timing.rateDen <= 0 || strcmp(timing.mode, "cfr") == 0)
+    if (!FindContainer((ContainerKind)container, MUXER_FFMPEG)->constantFrameRate ||
+        timing.rateDen <= 0 || strcmp(timing.mode, "cfr") == 0)
         return seconds;
     double first = video.start;
     for (int i = 0; i < source.streamCount && i < SOURCE_STREAMS_MAX; ++i)
@@ -651,7 +636,7 @@ static void SizeText(double bytes, char *text, int size)
 // --scale gives or picks; a target that holds it at no size is refused, with
 // the least that would. The size goes first in filters.
 static int ChoosePicture(const FitRequest &request, const SourceInfo &source, double fps,
-                         const Plan &plan, char *filters, int size)
+                         const FitPlan &plan, char *filters, int size)
 {
     double minBpp = request.minBpp >= 0 ? request.minBpp
                                         : request.video == VIDEO_HEVC ? 0.035 : 0.05;
@@ -699,7 +684,7 @@ static int ChoosePicture(const FitRequest &request, const SourceInfo &source, do
 
 // Room for the run before its first encode: twice the target at OUTPUT's
 // folder (the best file and the pass being written) and in TMPDIR.
-static int CheckRoom(const FitRequest &request, const Workspace &work, const Plan &plan)
+static int CheckRoom(const FitRequest &request, const Workspace &work, const FitPlan &plan)
 {
     char folder[PATH_MAX];
     FolderOf(request.output, folder);
@@ -730,10 +715,10 @@ static int Fit(const FitRequest &request)
                              : FramesHeld(timing, (ContainerKind)request.container, seconds, packets);
     // The plan's own checks of the options, before a new track's encode: a
     // kept track is only read out before the plan.
-    Plan plan;
-    PlanFiles estimate = {0, request.addAudio, request.keep, 0, seconds, frames};
+    static FitPlan plan;
+    PlanFiles estimate = {request.keep, 0, 0, 0, seconds, frames};
     static char filters[COMMAND_TEXT_SIZE];
-    if (request.addAudio && ((status = PlanRate(request, estimate, &plan, stderr)) != FIT_FITS ||
+    if (request.addAudio && ((status = PlanRate(request, source, estimate, &plan, stderr)) != FIT_FITS ||
                              (status = ChoosePicture(request, source, frames / seconds, plan,
                                                      filters, sizeof filters)) != FIT_FITS))
         return status;
@@ -749,25 +734,30 @@ static int Fit(const FitRequest &request)
     run.showProgress = !request.quiet && isatty(2);
     run.seconds = seconds;
     run.laterSeconds = -1;
-    EncodeRecipe recipe = {};
+    static EncodeRecipe recipe;
     recipe.source = request.source;
-    recipe.muxer = FFMPEG_MUXER_NAMES[request.container];
     recipe.video = request.video;
     recipe.preset = request.preset;
     recipe.filters = filters;
-    recipe.bframes = atoi(request.bframes);
-    recipe.keyint = atoi(request.keyint);
     recipe.fpsMode = timing.mode;
     recipe.fpsNum = timing.rateNum;
     recipe.fpsDen = timing.rateDen;
     recipe.stats = work.stats;
-    if ((status = PrepareAudio(request, source, &work, &recipe, &run)) != FIT_FITS)
+    recipe.audioFrom = request.audioFrom >= 0 ? request.audioFrom : 0;
+    if ((status = PrepareAudio(request, source, &work, &run)) != FIT_FITS)
         return status;
-    const char *audioFile = request.addAudio && !request.dryRun ? work.audio : 0;
-    PlanFiles files = {audioFile, audioFile ? 0 : request.addAudio, recipe.keep, 0, seconds,
-                       frames};
-    if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
+    // A dry run plans new audio from its rate alone.
+    static AudioStreamInfo audio;
+    bool audioMade = request.addAudio && !request.dryRun;
+    if (audioMade && !ReadNewAudio(work.audio, &audio, stderr))
+        return FIT_FILE_TROUBLE;
+    PlanFiles files = {work.keptList, request.addAudio ? work.audio : 0, audioMade ? &audio : 0,
+                       0, seconds, frames};
+    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
+    RecipeStreams(plan.request, plan.plan, &recipe);
+    recipe.bframes = plan.bframes;
+    recipe.keyint = plan.keyint;
     if (!request.addAudio && (status = ChoosePicture(request, source, frames / seconds, plan,
                                                      filters, sizeof filters)) != FIT_FITS)
         return status;
@@ -776,7 +766,7 @@ static int Fit(const FitRequest &request)
     recipe.kbps = (int)floor(plan.kbps);
     if (request.dryRun) {
         recipe.output = request.output;
-        return PrintDryRun(request, work, plan, recipe);
+        return PrintDryRun(plan, recipe);
     }
     if ((status = CheckRoom(request, work, plan)) != FIT_FITS)
         return status;
@@ -799,8 +789,9 @@ static int Fit(const FitRequest &request)
     files.firstPass = work.firstPassLog;
     if (encoded > 0)
         files.frames = FramesHeld(timing, (ContainerKind)request.container, seconds, encoded);
-    if ((status = PlanRate(request, files, &plan, stderr)) != FIT_FITS)
+    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
+    RecipeStreams(plan.request, plan.plan, &recipe);
     return EncodeToFit(request, plan, encoderSeconds, &recipe, &run);
 }
 

@@ -8,7 +8,7 @@ BUILD=${ONDREL_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 fonts-wine xvfb xdotool imagemagick x11-utils
           clang libclang-rt-14-dev zip nlohmann-json3-dev
-          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 nodejs chromium python3
+          wasi-libc lld libc6-dev-arm64-cross libclang-rt-14-dev-wasm32 binaryen nodejs chromium python3
           ffmpeg mkvtoolnix libavformat-dev libavcodec-dev libavutil-dev pkg-config)
 
 as_root() {
@@ -18,7 +18,7 @@ as_root() {
 # The command line builds with these alone, FFmpeg's libraries for --source.
 CLI_PACKAGES=(cmake make g++ pkg-config libavformat-dev libavcodec-dev libavutil-dev)
 # The web page: its module for WASI, and the browser that shows it headless.
-WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 chromium python3)
+WEB_PACKAGES=(cmake make clang lld wasi-libc libclang-rt-14-dev-wasm32 binaryen chromium python3)
 
 # Installs the missing packages (all of PACKAGES, or those named); quick when
 # all are there.

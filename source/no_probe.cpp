@@ -12,3 +12,5 @@ bool ProbeSource(const char *, SourceInfo *info, SourceProgress, void *)
     snprintf(info->error, sizeof info->error, "%s", SourceReadingMissing());
     return false;
 }
+
+int SourceOpenings() { return 0; }

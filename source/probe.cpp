@@ -386,8 +386,13 @@ static bool Open(const char *url, AVFormatContext **format, SourceInfo *info)
     return true;
 }
 
+static int g_openings;
+
+int SourceOpenings() { return g_openings; }
+
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context)
 {
+    ++g_openings;
     memset(info, 0, sizeof *info);
     info->video = -1;
     const char *why;

@@ -148,7 +148,7 @@ EXPORT(set_track_text) void SetTrackText(int i, int part) { ChangeTrackText(&g_p
 // Why the muxer writes no such file, or "".
 EXPORT(problem) int Problem()
 {
-    const char *problem = StreamsProblem(g_page.streams, g_page.inputs);
+    const char *problem = PlanProblem(g_page.plan);
     return Out(problem ? problem : "");
 }
 

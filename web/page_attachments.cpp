@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/containers/attached_file.h"
 #include "core/field_text.h"
 #include "core/typed_values.h"
 #include "web/address_keys.h"
@@ -35,14 +34,6 @@ void RemoveAttachment(PageAttachments *attachments, int i)
 void AttachmentLabel(const PageAttachments &attachments, int i, char *text, int size)
 {
     snprintf(text, size, "%s, %.0f bytes", attachments.row[i].name, attachments.row[i].bytes);
-}
-
-void ApplyAttachments(const PageAttachments &attachments, const ContainerRecord &record,
-                      ContainerSettings *settings)
-{
-    for (int i = 0; record.takesAttachments && i < attachments.count && settings->added < MAX_STREAMS; ++i)
-        settings->addedStream[settings->added++] =
-            AttachedFileStream(attachments.row[i].name, attachments.row[i].bytes);
 }
 
 void AppendAttachmentsAddress(const PageAttachments &attachments, AppendPair append, void *context)

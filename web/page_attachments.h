@@ -30,11 +30,6 @@ void RemoveAttachment(PageAttachments *attachments, int i);
 // "x.ttf, 4096 bytes": row i as the page shows it.
 void AttachmentLabel(const PageAttachments &attachments, int i, char *text, int size);
 
-// The rows after the settings' other added streams, with a container that
-// takes attachments, as long as there is room.
-void ApplyAttachments(const PageAttachments &attachments, const ContainerRecord &record,
-                      ContainerSettings *settings);
-
 // The address's pairs "attach1=NAME&attach1-bytes=COUNT", ...
 void AppendAttachmentsAddress(const PageAttachments &attachments, AppendPair append, void *context);
 // Which of row i's two pairs, its name and its bytes, an address has given.

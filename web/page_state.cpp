@@ -56,19 +56,16 @@ void PagePass(PageState *page, int trigger)
 {
     page->source = SizeSourceAfter(page->source, trigger);
     FieldReader reader = {page, ReadText, ReadChecked, ReadSelection};
-    page->inputs = ReadInputs(reader, page->source);
-    ApplyStreams(page->streams, &page->inputs);
-    // From a bit rate, once more with the size it gives, as typed.
-    for (bool reverse = page->fromBitrate;; reverse = false) {
-        page->results = Compute(page->inputs);
-        if (!reverse)
-            break;
-        double S = SizeForBitrate(page->inputs, page->results, ReadNumber(page->videoKbps));
-        char size[FIELD_TEXT_SIZE];
-        WriteNumber(S, IsNonFinite(S) ? 4 : 3, size, sizeof size);
-        SetText(&Field(page, IDC_SIZE_KB), size);
-        page->source = page->inputs.sizeSource = SizeSourceAfter(page->source, IDC_SIZE_KB);
-        page->inputs.typedSize = ReadNumber(size);
+    PlanStreams(page->streams, ReadInputs(reader, page->source), &page->planned);
+    // From a bit rate: the plan finds the size that gives it, as typed.
+    page->planned.byBitrate = page->fromBitrate;
+    page->planned.bitrate = ReadNumber(page->videoKbps);
+    MakePlan(page->planned, &page->plan);
+    page->inputs = page->plan.inputs;
+    page->results = page->plan.results;
+    if (page->fromBitrate) {
+        SetText(&Field(page, IDC_SIZE_KB), page->plan.sizeText);
+        page->source = SizeSourceAfter(page->source, IDC_SIZE_KB);
     }
     FieldWrite writes[PASS_WRITES_MAX];
     page->writtenCount = PassWrites(page->inputs, page->results, writes);

@@ -25,6 +25,8 @@ struct PageState {
     PageStreams streams;
     Inputs inputs;   // of the last pass
     Results results; // of the last pass
+    PlanRequest planned; // what the last pass asked the plan for
+    Plan plan;           // and its findings and streams
     // The fields the last change wrote, in order.
     int written[PASS_WRITES_MAX];
     int writtenCount;

@@ -5,25 +5,23 @@
 
 #include "core/audio_formats.h"
 #include "core/containers/chapter_list.h"
-#include "core/containers/container_model_inputs.h"
 #include "core/containers/stored_stream.h"
+#include "core/plan/plan.h"
 #include "core/preset_lists.h"
 #include "core/typed_values.h"
 #include "web/address_keys.h"
 
-// The page's names of the containers, by kind.
-static const char *const CONTAINER_LABELS[] = {"AVI", "Matroska", "MP4", "WebM"};
-static_assert(RowCount(CONTAINER_LABELS) == CONTAINER_KINDS, "a label per container");
-
-const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC",
-                                                           "E-AC3",   "Opus",    "FLAC"};
+const char *const FORMAT_LABELS[] = {"MP3-CBR", "MP3-VBR", "AC3", "AAC", "E-AC3", "Opus", "FLAC"};
+static_assert(RowCount(FORMAT_LABELS) == CONTAINER_FORMAT_COUNT, "a row each");
 
 const char *const VIDEO_FORMAT_LABELS[] = {"H.264", "HEVC", "VP9", "AV1"};
 static_assert(RowCount(VIDEO_FORMAT_LABELS) == VIDEO_FORMAT_COUNT, "a label per video format");
 
-const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS] = {"keyint", "bframes", "a-hz", "b-hz",
+const char *const PAGE_SETTING_NAMES[] = {"keyint", "bframes", "a-hz", "b-hz",
                                                        "chapters", "resolution"};
-const char *const TRACK_TEXT_NAMES[TRACK_TEXTS] = {"kbps", "kb", "hz"};
+static_assert(RowCount(PAGE_SETTING_NAMES) == PAGE_SETTINGS, "a row each");
+const char *const TRACK_TEXT_NAMES[] = {"kbps", "kb", "hz"};
+static_assert(RowCount(TRACK_TEXT_NAMES) == TRACK_TEXTS, "a row each");
 
 static const int ADDED_FORMAT = FORMAT_AAC;
 static const char ADDED_KBPS[] = "128";
@@ -61,7 +59,7 @@ void ChoiceLabel(int choice, char *text, int size)
     if (!record)
         snprintf(text, size, "AVI, the dialog's model");
     else
-        snprintf(text, size, "%s (%s)", CONTAINER_LABELS[record->container],
+        snprintf(text, size, "%s (%s)", record->label,
                  MUXER_NAMES[record->muxer]);
 }
 
@@ -112,35 +110,42 @@ void RemoveTrack(PageStreams *streams, int i)
     streams->tracks -= 1;
 }
 
-void ApplyStreams(const PageStreams &streams, Inputs *in)
+void PlanStreams(const PageStreams &streams, const Inputs &in, PlanRequest *request)
 {
+    StartPlanRequest(request, in);
     const ContainerRecord *record = ChoiceRecord(streams.choice);
     if (!record)
         return;
-    UseContainerModel(*record, streams.video, streams.setting[SETTING_KEYINT],
-                      streams.setting[SETTING_BFRAMES], streams.firstPass, in);
-    ContainerSettings &settings = in->containerSettings;
+    request->container = record->container;
+    request->muxer = record->muxer;
+    request->video = streams.video;
+    request->keyint = ReadNumber(streams.setting[SETTING_KEYINT]);
+    request->bframes = ReadNumber(streams.setting[SETTING_BFRAMES]);
+    request->firstPass = streams.firstPass;
     for (int g = 0; g < 2; ++g) {
-        settings.audio[g].sampleRate = ReadNumber(streams.setting[SETTING_A_HZ + g]);
-        if (streams.hasFile[g]) {
-            const AudioStreamInfo &file = streams.file[g];
-            settings.audio[g].frames = StoredFrames(file, record->formats[file.format]);
-            settings.audio[g].frameSamples = file.frameSamples;
-        }
+        PlanGroup &group = request->group[g];
+        group.formatChosen = in.audio[g].format != START_FORMAT;
+        group.sampleRate = ReadNumber(streams.setting[SETTING_A_HZ + g]);
+        group.file = streams.hasFile[g] ? &streams.file[g] : 0;
     }
-    settings.added = streams.tracks;
+    request->addedCount = streams.tracks;
     for (int i = 0; i < streams.tracks; ++i) {
-        StreamSettings &stream = settings.addedStream[i];
-        stream.kind = STREAM_AUDIO;
-        stream.format = streams.track[i].format;
         const PageTrack &track = streams.track[i];
-        stream.kbps = track.bySize ? 0 : ReadNumber(track.text[TRACK_KBPS]);
-        stream.payloadBytes = track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0;
-        stream.sampleRate = ReadNumber(streams.track[i].text[TRACK_HZ]);
+        request->added[i] = {track.format, track.bySize ? 0 : ReadNumber(track.text[TRACK_KBPS]),
+                             track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0,
+                             ReadNumber(track.text[TRACK_HZ])};
     }
-    ApplySubtitles(streams.subtitles, *record, &settings);
-    ApplyAttachments(streams.attachments, *record, &settings);
-    settings.chapters = record->takesChapters ? ReadCount(streams.setting[SETTING_CHAPTERS]) : 0;
+    // A subtitle row counts once its file has been read.
+    const PageSubtitles &subtitles = streams.subtitles;
+    for (int i = 0; i < subtitles.count; ++i)
+        if (subtitles.read[i])
+            request->file[request->fileCount++] = {subtitles.name[i], 0, &subtitles.track[i], 0};
+    // The rows of attachments show with a container that takes them.
+    const PageAttachments &attachments = streams.attachments;
+    for (int i = 0; record->takesAttachments && i < attachments.count; ++i)
+        request->attached[request->attachedCount++] = {attachments.row[i].name, attachments.row[i].bytes};
+    request->chaptersGiven = record->takesChapters;
+    request->chapters = ReadNumber(streams.setting[SETTING_CHAPTERS]);
 }
 
 void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE])
@@ -150,41 +155,30 @@ void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZ
     WriteFileSizeKb((unsigned long long)bytes, text, FIELD_TEXT_SIZE);
 }
 
-const char *StreamsProblem(const PageStreams &streams, const Inputs &in)
+const char *PlanProblem(const Plan &plan)
 {
-    const ContainerRecord *record = ChoiceRecord(streams.choice);
-    if (!record)
+    const Finding *f = FatalFinding(plan);
+    if (!f)
         return 0;
-    const ContainerSettings &settings = in.containerSettings;
-    if (record->videoRefusals[streams.video])
-        return record->videoRefusals[streams.video];
-    if (settings.keyint == 0)
-        return "The keyframe interval is zero.";
-    if (streams.firstPass && in.byFrames && in.frames != streams.firstPass->frames)
-        return "The first pass holds another number of frames.";
-    if (ReadNumber(streams.setting[SETTING_BFRAMES]) > MAX_BFRAMES)
+    switch (f->kind) {
+    case FIND_KEYINT_RANGE:
+        return "The keyframe interval is 1 to 2147483647.";
+    case FIND_BFRAMES_RANGE:
         return "B-frames are 0 to 16.";
-    if (record->takesChapters && ReadNumber(streams.setting[SETTING_CHAPTERS]) > MAX_CHAPTERS)
+    case FIND_CHAPTERS_RANGE:
         return "Chapters are 0 to 9999.";
-    double tracks = (double)in.audio[0].tracks + in.audio[1].tracks + streams.tracks;
-    if (tracks > MAX_STREAMS)
-        return "A file holds at most 64 audio tracks.";
-    int attached = record->takesAttachments ? streams.attachments.count : 0;
-    if (tracks + CountedSubtitles(streams.subtitles) + attached > MAX_STREAMS)
-        return "A file holds at most 64 streams in all.";
-    // A group of no tracks still has its rate, which the command line checks
-    // as well, and a format other than its start-up one that the muxer must take.
-    for (int i = 0; i < 2 + streams.tracks; ++i) {
-        bool group = i < 2;
-        int format = group ? in.audio[i].format : settings.addedStream[i - 2].format;
-        double rate = group ? settings.audio[i].sampleRate : settings.addedStream[i - 2].sampleRate;
-        bool writesNothing = group && in.audio[i].tracks <= 0 && format == START_FORMAT;
-        if (record->formats[format].refusal && !writesNothing)
-            return record->formats[format].refusal;
-        if (!ValidSampleRate(format, rate))
-            return "A sample rate is not one of its format's.";
+    case FIND_FIRST_PASS_FRAMES:
+        return "The first pass holds another number of frames.";
+    case FIND_TOO_MANY_STREAMS:
+        return f->subject.kind == SUBJECT_GROUP_TRACKS || f->subject.kind == SUBJECT_ADDED
+                   ? "A file holds at most 64 audio tracks."
+                   : "A file holds at most 64 streams in all.";
+    case FIND_SAMPLE_RATE:
+        return "A sample rate is not one of its format's.";
+    default:
+        // The record's own words: a format or codec it takes not.
+        return f->text ? f->text : "The muxer writes no such file.";
     }
-    return SubtitlesProblem(streams.subtitles, *record);
 }
 
 bool PageResolution(const PageStreams &streams, int *width, int *height)

@@ -10,6 +10,7 @@
 #include "core/field_text.h"
 #include "core/readers/audio_stream.h"
 #include "core/readers/first_pass_log.h"
+#include "core/plan/plan.h"
 #include "web/page_attachments.h"
 #include "web/page_subtitles.h"
 
@@ -26,7 +27,7 @@ void ChoiceLabel(int choice, char *text, int size);
 enum PageSetting { SETTING_KEYINT, SETTING_BFRAMES, SETTING_A_HZ, SETTING_B_HZ, SETTING_CHAPTERS,
                    SETTING_RESOLUTION,
                    PAGE_SETTINGS };
-extern const char *const PAGE_SETTING_NAMES[PAGE_SETTINGS];
+extern const char *const PAGE_SETTING_NAMES[];
 // Whether the setting has a meaning with this choice: the resolution always,
 // the chapter count with a muxer that writes chapters, the rest with a muxer.
 bool SettingShown(int setting, int choice);
@@ -34,7 +35,7 @@ bool SettingShown(int setting, int choice);
 // A track added to the list: its format, kbps or KB (by the choice), and
 // sample rate.
 enum TrackText { TRACK_KBPS, TRACK_KB, TRACK_HZ, TRACK_TEXTS };
-extern const char *const TRACK_TEXT_NAMES[TRACK_TEXTS];
+extern const char *const TRACK_TEXT_NAMES[];
 struct PageTrack {
     int format;
     bool bySize;
@@ -73,26 +74,27 @@ void StartStreams(PageStreams *streams);
 // its model, every format of the registry with a muxer.
 int OfferedFormats(int choice);
 // "E-AC3": a format as the lists show it.
-extern const char *const FORMAT_LABELS[CONTAINER_FORMAT_COUNT];
+extern const char *const FORMAT_LABELS[];
 
 // Adds a track as --add-audio's defaults give it (AAC at 128 kbps, 48000
 // Hz); false once the list is full. Removes the track at index i.
 bool AddTrack(PageStreams *streams);
 void RemoveTrack(PageStreams *streams, int i);
 
-// The inputs the dialog's fields gave, with the chosen muxer's model and
-// settings: every text read as the command line reads its option's.
-void ApplyStreams(const PageStreams &streams, Inputs *inputs);
+// What the page asks the plan for: the inputs the dialog's fields gave, with
+// the chosen muxer and its settings and streams, every text read as the
+// command line reads its option's.
+void PlanStreams(const PageStreams &streams, const Inputs &inputs, PlanRequest *request);
 
 // The KB per track of group g's file as the chosen muxer stores it, as the
 // size field shows it.
 void FilePayloadText(const PageStreams &streams, int g, char text[FIELD_TEXT_SIZE]);
 
-// Why the chosen muxer writes no file of these inputs, as the command line
-// refuses them: a format it takes no stream of, a sample rate the format
-// does not have, no keyframe interval, too many B-frames or tracks. 0 when
-// nothing is wrong.
-const char *StreamsProblem(const PageStreams &streams, const Inputs &inputs);
+// Why the plan makes no file, in the page's words, as the command line
+// refuses the same choices: a format the muxer takes no stream of, a sample
+// rate the format does not have, no keyframe interval, too many B-frames or
+// streams. 0 when nothing is wrong.
+const char *PlanProblem(const Plan &plan);
 
 // The resolution's width and height; false without one.
 bool PageResolution(const PageStreams &streams, int *width, int *height);

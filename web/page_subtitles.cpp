@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/containers/added_subtitles.h"
 #include "web/address_keys.h"
 #include "web/file_names.h"
 
@@ -46,34 +45,6 @@ void RemoveSubtitles(PageSubtitles *subtitles, int i)
     memmove(&subtitles->track[i], &subtitles->track[i + 1], after * sizeof subtitles->track[0]);
     memmove(&subtitles->name[i], &subtitles->name[i + 1], after * sizeof subtitles->name[0]);
     --subtitles->count;
-}
-
-void ApplySubtitles(const PageSubtitles &subtitles, const ContainerRecord &record,
-                    ContainerSettings *settings)
-{
-    for (int i = 0; i < subtitles.count && settings->added < MAX_STREAMS; ++i)
-        if (subtitles.read[i])
-            settings->addedStream[settings->added++] =
-                AddedSubtitleStream(subtitles.track[i], record.container, record.muxer);
-}
-
-int CountedSubtitles(const PageSubtitles &subtitles)
-{
-    int counted = 0;
-    for (int i = 0; i < subtitles.count; ++i)
-        counted += subtitles.read[i];
-    return counted;
-}
-
-const char *SubtitlesProblem(const PageSubtitles &subtitles, const ContainerRecord &record)
-{
-    for (int i = 0; i < subtitles.count; ++i) {
-        const char *refusal =
-            subtitles.read[i] ? record.subtitleRefusals[subtitles.track[i].format] : 0;
-        if (refusal)
-            return refusal;
-    }
-    return 0;
 }
 
 void AppendSubtitlesAddress(const PageSubtitles &subtitles, AppendPair append, void *context)

@@ -34,17 +34,6 @@ SubtitleReading ReadSubtitleFile(ReadBytes read, void *context, unsigned long lo
 bool AddSubtitles(PageSubtitles *subtitles, const SubtitleReading &reading, const char *name);
 void RemoveSubtitles(PageSubtitles *subtitles, int i);
 
-// The read rows after the settings' other added streams, as long as there is
-// room.
-void ApplySubtitles(const PageSubtitles &subtitles, const ContainerRecord &record,
-                    ContainerSettings *settings);
-
-// The rows ApplySubtitles counts: those read since the page opened.
-int CountedSubtitles(const PageSubtitles &subtitles);
-
-// Why the container takes a row's subtitles not, or 0.
-const char *SubtitlesProblem(const PageSubtitles &subtitles, const ContainerRecord &record);
-
 // The address's pairs "subtitle1=NAME", ...
 void AppendSubtitlesAddress(const PageSubtitles &subtitles, AppendPair append, void *context);
 // One pair: -1 when the key is none of theirs, else whether it is one taken

@@ -151,5 +151,8 @@ static const char *const SUBTITLE_REFUSALS[] = {NO_SUBTITLES, NO_SUBTITLES, NO_S
                                                 NO_SUBTITLES};
 static_assert(RowCount(SUBTITLE_REFUSALS) == SUBTITLE_FORMATS, "a row per subtitle format");
 
+static const char *const EXTENSIONS[] = {"avi", 0};
+
 const ContainerRecord AVI_FFMPEG = {CONTAINER_AVI, MUXER_FFMPEG, {SumOfParts<AviParts>, AviParts},
-                                    STORAGE, EVERY_VIDEO_FORMAT, false, false, SUBTITLE_REFUSALS};
+                                    STORAGE, EVERY_VIDEO_FORMAT, false, false, SUBTITLE_REFUSALS,
+                                    "avi", EXTENSIONS, 0, true, COPY_AVI, "AVI"};

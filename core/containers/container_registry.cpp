@@ -1,5 +1,7 @@
 #include "core/containers/container_registry.h"
 
+#include "core/name_lists.h"
+
 const char *const CONTAINER_NAMES[] = {"avi", "mkv", "mp4", "webm"};
 static_assert(RowCount(CONTAINER_NAMES) == CONTAINER_KINDS, "a name per container");
 const char *const MUXER_NAMES[] = {"ffmpeg", "mkvmerge"};
@@ -24,4 +26,29 @@ const ContainerRecord *FindContainer(ContainerKind container, MuxerKind muxer)
         if (record->container == container && record->muxer == muxer)
             return record;
     return 0;
+}
+
+const char *WrittenContainers(MuxerKind muxer, char *text, int size)
+{
+    const char *written[CONTAINER_KINDS];
+    int count = 0;
+    for (int c = 0; c < CONTAINER_KINDS; ++c)
+        if (FindContainer((ContainerKind)c, muxer))
+            written[count++] = CONTAINER_NAMES[c];
+    return ListNames(written, 0, count, text, size);
+}
+
+const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size)
+{
+    const char *taking[CONTAINER_KINDS];
+    int count = 0;
+    for (int c = 0; c < CONTAINER_KINDS; ++c)
+        for (int m = 0; m < MUXER_KINDS; ++m) {
+            const ContainerRecord *record = FindContainer((ContainerKind)c, (MuxerKind)m);
+            if (record && record->*takes) {
+                taking[count++] = CONTAINER_NAMES[c];
+                break;
+            }
+        }
+    return ListNames(taking, 0, count, text, size);
 }

@@ -34,6 +34,10 @@ struct FormatStorage {
     bool keepsMp3Tag;        // an MP3 source's Xing or Info frame stays, as an audio frame
 };
 
+// Which column of the table of copied codecs (core/containers/copied_codecs.cpp)
+// says how the muxer takes a stream copied from a source.
+enum CopyColumn { COPY_AVI, COPY_MP4, COPY_MATROSKA, COPY_WEBM, COPY_COLUMNS };
+
 // A model: its whole overhead in KB, and the same as named parts.
 struct ContainerModel {
     ContainerOverheadKb overhead; // the sum of the parts
@@ -53,6 +57,17 @@ struct ContainerRecord {
     // A row per subtitle format (SubtitleFormat): why the muxer takes no
     // subtitles of the format, or 0 when it does.
     const char *const *subtitleRefusals;
+    // ffmpeg's name of the output format (-f); 0 for a muxer of its own.
+    const char *ffmpegMuxer;
+    // The extensions of its files, the usual one first; 0 ends them.
+    const char *const *extensions;
+    // What ffmpeg writes subtitles into it as (-c:s): copy, or a codec text
+    // subtitles are converted to; 0 when it takes none.
+    const char *subtitleCodec;
+    // It stores one frame rate: ffmpeg is given the source's.
+    bool constantFrameRate;
+    CopyColumn copies;
+    const char *label; // as a list shows it to people: "Matroska"
 };
 
 // The record of this container as this muxer writes it; 0 when the muxer
@@ -65,3 +80,9 @@ extern const ContainerRecord MKV_FFMPEG;
 extern const ContainerRecord MKV_MKVMERGE;
 extern const ContainerRecord MP4_FFMPEG;
 extern const ContainerRecord WEBM_FFMPEG;
+
+// The containers this muxer writes, as a sentence lists them ("mkv").
+const char *WrittenContainers(MuxerKind muxer, char *text, int size);
+// The containers that take attachments (or chapters) by any muxer, as a
+// sentence lists them ("mkv or mp4").
+const char *ContainersTaking(bool ContainerRecord::*takes, char *text, int size);

@@ -2,43 +2,51 @@
 
 #include <string.h>
 
-// What ffmpeg 5.1 writes, tried codec by codec: its AVI muxer takes the
-// audio codecs that have a WAVE format tag; its MP4 muxer those of the
-// mp4 brand (FLAC and TrueHD only with -strict experimental, PCM not at
-// all), DVD subtitles, and text subtitles converted to mov_text. Neither
-// takes attachments, nor AVI subtitles. Matroska takes every stream, WebM
-// Opus, Vorbis and WebVTT alone.
+// What ffmpeg 5.1 and mkvmerge write, tried codec by codec, a column each
+// (CopyColumn): ffmpeg's AVI muxer takes the audio codecs that have a WAVE
+// format tag; its MP4 muxer those of the mp4 brand (FLAC and TrueHD only
+// with -strict experimental, PCM not at all), DVD subtitles, and text
+// subtitles converted to mov_text. Neither takes attachments, nor AVI
+// subtitles. Matroska takes every stream, WebM Opus, Vorbis and WebVTT alone.
+// A byte each, so that the table is small in the page's module.
+const unsigned char Y = COPY_AS_IS, N = COPY_REFUSED, T = COPY_AS_MOV_TEXT;
+
 struct CodecRow {
     const char *codec;
-    CopyForm avi, mp4;
-    int format;
+    unsigned char form[COPY_COLUMNS]; // a CopyForm each
+    signed char format;
 };
 
 static const CodecRow CODECS[] = {
-    {"aac", COPY_AS_IS, COPY_AS_IS, FORMAT_AAC},
-    {"ac3", COPY_AS_IS, COPY_AS_IS, FORMAT_AC3},
-    {"eac3", COPY_AS_IS, COPY_AS_IS, FORMAT_EAC3},
-    {"mp3", COPY_AS_IS, COPY_AS_IS, FORMAT_MP3_VBR},
-    {"opus", COPY_REFUSED, COPY_AS_IS, FORMAT_OPUS},
-    {"flac", COPY_AS_IS, COPY_REFUSED, FORMAT_FLAC},
-    {"mp2", COPY_AS_IS, COPY_AS_IS, FORMAT_COPIED},
-    {"dts", COPY_AS_IS, COPY_AS_IS, FORMAT_COPIED},
-    {"vorbis", COPY_AS_IS, COPY_AS_IS, FORMAT_COPIED},
-    {"alac", COPY_REFUSED, COPY_AS_IS, FORMAT_COPIED},
-    {"truehd", COPY_REFUSED, COPY_REFUSED, FORMAT_COPIED},
-    {"pcm_u8", COPY_AS_IS, COPY_REFUSED, FORMAT_COPIED},
-    {"pcm_s16le", COPY_AS_IS, COPY_REFUSED, FORMAT_COPIED},
-    {"pcm_s24le", COPY_AS_IS, COPY_REFUSED, FORMAT_COPIED},
-    {"pcm_s32le", COPY_AS_IS, COPY_REFUSED, FORMAT_COPIED},
-    {"pcm_f32le", COPY_AS_IS, COPY_REFUSED, FORMAT_COPIED},
-    {"subrip", COPY_REFUSED, COPY_AS_MOV_TEXT, FORMAT_COPIED},
-    {"ass", COPY_REFUSED, COPY_AS_MOV_TEXT, FORMAT_COPIED},
-    {"ssa", COPY_REFUSED, COPY_AS_MOV_TEXT, FORMAT_COPIED},
-    {"webvtt", COPY_REFUSED, COPY_AS_MOV_TEXT, FORMAT_COPIED},
-    {"text", COPY_REFUSED, COPY_AS_MOV_TEXT, FORMAT_COPIED},
-    {"mov_text", COPY_REFUSED, COPY_AS_IS, FORMAT_COPIED},
-    {"dvd_subtitle", COPY_REFUSED, COPY_AS_IS, FORMAT_COPIED},
+    //                avi mp4 mkv webm
+    {"aac",          {Y, Y, Y, N}, FORMAT_AAC},
+    {"ac3",          {Y, Y, Y, N}, FORMAT_AC3},
+    {"eac3",         {Y, Y, Y, N}, FORMAT_EAC3},
+    {"mp3",          {Y, Y, Y, N}, FORMAT_MP3_VBR},
+    {"opus",         {N, Y, Y, Y}, FORMAT_OPUS},
+    {"flac",         {Y, N, Y, N}, FORMAT_FLAC},
+    {"mp2",          {Y, Y, Y, N}, FORMAT_COPIED},
+    {"dts",          {Y, Y, Y, N}, FORMAT_COPIED},
+    {"vorbis",       {Y, Y, Y, Y}, FORMAT_COPIED},
+    {"alac",         {N, Y, Y, N}, FORMAT_COPIED},
+    {"truehd",       {N, N, Y, N}, FORMAT_COPIED},
+    {"pcm_u8",       {Y, N, Y, N}, FORMAT_COPIED},
+    {"pcm_s16le",    {Y, N, Y, N}, FORMAT_COPIED},
+    {"pcm_s24le",    {Y, N, Y, N}, FORMAT_COPIED},
+    {"pcm_s32le",    {Y, N, Y, N}, FORMAT_COPIED},
+    {"pcm_f32le",    {Y, N, Y, N}, FORMAT_COPIED},
+    {"subrip",       {N, T, Y, N}, FORMAT_COPIED},
+    {"ass",          {N, T, Y, N}, FORMAT_COPIED},
+    {"ssa",          {N, T, Y, N}, FORMAT_COPIED},
+    {"webvtt",       {N, T, Y, Y}, FORMAT_COPIED},
+    {"text",         {N, T, Y, N}, FORMAT_COPIED},
+    {"mov_text",     {N, Y, Y, N}, FORMAT_COPIED},
+    {"dvd_subtitle", {N, Y, Y, N}, FORMAT_COPIED},
 };
+
+// A codec the table does not name, and any attachment: Matroska takes them.
+static const unsigned char OTHERS[] = {N, N, Y, N};
+static_assert(RowCount(OTHERS) == COPY_COLUMNS, "a form per column");
 
 static const CodecRow *RowOf(const char *codec)
 {
@@ -48,18 +56,11 @@ static const CodecRow *RowOf(const char *codec)
     return 0;
 }
 
-CopyForm CopiedForm(ContainerKind container, MuxerKind, StreamKind kind, const char *codec)
+CopyForm CopiedForm(const ContainerRecord &record, StreamKind kind, const char *codec)
 {
-    if (container == CONTAINER_MKV)
-        return COPY_AS_IS;
-    if (container == CONTAINER_WEBM)
-        return strcmp(codec, "opus") == 0 || strcmp(codec, "vorbis") == 0 ||
-                       strcmp(codec, "webvtt") == 0
-                   ? COPY_AS_IS : COPY_REFUSED;
     const CodecRow *row = RowOf(codec);
-    if (!row || kind == STREAM_ATTACHMENT)
-        return COPY_REFUSED;
-    return container == CONTAINER_AVI ? row->avi : row->mp4;
+    return (CopyForm)(row && kind != STREAM_ATTACHMENT ? row->form[record.copies]
+                                                        : OTHERS[record.copies]);
 }
 
 int CopiedFormat(const char *codec)

@@ -15,9 +15,9 @@ enum CopyForm {
     COPY_REFUSED,
 };
 
-// How this container, as this muxer writes it, takes a stream of this kind
+// How this container, as its muxer writes it, takes a stream of this kind
 // and codec.
-CopyForm CopiedForm(ContainerKind container, MuxerKind muxer, StreamKind kind, const char *codec);
+CopyForm CopiedForm(const ContainerRecord &record, StreamKind kind, const char *codec);
 
 // The model's format of a codec: FORMAT_* for those it knows, else FORMAT_COPIED.
 int CopiedFormat(const char *codec);

@@ -507,10 +507,15 @@ OverheadParts MatroskaParts(const MatroskaMuxer &m, const Inputs &in, double vid
     return parts;
 }
 
+static const char *const EXTENSIONS[] = {"mkv", 0};
+
 const ContainerRecord MKV_FFMPEG = {CONTAINER_MKV, MUXER_FFMPEG,
                                     {SumOfParts<PartsOf<FFMPEG>>, PartsOf<FFMPEG>}, FFMPEG_STORAGE,
-                                    EVERY_VIDEO_FORMAT, true, true, EVERY_SUBTITLE_FORMAT};
+                                    EVERY_VIDEO_FORMAT, true, true, EVERY_SUBTITLE_FORMAT,
+                                    "matroska", EXTENSIONS, "copy", false, COPY_MATROSKA,
+                                    "Matroska"};
 const ContainerRecord MKV_MKVMERGE = {CONTAINER_MKV, MUXER_MKVMERGE,
                                       {SumOfParts<PartsOf<MKVMERGE>>, PartsOf<MKVMERGE>},
                                       MKVMERGE_STORAGE, EVERY_VIDEO_FORMAT, true, true,
-                                      EVERY_SUBTITLE_FORMAT};
+                                      EVERY_SUBTITLE_FORMAT, 0, EXTENSIONS, "copy", false,
+                                      COPY_MATROSKA, "Matroska"};

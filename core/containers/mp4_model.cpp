@@ -426,5 +426,8 @@ static const char *const SUBTITLE_REFUSALS[] = {
     0, 0, 0, "ffmpeg's mp4 takes no PGS, only text as mov_text; choose mkv"};
 static_assert(RowCount(SUBTITLE_REFUSALS) == SUBTITLE_FORMATS, "a row per subtitle format");
 
+static const char *const EXTENSIONS[] = {"mp4", 0};
+
 const ContainerRecord MP4_FFMPEG = {CONTAINER_MP4, MUXER_FFMPEG, {SumOfParts<Mp4Parts>, Mp4Parts},
-                                    STORAGE, EVERY_VIDEO_FORMAT, false, true, SUBTITLE_REFUSALS};
+                                    STORAGE, EVERY_VIDEO_FORMAT, false, true, SUBTITLE_REFUSALS,
+                                    "mp4", EXTENSIONS, "mov_text", false, COPY_MP4, "MP4"};

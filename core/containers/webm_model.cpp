@@ -59,6 +59,9 @@ static const char WEBVTT_ONLY[] = "ffmpeg's webm takes WebVTT only; choose mkv";
 static const char *const SUBTITLE_REFUSALS[] = {WEBVTT_ONLY, WEBVTT_ONLY, WEBVTT_ONLY, WEBVTT_ONLY};
 static_assert(RowCount(SUBTITLE_REFUSALS) == SUBTITLE_FORMATS, "a row per subtitle format");
 
+static const char *const EXTENSIONS[] = {"webm", 0};
+
 const ContainerRecord WEBM_FFMPEG = {CONTAINER_WEBM, MUXER_FFMPEG,
                                      {SumOfParts<PartsOf<WEBM>>, PartsOf<WEBM>}, STORAGE,
-                                     VIDEO_REFUSALS, false, false, SUBTITLE_REFUSALS};
+                                     VIDEO_REFUSALS, false, false, SUBTITLE_REFUSALS, "webm",
+                                     EXTENSIONS, "copy", false, COPY_WEBM, "WebM"};

@@ -660,6 +660,53 @@ std::string PathFor(const std::string &path)
     return windows;
 }
 
+// A red result's reason counts every stream the plan holds: added tracks,
+// attached files and subtitles each make the part that exceeds the target,
+// which is the target less the video's share (negative here).
+TEST(Cli, ARedReasonCountsEveryStream)
+{
+    char dir[] = "/tmp/ondrel-cli-red.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string font = std::string(dir) + "/font.ttf", srt = std::string(dir) + "/s.srt";
+    std::ofstream(font, std::ios::binary) << std::string(300 * 1024, 'f');
+    std::string events;
+    for (int i = 0; i < 50; ++i)
+        events += std::to_string(i + 1) + "\n00:00:" + (i < 10 ? "0" : "") + std::to_string(i) +
+                  ",000 --> 00:00:" + (i < 10 ? "0" : "") + std::to_string(i) + ",500\n" +
+                  std::string(1000, 'w') + "\n\n";
+    std::ofstream(srt, std::ios::binary) << events;
+    const struct {
+        std::vector<std::string> args;
+        double leastKb; // what the streams' payload alone makes, worked out by hand
+        const char *what;
+    } rows[] = {
+        // 128 kbps for 60 s: 960000 bytes.
+        {{"--a-tracks", "0", "--add-audio", "aac:128k"}, 937.5, "the streams and overhead"},
+        {{"--a-tracks", "0", "--attach", PathFor(font)}, 300, "the streams and overhead"},
+        // 50 events of 1000 bytes of text.
+        {{"--a-tracks", "0", "--add-file", PathFor(srt)}, 50 * 1000 / 1024.0, "the streams and overhead"},
+        // One group's AC3 at 192 kbps: 1440000 bytes, and the font.
+        {{"--attach", PathFor(font)}, 1406.25 + 300, "the streams and overhead"},
+        {{"--a-tracks", "1"}, 1406.25, "the audio and overhead"},
+        {{"--a-tracks", "0"}, 0, "the overhead"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(::testing::PrintToString(r.args));
+        std::vector<std::string> args = {"--container", "mkv", "--duration", "1:00", "--size-kb", "1"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        CliRun red = RunCli(args);
+        EXPECT_EQ(red.status, 1);
+        args.push_back("--json");
+        auto values = nlohmann::json::parse(RunCli(args).out).at("values");
+        double rest = values.at("size_kb").get<double>() - values.at("video_kb").get<double>();
+        EXPECT_GT(rest, r.leastKb);
+        char said[160];
+        snprintf(said, sizeof said, "ondrel-cli: %s (%.3f KB) exceed%s the target (1.000 KB)\n", r.what,
+                 rest, std::string(r.what) == "the overhead" ? "s" : "");
+        EXPECT_EQ(red.err, said);
+    }
+}
+
 TEST(Cli, FileSizesOfAnySizeAndName)
 {
     char dir[] = "/tmp/ondrel-cli-test.XXXXXX";

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/encode_recipe.h"
+#include "core/plan/kept_streams.h"
+#include "core/start_state.h"
 
 namespace {
 
@@ -32,8 +34,12 @@ EncodeRecipe Recipe()
     recipe.fpsNum = 24000;
     recipe.fpsDen = 1001;
     recipe.stats = "/tmp/s/x264";
-    recipe.keep = "a:1";
     recipe.kbps = 1234;
+    recipe.complete = true;
+    recipe.streamCount = 1;
+    recipe.stream[0] = {};
+    recipe.stream[0].kind = STREAM_AUDIO;
+    recipe.stream[0].index = 2;
     return recipe;
 }
 
@@ -47,7 +53,7 @@ TEST(EncodeRecipe, PassesOfLibx264)
                             "-bf 3 -g 250 -pass 1 -passlogfile /tmp/s/x264 "
                             "-fps_mode passthrough -r:v 24000/1001 -f null -");
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
-    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -map 0:a:1 -c:v libx264 -preset medium "
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -map 0:2 -c:v libx264 -preset medium "
                             "-b:v 1234k -bf 3 -g 250 -pass 2 -passlogfile /tmp/s/x264 "
                             "-fps_mode passthrough -r:v 24000/1001 -c:a copy -f avi out.avi");
 }
@@ -62,11 +68,11 @@ TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)
     recipe.fpsDen = 0;
     recipe.fpsMode = 0;
     recipe.filters = "scale=480:-2";
-    recipe.keep = 0;
-    recipe.audioFile = "/tmp/s/audio.aac";
+    recipe.stream[0].index = -1;
+    recipe.stream[0].path = "/tmp/s/audio.aac";
     CommandLine line;
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
-    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -i /tmp/s/audio.aac -map 0:v:0 -map 1:a:0 "
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -i /tmp/s/audio.aac -map 0:v:0 -map 1:0 "
                             "-vf scale=480:-2 -c:v libx265 -preset medium -b:v 1234k "
                             "-x265-params pass=2:stats=/tmp/s/x265.log:bframes=3:keyint=250 "
                             "-c:a copy -f matroska out.mkv");
@@ -84,24 +90,85 @@ std::string Between(const CommandLine &line, const char *after, const char *befo
     return text;
 }
 
-// Each --keep choice as ffmpeg's -map arguments, and the codecs they copy with.
+// A source of every kind of stream, as the probe fills it.
+SourceInfo Source()
+{
+    SourceInfo source = {};
+    const struct {
+        SourceStreamKind kind;
+        const char *codec, *language;
+    } streams[] = {{SOURCE_VIDEO, "h264", ""},    {SOURCE_AUDIO, "ac3", "eng"},
+                   {SOURCE_AUDIO, "aac", "ger"},  {SOURCE_SUBTITLE, "subrip", "eng"},
+                   {SOURCE_ATTACHMENT, "ttf", ""}};
+    for (const auto &s : streams) {
+        SourceStream &row = source.streams[source.streamCount];
+        row.index = source.streamCount++;
+        row.kind = s.kind;
+        snprintf(row.codec, sizeof row.codec, "%s", s.codec);
+        snprintf(row.language, sizeof row.language, "%s", s.language);
+        row.packets = 100, row.bytes = 10000, row.seconds = 10;
+    }
+    source.video = 0;
+    source.seconds = 10;
+    return source;
+}
+
+// A plan of 250 frames into 10000 KB.
+PlanRequest Request(int container, const SourceInfo &source)
+{
+    Inputs in = DefaultInputs();
+    in.frames = 250;
+    in.audio[0].tracks = in.audio[1].tracks = 0;
+    in.sizeSource = SIZE_TYPED;
+    in.typedSize = 10000;
+    PlanRequest request;
+    StartPlanRequest(&request, in);
+    request.container = container;
+    request.keyint = 250;
+    request.bframes = 3;
+    request.group[0].sampleRate = request.group[1].sampleRate = 48000;
+    request.source = &source;
+    return request;
+}
+
+// The recipe of a plan: its streams, each once.
+EncodeRecipe Planned(const PlanRequest &request)
+{
+    static Plan plan;
+    MakePlan(request, &plan);
+    EXPECT_FALSE(plan.refused);
+    EncodeRecipe recipe = Recipe();
+    RecipeStreams(request, plan, &recipe);
+    recipe.fpsDen = 0;
+    recipe.fpsMode = 0;
+    return recipe;
+}
+
+// Each --keep choice as ffmpeg's -map arguments of the streams the plan
+// counts, once each, and the codecs they copy with.
 TEST(EncodeRecipe, KeptStreamsByTable)
 {
     const struct {
-        const char *keep, *muxer, *maps, *codecs;
+        const char *keep;
+        int container;
+        const char *maps, *codecs;
     } cases[] = {
-        {"a:0", "matroska", "-map 0:a:0", "-c:a copy"},
-        {"a,s", "matroska", "-map 0:a -map 0:s", "-c:a copy -c:s copy"},
-        {"a:eng,s:1", "mp4", "-map 0:a:m:language:eng -map 0:s:1", "-c:a copy -c:s mov_text"},
-        {"all", "matroska", "-map 0:a? -map 0:s? -map 0:t?", "-c:a copy -c:s copy"},
-        {"t,a:12", "matroska", "-map 0:t -map 0:a:12", "-c:a copy"},
+        {"a:0", CONTAINER_MKV, "-map 0:1", "-c:a copy"},
+        {"a,s", CONTAINER_MKV, "-map 0:1 -map 0:2 -map 0:3", "-c:a copy -c:s copy"},
+        {"a:ger,s:0", CONTAINER_MP4, "-map 0:2 -map 0:3", "-c:a copy -c:s mov_text"},
+        {"all", CONTAINER_MKV, "-map 0:1 -map 0:2 -map 0:3 -map 0:4", "-c:a copy -c:s copy"},
+        {"t,a:1", CONTAINER_MKV, "-map 0:4 -map 0:2", "-c:a copy"},
+        // A stream named twice is the plan's once, and mapped once.
+        {"a,a:0", CONTAINER_MKV, "-map 0:1 -map 0:2", "-c:a copy"},
+        {"a:eng,all,s", CONTAINER_MKV, "-map 0:1 -map 0:2 -map 0:3 -map 0:4", "-c:a copy -c:s copy"},
     };
+    SourceInfo source = Source();
     for (const auto &c : cases) {
-        EncodeRecipe recipe = Recipe();
-        recipe.keep = c.keep;
-        recipe.muxer = c.muxer;
-        recipe.fpsDen = 0;
-        recipe.fpsMode = 0;
+        static PlanRequest request;
+        request = Request(c.container, source);
+        KeepChoice failed;
+        ASSERT_TRUE(KeepStreams(c.keep, source, request.kept, &request.keptCount, &failed)) << c.keep;
+        EncodeRecipe recipe = Planned(request);
         CommandLine line;
         ASSERT_TRUE(PassCommand(recipe, 2, &line));
         EXPECT_EQ(Between(line, "0:v:0", "-c:v"), c.maps) << c.keep;
@@ -109,16 +176,43 @@ TEST(EncodeRecipe, KeptStreamsByTable)
     }
 }
 
+// New tracks from files and attachments: an input each, mapped in the
+// order of the file, and the attachment given its type.
+TEST(EncodeRecipe, FilesAndAttachmentsOfThePlan)
+{
+    SourceInfo source = Source();
+    static PlanRequest request;
+    request = Request(CONTAINER_MKV, source);
+    request.kept[request.keptCount++] = 1;
+    PlanAddedAudio aac = {FORMAT_AAC, 96, 0, 48000};
+    SubtitleTrack track = NewSubtitleTrack(SUBTITLES_SRT);
+    request.fileCount = 2;
+    request.file[0] = {"/tmp/s/audio.aac", nullptr, nullptr, &aac};
+    request.file[1] = {"sub.srt", nullptr, &track, nullptr};
+    request.attachedCount = 1;
+    request.attached[0] = {"fonts/Sans.ttf", 3000};
+    EncodeRecipe recipe = Planned(request);
+    recipe.output = "out.mkv";
+    recipe.muxer = "matroska";
+    CommandLine line;
+    ASSERT_TRUE(PassCommand(recipe, 2, &line));
+    EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -i /tmp/s/audio.aac -i sub.srt -map 0:v:0 -map 0:1 "
+                            "-map 1:0 -map 2:0 -c:v libx264 -preset medium -b:v 1234k -bf 3 -g 250 "
+                            "-pass 2 -passlogfile /tmp/s/x264 -c:a copy -c:s copy "
+                            "-attach fonts/Sans.ttf -metadata:s:t:0 mimetype=font/ttf "
+                            "-f matroska out.mkv");
+}
+
 TEST(EncodeRecipe, AudioEncoded)
 {
     CommandLine line;
-    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioByFormat("aac"), "128", "44100", "a.aac",
+    ASSERT_TRUE(AudioCommand("in.mkv", 0, *BareAudioOf(FORMAT_AAC), "128", "44100", "a.aac",
                              &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:0 -c:a aac -b:a 128k -ar 44100 -f adts a.aac");
     // A file named like an option is named as a file.
-    ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioByFormat("opus"), "96", "", "-a.opus", &line));
+    ASSERT_TRUE(AudioCommand("in.mkv", 2, *BareAudioOf(FORMAT_OPUS), "96", "", "-a.opus", &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:a:2 -c:a libopus -b:a 96k -f ogg file:-a.opus");
-    EXPECT_EQ(BareAudioByFormat("dts"), nullptr);
+    EXPECT_EQ(BareAudioOf(FORMAT_MP3_VBR), nullptr);
 }
 
 // Names that ffmpeg reads as URLs, standard input or an option are given
@@ -137,14 +231,15 @@ TEST(EncodeRecipe, PathsAreNamedAsFiles)
     for (const auto &c : cases) {
         EncodeRecipe recipe = Recipe();
         recipe.source = c.path;
-        recipe.audioFile = c.path;
+        recipe.stream[0].index = -1;
+        recipe.stream[0].path = c.path;
         recipe.output = c.path;
         CommandLine line;
         ASSERT_TRUE(PassCommand(recipe, 2, &line));
         EXPECT_STREQ(line.argument[1], c.given) << c.path;
         EXPECT_STREQ(line.argument[3], c.given) << c.path;
         EXPECT_STREQ(line.argument[line.count - 1], c.given) << c.path;
-        ASSERT_TRUE(AudioCommand(c.path, 0, *BareAudioByFormat("aac"), "128", "", c.path, &line));
+        ASSERT_TRUE(AudioCommand(c.path, 0, *BareAudioOf(FORMAT_AAC), "128", "", c.path, &line));
         EXPECT_STREQ(line.argument[1], c.given) << c.path;
         EXPECT_STREQ(line.argument[line.count - 1], c.given) << c.path;
     }

@@ -43,11 +43,11 @@ class CommandsTest(unittest.TestCase):
     def choose(self, id, label):
         self.assertTrue(self.page.choose(id, label), f"no {label} in {id}")
 
-    def dry_run(self, extension, vcodec, bframes, keyint):
+    def dry_run(self, extension, vcodec, bframes, keyint, more=(), folder=None):
         printed = subprocess.run([FIT, "SOURCE.mkv", "output." + extension, "--size", "10MB",
                                   "--vcodec", vcodec, "--bframes", bframes, "--keyint", keyint,
-                                  "--dry-run"], cwd=self.files.name, capture_output=True,
-                                 text=True, check=True).stdout.splitlines()
+                                  "--dry-run", *more], cwd=folder or self.files.name,
+                                 capture_output=True, text=True, check=True).stdout.splitlines()
         self.assertRegex(printed[0], r"^# \d+ kbps: ")
         return printed[0].split()[1], printed[1:]
 
@@ -72,6 +72,35 @@ class CommandsTest(unittest.TestCase):
                 self.assertEqual(shown, lines)
                 if vcodec == "hevc":
                     self.assertIn("-x265-params", shown[1])
+
+    def test_a_new_audio_track_is_encoded_and_mapped_as_ondrel_fit_does(self):
+        """The page's track row (AAC at 128 kbps, 48000 Hz, as it starts) is
+        ondrel-fit's --add-audio: encoded from the source's audio first, then
+        mapped in pass 2, and the rate counts it on both."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-commands-audio-") as folder:
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", f"testsrc=size=160x120:rate={FPS}",
+                            "-f", "lavfi", "-i", "sine=r=44100:d=10", "-frames:v", str(FRAMES),
+                            "-c:v", "mpeg4", "-c:a", "mp2", os.path.join(folder, "SOURCE.mkv")], check=True)
+            # (Into AVI ondrel-fit takes the length from the first stream's
+            # start, which the page's typed frames do not know.)
+            for label, extension in (("Matroska (ffmpeg)", "mkv"), ("MP4 (ffmpeg)", "mp4")):
+                with self.subTest(container=label):
+                    page.open()
+                    self.choose("container", label)
+                    page.click("by-frames")
+                    page.replace("frames", str(FRAMES))
+                    page.replace("fps", str(FPS))
+                    page.replace("a-tracks", "0")
+                    page.replace("size-preset", "10 MB")
+                    page.click("add-track")
+                    kbps, lines = self.dry_run(extension, "h264", "3", "250",
+                                               ("--add-audio", "aac:128k@48000"), folder)
+                    shown = page.js("document.getElementById('commands').textContent").splitlines()
+                    self.assertEqual(shown, lines)
+                    self.assertEqual(len(lines), 3)
+                    self.assertIn("-b:a 128k -ar 48000", lines[0])
+                    self.assertIn(" -map 1:0 ", lines[2])
 
     def test_no_lines_where_ondrel_fit_writes_no_such_file(self):
         page = self.page

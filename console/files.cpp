@@ -1,9 +1,7 @@
-// The files the command line reads: a regular file's size from its directory
-// entry, and an audio file's bytes. On Windows the UTF-8 path goes through
-// the wide functions, so any name is found.
-#include "cli/cli.h"
+#include "console/files.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 
 // Reads at offset; a failure keeps the system's error number.
@@ -103,3 +101,32 @@ long ReadFileAt(void *opened, unsigned long long offset, unsigned char *buffer, 
     return ReadAt(file, fseeko(file->file, (off_t)offset, SEEK_SET) == 0, buffer, count);
 }
 #endif
+
+char *ReadWholeFile(const char *path, unsigned long long bytes, char *reason, int size)
+{
+    OpenedFile file;
+    if (!OpenFile(path, &file)) {
+        snprintf(reason, size, "%s", strerror(file.error));
+        return 0;
+    }
+    char *text = bytes < 0x7fffffffULL ? (char *)malloc((size_t)bytes + 1) : 0;
+    long got = 0, n = 1;
+    while (text && (unsigned long long)got < bytes && n > 0) {
+        n = ReadFileAt(&file, (unsigned long long)got, (unsigned char *)text + got,
+                       (long)(bytes - got));
+        got += n > 0 ? n : 0;
+    }
+    fclose(file.file);
+    if (!text || (unsigned long long)got != bytes) {
+        if (!text)
+            snprintf(reason, size, "too large to read");
+        else if (n < 0)
+            snprintf(reason, size, "a read error at byte %ld: %s", got, strerror(file.error));
+        else // it shrank since its size was taken
+            snprintf(reason, size, "ends at byte %ld, short of its size of %llu bytes", got, bytes);
+        free(text);
+        return 0;
+    }
+    text[got] = '\0';
+    return text;
+}

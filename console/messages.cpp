@@ -1,5 +1,5 @@
-// ondrel-cli's messages on standard error.
-#include "cli/messages.h"
+// The command-line programs' messages on standard error.
+#include "console/messages.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -139,15 +139,4 @@ int EditDistance(const char *a, const char *b, int limit)
         }
     }
     return d[m][n] > limit ? limit + 1 : d[m][n];
-}
-
-const char *ListNames(const char *const names[], int first, int end, char *text, int size)
-{
-    int length = 0;
-    text[0] = '\0';
-    for (int i = first; i < end && length < size; ++i) {
-        const char *separator = i == first ? "" : i == end - 1 ? " or " : ", ";
-        length += snprintf(text + length, size - length, "%s%s", separator, names[i]);
-    }
-    return text;
 }

@@ -1,4 +1,4 @@
-// What ondrel-cli says on standard error, and how it shows what was typed.
+// What the command-line programs say on standard error, and how they show what was typed.
 #pragma once
 
 #include <stdio.h>
@@ -34,7 +34,3 @@ void TryHelp(FILE *err);
 // The edits that turn a into b (insert, delete, replace, or swap two
 // neighbours), counted up to limit + 1.
 int EditDistance(const char *a, const char *b, int limit);
-
-// The names first to end - 1 as a sentence lists them ("avi, mkv or mp4"),
-// into text of size bytes; returns text.
-const char *ListNames(const char *const names[], int first, int end, char *text, int size);
