@@ -816,7 +816,8 @@ def main():
     # What a failed run before left; the clips stay.
     shutil.rmtree(tmp, ignore_errors=True)
     os.makedirs(tmp)
-    for part in glob.glob(os.path.join(work, '*.part')):
+    # A hung ffmpeg's pids from a run before would be taken for this one's.
+    for part in glob.glob(os.path.join(work, '*.part')) + glob.glob(os.path.join(work, 'hung')):
         os.remove(part)
     if case in ENCODES:
         failure = check_encode(tool, work, tmp, case)
