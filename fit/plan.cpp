@@ -147,8 +147,8 @@ static void SayFinding(const FitRequest &request, const FitPlan &fit, const Find
             char text[32], video[32];
             WriteLength(f.number[0], text, sizeof text);
             WriteLength(f.number[1], video, sizeof video);
-            fprintf(err, "ondrel-fit: warning: --keep 0:%d lasts %s, the video %s\n", s.index, text,
-                    video);
+            fprintf(err, "ondrel-fit: warning: stream 0:%d of SOURCE lasts %s, the video %s\n",
+                    s.index, text, video);
             break;
         } else
             snprintf(reason, sizeof reason, "more than %d streams besides the video", MAX_STREAMS);
@@ -219,7 +219,9 @@ int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFile
     MakePlan(p, &fit->plan);
     const Plan &plan = fit->plan;
     for (int i = 0; i < plan.findingCount; ++i)
-        SayFinding(request, *fit, plan.finding[i], err);
+        if (!fit->warned || plan.finding[i].fatal || plan.finding[i].subject.kind == SUBJECT_RESULT)
+            SayFinding(request, *fit, plan.finding[i], err);
+    fit->warned = true;
     if (plan.refused || ResultFinding(plan))
         return FIT_USAGE;
     const Results &r = plan.results;

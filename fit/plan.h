@@ -13,6 +13,9 @@ struct FitPlan {
     double seconds;     // the video's length
     double fixedBytes;  // the rest of the target: audio and overhead
     int keyint, bframes; // as the plan took them, for the encoder
+    // Its warnings have been said: the plans after it in the same run, which
+    // read the same streams, say only their refusals.
+    bool warned;
     // What was planned, for the recipe's streams.
     PlanRequest request;
     Plan plan;

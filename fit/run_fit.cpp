@@ -657,9 +657,12 @@ static int ChoosePicture(const FitRequest &request, const SourceInfo &source, do
             SizeText(plan.fixedBytes + perPixel * own.width * own.height, whole, sizeof whole);
             int minutes = (int)(plan.seconds / 60);
             fprintf(stderr, "ondrel-fit: %s cannot hold %d:%04.1f of video at %g bits per pixel "
-                            "even at %dx%d: at least %s, %s at %dx%d; or --min-bpp 0\n",
+                            "even at %dx%d: at least %s",
                     target, minutes, plan.seconds - 60 * minutes, minBpp, least.width,
-                    least.height, smallest, whole, own.width, own.height);
+                    least.height, smallest);
+            if (least.height != own.height)
+                fprintf(stderr, ", %s at %dx%d", whole, own.width, own.height);
+            fputs("; or --min-bpp 0\n", stderr);
             return FIT_USAGE;
         }
     }

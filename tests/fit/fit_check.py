@@ -236,6 +236,10 @@ def check_quirk(tool, work, tmp, case):
         return f'its video lasts {length:.3f} s, the source\'s {seconds:.3f} s'
     if words and words not in said:
         return f'no {words!r} said'
+    # The plans after pass 1 read the same streams: their warnings are said once.
+    warnings = [line for line in said.splitlines() if ': warning: ' in line]
+    if len(warnings) != len(set(warnings)):
+        return f'a warning said twice: {said}'
     if leftovers(work, tmp):
         return f'left behind: {leftovers(work, tmp)}'
     return None

@@ -287,6 +287,12 @@ CASES = [
     ('zeroed.mkv', ['zeroed.mkv'], 'copy', None),
     ('cut.ts', ['cut.ts'], 'copy', None),
     ('streams_70.mkv', ['streams_70.mkv'], 'copy', None),
+    # Every stream counts towards the limit: none is left out of the size.
+    ('streams_70.mkv', ['--source', 'streams_70.mkv', '--keep', 'all', *LENGTH],
+     (2, "ondrel-cli: --keep: more than 64 streams besides the video\n"), None),
+    ('streams_70.mkv', ['--source', 'streams_70.mkv', '--keep', ','.join(f'a:{i}' for i in range(64)),
+                        '--attach', 'x.mkv', *LENGTH],
+     (2, "ondrel-cli: --attach: more than 64 streams in all with --container\n"), None),
     ('S01:Pilot.mkv', ['S01:Pilot.mkv'], 'copy', None),
     ('file:x.mkv', ['file:x.mkv'], 'copy', None),
     ('pipe:0', ['pipe:0'], 'copy', None),
