@@ -15,6 +15,15 @@ bool Fits(const FitWindow &window, double bytes)
     return bytes <= window.target && bytes >= window.target - window.tolerance;
 }
 
+int SecondPassRate(double planKbps, double seconds, double encoderSeconds)
+{
+    double rate = planKbps;
+    if (encoderSeconds > 0 && seconds > 0)
+        rate *= seconds / encoderSeconds;
+    rate = floor(rate);
+    return rate < 1 ? 1 : rate > BITRATE_MAX ? (int)BITRATE_MAX : (int)rate;
+}
+
 // The rate at which a pass's video, scaled in proportion, would fill aim.
 static double Proportional(const FitWindow &window, const MeasuredPass &pass, double aim)
 {
@@ -31,21 +40,33 @@ int NextRate(const FitWindow &window, const MeasuredPass passes[], int count)
     // The middle of the window leaves room for the encoder's miss either way.
     double aim = window.target - window.tolerance / 2;
     int under = 0, over = 1 << 30; // the highest rate known under, the lowest over
-    int nearest = 0, second = -1;
+    int nearestUnder = -1, nearestOver = -1, nearest = 0, second = -1;
     for (int i = 0; i < count; ++i) {
         const MeasuredPass &pass = passes[i];
-        if (pass.bytes <= window.target && pass.kbps > under)
+        bool isUnder = pass.bytes <= window.target;
+        int &side = isUnder ? nearestUnder : nearestOver;
+        if (side < 0 || fabs(pass.bytes - aim) < fabs(passes[side].bytes - aim))
+            side = i;
+        if (isUnder && pass.kbps > under)
             under = pass.kbps;
-        if (pass.bytes > window.target && pass.kbps < over)
+        if (!isUnder && pass.kbps < over)
             over = pass.kbps;
         if (fabs(pass.bytes - aim) < fabs(passes[nearest].bytes - aim))
             nearest = i;
     }
-    for (int i = 0; i < count; ++i) {
-        bool differs = passes[i].kbps != passes[nearest].kbps &&
-                       passes[i].bytes != passes[nearest].bytes;
-        if (differs && (second < 0 || fabs(passes[i].bytes - aim) < fabs(passes[second].bytes - aim)))
-            second = i;
+    // Once a pass has landed on each side, the secant between the nearest of
+    // each interpolates; else it runs through the two nearest the aim.
+    if (nearestUnder >= 0 && nearestOver >= 0) {
+        nearest = nearestUnder;
+        second = nearestOver;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            bool differs = passes[i].kbps != passes[nearest].kbps &&
+                           passes[i].bytes != passes[nearest].bytes;
+            if (differs &&
+                (second < 0 || fabs(passes[i].bytes - aim) < fabs(passes[second].bytes - aim)))
+                second = i;
+        }
     }
     double rate = Proportional(window, passes[nearest], aim);
     if (second >= 0) {

@@ -1,7 +1,8 @@
 // The rate of each corrective pass, stepped from the sizes the passes before
 // it measured. An encoder's size does not follow its rate in proportion, so
-// after the first measure the step is a secant through the two measured
-// points nearest the target, kept between the rates known to land under and
+// after the first measure the step is a secant: between the passes nearest
+// the target on each side once one has landed under and one over it, else
+// through the two nearest it; kept between the rates known to land under and
 // over it.
 #pragma once
 
@@ -22,6 +23,15 @@ struct FitWindow {
 double FitTolerance(double targetBytes, double seconds);
 
 bool Fits(const FitWindow &window, double bytes);
+
+// The whole rate pass 2 asks for, from the plan's, within the plan's range.
+// An encoder spends its rate over the length its rate control counts
+// (encoderSeconds, as pass 1's log gives it; 0 for none: as planned):
+// libx265 its frames at the frame rate it was given, whatever their own
+// times (variable timing, empty AVI slots), libx264 the frames' durations,
+// without the empty chunks before a late video in AVI. Where that is not
+// the real length, the rate is scaled to fill the real one.
+int SecondPassRate(double planKbps, double seconds, double encoderSeconds);
 
 // The next whole rate to try after these passes, or 0 when none is left
 // between the rates known to land under and over, or the step would leave

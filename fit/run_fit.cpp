@@ -461,8 +461,8 @@ static void PassLabel(int pass, int kbps, const FitPlan &plan, const MeasuredPas
 
 // The passes from pass 2 on; the largest file at or under the target is
 // kept, else the smallest over it.
-static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRecipe *recipe,
-                       FfmpegRun *run)
+static int EncodeToFit(const FitRequest &request, const FitPlan &plan, double encoderSeconds,
+                       EncodeRecipe *recipe, FfmpegRun *run)
 {
     FitWindow window = {plan.target, FitTolerance(plan.target, plan.seconds), plan.fixedBytes};
     MeasuredPass passes[1 + CORRECTIVE_PASSES_MAX];
@@ -472,7 +472,8 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, EncodeRec
     char folder[PATH_MAX];
     FolderOf(request.output, folder);
     while (count < 1 + CORRECTIVE_PASSES_MAX && !(under.made && Fits(window, under.bytes))) {
-        int kbps = count == 0 ? (int)floor(plan.kbps) : NextRate(window, passes, count);
+        int kbps = count == 0 ? SecondPassRate(plan.kbps, plan.seconds, encoderSeconds)
+                              : NextRate(window, passes, count);
         if (kbps <= 0)
             break;
         // The pass's file beside those kept, a tenth more for the encoder's miss.
@@ -590,9 +591,11 @@ static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, 
 }
 
 // The frames pass 1 encoded, as its log counts them: what the decoder gave,
-// whatever the source's header says. 0 when the log cannot be read.
-static double EncodedFrames(const char *log)
+// whatever the source's header says. 0 when the log cannot be read. The
+// length the encoder's rate control gives them too (else 0).
+static double EncodedFrames(const char *log, double *encoderSeconds)
 {
+    *encoderSeconds = 0;
     FILE *file = fopen(log, "rb");
     if (!file)
         return 0;
@@ -609,7 +612,12 @@ static double EncodedFrames(const char *log)
     fclose(copy);
     long room = FirstPassRoom(text, (long)size);
     FirstPassFrame *frames = (FirstPassFrame *)malloc((size_t)(room > 0 ? room : 1) * sizeof *frames);
-    double count = frames ? ReadFirstPass(text, (long)size, frames, room).frames : 0;
+    FirstPass read = {};
+    if (frames)
+        read = ReadFirstPass(text, (long)size, frames, room);
+    if (read.refusal == FIRST_PASS_TAKEN)
+        *encoderSeconds = read.seconds;
+    double count = read.frames;
     free(frames);
     free(text);
     return count;
@@ -774,7 +782,8 @@ static int Fit(const FitRequest &request)
     if ((status = RunStep(line, &run)) != FIT_FITS)
         return status;
     // Pass 2's rate from the frames as pass 1 encoded and placed them.
-    double encoded = EncodedFrames(work.firstPassLog);
+    double encoderSeconds;
+    double encoded = EncodedFrames(work.firstPassLog, &encoderSeconds);
     if (!constant && encoded > 0 && encoded < packets)
         fprintf(stderr, "ondrel-fit: warning: '%s': %.0f frame%s could not be decoded; the "
                         "encode has %.0f frames\n", request.source, packets - encoded,
@@ -785,7 +794,7 @@ static int Fit(const FitRequest &request)
     if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
         return status;
     RecipeStreams(plan.request, plan.plan, &recipe);
-    return EncodeToFit(request, plan, &recipe, &run);
+    return EncodeToFit(request, plan, encoderSeconds, &recipe, &run);
 }
 
 int RunFit(int argc, char **argv)

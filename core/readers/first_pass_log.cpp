@@ -86,12 +86,27 @@ static bool Count(const char *value, const Line &line, double *out)
     return true;
 }
 
-// What the options line says of the frames' order and keyframes.
+// What the options line says of the frames' order and keyframes, and of
+// the time they take: seconds a frame (libx265) or a duration's unit (libx264).
 struct Options {
     int encoder;
     double bframes, keyintMin;
     bool pyramid, openGop;
+    double frameSeconds, tickSeconds;
 };
+
+// "name=N/D" as N/D, else 0 (a rate the line leaves out or gives otherwise
+// says nothing of the frames' order, so it refuses no log).
+static double Ratio(const Line &line, const char *name)
+{
+    const char *value = Field(line, name, '=');
+    const char *slash = value ? (const char *)memchr(value, '/', line.end - value) : 0;
+    double num = 0, den = 0;
+    if (slash && Count(value, {value, slash}, &num) && Count(slash + 1, line, &den) && num > 0 &&
+        den > 0)
+        return num / den;
+    return 0;
+}
 
 // An option's count, or fallback when the line leaves it out; false when
 // it is there and no count.
@@ -113,12 +128,16 @@ static bool ReadOptions(const Line &line, Options *options)
         return false;
     if (Field(line, "input-res", '=')) {
         options->encoder = FIRST_PASS_X265;
+        double fps = Ratio(line, "fps");
+        options->frameSeconds = fps > 0 ? 1 / fps : 0;
         options->pyramid = HasWord(line, "b-pyramid");
         options->openGop = HasWord(line, "open-gop");
         return Count(Field(line, "bframes", '='), line, &options->bframes) &&
                OptionalCount(line, "min-keyint", 0, &options->keyintMin);
     }
     options->encoder = FIRST_PASS_X264;
+    // x264 counts durations in fields, two a frame.
+    options->tickSeconds = Ratio(line, "timebase") / 2;
     double pyramid = 0, openGop = 0;
     bool read = Count(Field(line, "bframes", '='), line, &options->bframes) &&
                 OptionalCount(line, "b_pyramid", 0, &pyramid) &&
@@ -158,7 +177,8 @@ FirstPass ReadFirstPass(const char *text, long length, FirstPassFrame *room, lon
     log.delayFrames = options.bframes > 0 ? (options.pyramid ? 2 : 1) : 0;
 
     long count = 0, lineNumber = 1;
-    double lastKey = 0, lastOffset = 0;
+    double lastKey = 0, lastOffset = 0, ticks = 0;
+    bool timed = options.tickSeconds > 0;
     for (long at = NextLine(text, length, 0); at < length; at = NextLine(text, length, at)) {
         Line line = LineAt(text, length, at);
         ++lineNumber;
@@ -200,6 +220,9 @@ FirstPass ReadFirstPass(const char *text, long length, FirstPassFrame *room, lon
             log.offsetRuns += 1;
         lastOffset = offset;
         log.bits += f.bits;
+        double duration = 0;
+        timed = timed && Count(Field(line, "dur", ':'), line, &duration);
+        ticks += duration;
         ++count;
     }
     if (count == 0)
@@ -212,5 +235,6 @@ FirstPass ReadFirstPass(const char *text, long length, FirstPassFrame *room, lon
         room[(long)d].shown = true;
     }
     log.frames = (double)count;
+    log.seconds = timed ? ticks * options.tickSeconds : log.frames * options.frameSeconds;
     return log;
 }

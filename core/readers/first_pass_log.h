@@ -42,6 +42,11 @@ struct FirstPass {
     // coded place): the entries of an MP4's ctts.
     double offsetRuns;
     double bits;     // of all frames
+    // The length the encoder's rate control spends its rate over, or 0 where
+    // the log does not give it: libx264's the frames' durations (dur:, in
+    // halves of the options line's timebase=N/D), libx265's its frames at
+    // the frame rate it was given (fps=N/D), whatever their own times.
+    double seconds;
     const FirstPassFrame *frame; // the caller's room, frames of them filled
 };
 

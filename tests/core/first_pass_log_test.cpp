@@ -68,21 +68,24 @@ TEST(FirstPassLog, KeyframesByGopAndEncoder)
     // I frames at display 0 and 30 that are no IDR, and an IDR at 40: with
     // a closed GOP only the IDRs are keyframes; with an open one an I frame
     // is too once keyint_min (25) frames have passed.
+    // The length: 50 frames of dur:2 in halves of 1/25 s or 1/50 s; 50
+    // frames at 2997/125 fps; none without the timebase or a rate.
     const struct {
         const char *options;
         int encoder;
-        double keyframes, delay;
+        double keyframes, delay, seconds;
     } cases[] = {
-        {X264_OPTIONS, FIRST_PASS_X264, 2, 2},
-        {"#options: 320x180 fps=25/1 bframes=2 b_pyramid=0 open_gop=1 keyint_min=25\n",
-         FIRST_PASS_X264, 3, 1},
-        {"#options: 320x180 fps=25/1 bframes=0 keyint=250 keyint_min=25\n", FIRST_PASS_X264, 2, 0},
-        {"#options: cpuid=1111039 input-res=320x180 open-gop min-keyint=25 keyint=250 "
-         "bframes=4 b-adapt=2 b-pyramid bframe-bias=0\n",
-         FIRST_PASS_X265, 3, 2},
-        {"#options: cpuid=1111039 input-res=320x180 no-open-gop min-keyint=25 keyint=250 "
-         "bframes=4 no-b-pyramid\n",
-         FIRST_PASS_X265, 2, 1},
+        {X264_OPTIONS, FIRST_PASS_X264, 2, 2, 2},
+        {"#options: 320x180 fps=50/1 timebase=1/50 bframes=2 b_pyramid=0 open_gop=1 "
+         "keyint_min=25\n",
+         FIRST_PASS_X264, 3, 1, 1},
+        {"#options: 320x180 bframes=0 keyint=250 keyint_min=25\n", FIRST_PASS_X264, 2, 0, 0},
+        {"#options: cpuid=1111039 input-res=320x180 fps=2997/125 open-gop min-keyint=25 "
+         "keyint=250 bframes=4 b-adapt=2 b-pyramid bframe-bias=0\n",
+         FIRST_PASS_X265, 3, 2, 50 * 125 / 2997.0},
+        {"#options: cpuid=1111039 input-res=320x180 fps=30/0 no-open-gop min-keyint=25 "
+         "keyint=250 bframes=4 no-b-pyramid\n",
+         FIRST_PASS_X265, 2, 1, 0},
     };
     for (const auto &c : cases) {
         std::string text = c.options;
@@ -101,6 +104,7 @@ TEST(FirstPassLog, KeyframesByGopAndEncoder)
         EXPECT_EQ(r.log.keyframes, c.keyframes) << c.options;
         EXPECT_EQ(r.log.delayFrames, c.delay) << c.options;
         EXPECT_EQ(r.log.offsetRuns, 1) << c.options;
+        EXPECT_DOUBLE_EQ(r.log.seconds, c.seconds) << c.options;
     }
 }
 

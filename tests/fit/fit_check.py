@@ -7,7 +7,10 @@ usage: fit_check.py ONDREL_FIT WORK_DIR CASE"""
 import glob
 import json
 import os
+import pty
+import re
 import shutil
+import select
 import signal
 import subprocess
 import sys
@@ -127,6 +130,12 @@ QUIRKS = {
                  "noise=alls=8:allf=t,select='not(between(n,30,300)*mod(n,3))'",
                  '-fps_mode', 'passthrough', '-r', '30', '-c:v', 'libx264', '-preset',
                  'ultrafast', '-crf', '20', '-c:a', 'ac3', '{out}.avi'],
+    # An old capture's MPEG-4 Part 2 with packed B-frames: each B-frame in
+    # the chunk of the P-frame before it, its own slot an empty frame.
+    # libxvid packs them into AVI; ffmpeg's own encoder never does.
+    'packed': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=16), '-f', 'lavfi',
+               '-i', f'{SOUND}:d=16', '-vf', 'noise=alls=8:allf=t', '-c:v', 'libxvid', '-bf', '2',
+               '-q:v', '4', '-c:a', 'libmp3lame', '-b:a', '128k', '{out}.avi'],
     'rate10': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=10, seconds=20), '-f', 'lavfi',
                '-i', f'{SOUND}:d=20', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20',
                '-c:a', 'aac', '{out}.mp4'],
@@ -149,10 +158,21 @@ QUIRK_ENCODES = {
                     '1 frame could not be decoded; the encode has 399 frames'),
     'avi_gaps_mp4': ('avi_gaps', 'mp4', 1200, [], ['h264', 'ac3'], None),
     'avi_gaps_avi': ('avi_gaps', 'avi', 1200, [], ['h264', 'ac3'], None),
+    'avi_gaps_mkv_hevc': ('avi_gaps', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc', 'ac3'], None),
+    'packed_mp4': ('packed', 'mp4', 1200, [], ['h264', 'mp3'], None),
+    'packed_mkv': ('packed', 'mkv', 1200, [], ['h264', 'mp3'], None),
     'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
 }
+
+
+# How far pass 2 may miss where the encoder's length is not the file's:
+# libx265 spends its rate over its frames at the rate it was told (16 s of
+# frames at 30 fps in 12 s; 300 frames at 30 fps in 16 s), libx264 over the
+# frames' durations (16 s of video after 1.5 s of empty chunks), so a rate
+# not scaled to the real length misses by a third, or by 6 %.
+PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0.03}
 
 
 def make_quirk(work, quirk):
@@ -163,6 +183,18 @@ def make_quirk(work, quirk):
         ffmpeg(*args[:-1], path + '.part' + os.path.splitext(path)[1])
         os.rename(path + '.part' + os.path.splitext(path)[1], path)
     return path
+
+
+def packed_frames(path):
+    """Whether the file's MPEG-4 Part 2 says its B-frames are packed (the
+    user data "DivX503b1393p" ends in p) and holds the empty frames of their
+    slots (a VOP start code and a byte or two: under 10 bytes a packet)."""
+    with open(path, 'rb') as f:
+        marked = re.search(rb'DivX\d+b\d+p', f.read()) is not None
+    sizes = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                            'packet=size', '-of', 'csv=p=0', path], check=True,
+                           capture_output=True, text=True).stdout.split()
+    return marked and any(int(size) < 10 for size in sizes)
 
 
 def video_span(path):
@@ -199,6 +231,8 @@ def video_start(path):
 def check_quirk(tool, work, tmp, case):
     quirk, ext, kb, options, codecs, words = QUIRK_ENCODES[case]
     source = make_quirk(work, quirk)
+    if quirk == 'packed' and not packed_frames(source):
+        return 'the source holds no packed B-frames'
     out = os.path.join(work, f'out.{ext}')
     if os.path.exists(out):
         os.remove(out)
@@ -218,6 +252,8 @@ def check_quirk(tool, work, tmp, case):
     closed = kept and any(r[1] == kept[0][1] + 1 and r[2] > target for r in rows)
     if not (target - tolerance <= size <= target or (size <= target and closed)):
         return f'{size} B is not within [{target - tolerance:.0f}, {target}]'
+    if abs(rows[0][2] - target) > PASS2_MISS_MAX.get(case, 1) * target:
+        return f'pass 2 landed at {rows[0][2]} B, {PASS2_MISS_MAX[case]:.0%} or more off'
     if probe(out) != codecs:
         return f'the file holds {probe(out)}, not {codecs}'
     length = video_span(out)
@@ -374,6 +410,50 @@ def check_no_fit(tool, work, tmp):
                f'left behind: {leftovers(work, tmp)}'
     if len(passes_of(table)) != 4:
         return f'not four passes: {passes_of(table)}'
+    return None
+
+
+def terminal_run(args, env, seconds):
+    """A run with a terminal as its standard error: its exit status and
+    what the terminal showed, read until the run ends or the deadline."""
+    master, slave = pty.openpty()
+    fit = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=slave)
+    os.close(slave)
+    shown = b''
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.1)
+        try:
+            chunk = os.read(master, 65536) if ready else b''
+        except OSError:  # the terminal's last writer has gone
+            break
+        if ready and not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    status, _ = wait_for(fit, max(1, deadline - time.monotonic()))
+    return status, shown.decode(errors='replace')
+
+
+def check_progress_line(tool, work, tmp):
+    """On a terminal each pass's line names the pass of at most five, the
+    target and the last pass's miss, and from pass 3 on, once pass 2 has
+    been measured, the run's time left; every file is 1 % over."""
+    clip = os.path.join(work, 'clip4.mkv')
+    make_clip(clip, 4)
+    env = dict(os.environ, **fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES * 101 // 100)),
+               TMPDIR=tmp)
+    status, shown = terminal_run([tool, clip, os.path.join(work, 'bar.mkv'), *TARGET], env, 120)
+    lines = [line.replace('\033[K', '') for line in re.split(r'[\r\n]+', shown)]
+    left = r': +\d+%, (\d+:\d\d|-:--) left'
+    wanted = [r'pass 1 of at most 5, \d+ kbps' + left + '$',
+              r'pass 2 of at most 5, \d+ kbps, target 500 KB' + left + '$',
+              *[fr'pass {n} of at most 5, \d+ kbps, target 500 KB, last \+1\.00 %' + left +
+                r', run at most \d+:\d\d$' for n in (3, 4, 5)]]
+    missing = [w for w in wanted if not any(re.match(w, line) for line in lines)]
+    if status != 1 or missing:
+        return f'exit status {status}, no line like {missing}: {lines}'
     return None
 
 
@@ -747,7 +827,7 @@ def check_impossible_target(tool, work, tmp):
     return None
 
 
-CHECKS = {'no_fit': check_no_fit, 'scale_auto': check_scale_auto,
+CHECKS = {'no_fit': check_no_fit, 'progress_line': check_progress_line, 'scale_auto': check_scale_auto,
           'impossible_target': check_impossible_target, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
           'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
           'term_ignored': check_term_ignored, 'version_hangs': check_version_hangs,
@@ -770,7 +850,8 @@ def main():
     # What a failed run before left; the clips stay.
     shutil.rmtree(tmp, ignore_errors=True)
     os.makedirs(tmp)
-    for part in glob.glob(os.path.join(work, '*.part')):
+    # A hung ffmpeg's pids from a run before would be taken for this one's.
+    for part in glob.glob(os.path.join(work, '*.part')) + glob.glob(os.path.join(work, 'hung')):
         os.remove(part)
     if case in ENCODES:
         failure = check_encode(tool, work, tmp, case)

@@ -24,6 +24,19 @@ TEST(RateSteps, FitsOnlyWithinTheWindowAtOrUnderTheTarget)
     EXPECT_FALSE(Fits(window, 997999));
 }
 
+TEST(RateSteps, SecondPassFillsTheRealLength)
+{
+    // 240 frames at 30 fps and 240 at 60 last 12 s; libx265, told 30 fps,
+    // spends its rate over 480 / 30 = 16 s: 295 * 12 / 16 = 221.25.
+    EXPECT_EQ(SecondPassRate(295, 12, 16), 221);
+    // libx264 (no encoder's length) and a constant rate: as planned.
+    EXPECT_EQ(SecondPassRate(295.9, 12, 0), 295);
+    EXPECT_EQ(SecondPassRate(295.9, 16, 16), 295);
+    // Within the plan's range.
+    EXPECT_EQ(SecondPassRate(0.4, 12, 0), 1);
+    EXPECT_EQ(SecondPassRate(60000, 12, 6), 64000);
+}
+
 TEST(RateSteps, StepsByTable)
 {
     // Target 1,000,000 B, tolerance 2000 B: the aim is 999,000 B.
@@ -50,9 +63,12 @@ TEST(RateSteps, StepsByTable)
         // A size that falls as the rate rises: proportional from the nearest,
         // 1000 * 999000 / 1003000 = 996.0, then under the lowest rate over.
         {"falling size", 0, {{990, 1004000}, {1000, 1003000}}, 2, 989},
-        // The secant of the two nearest, 990 - 4900 / 10 = 500, is under the
-        // highest rate known under: one above it.
-        {"kept inside the bracket", 0, {{1000, 1004000}, {990, 1003900}, {900, 950000}}, 3, 901},
+        // One under, two over: the secant between 900 and the nearer over,
+        // 990, 900 + 49000 / (53900 / 90) = 981.8 (the two nearest, both
+        // over, would give 990 - 4900 / 10 = 500, out of the bracket).
+        {"the bracket's secant", 0, {{1000, 1004000}, {990, 1003900}, {900, 950000}}, 3, 982},
+        // All over: through the two nearest, 1040 - 2000 / (1500 / 5) = 1033.3.
+        {"one side", 0, {{1045, 1002500}, {1040, 1001000}, {1100, 1050000}}, 3, 1033},
         // A one-frame file barely grows with its rate: 1 * 999000 / 10 =
         // 99900 kbps is past 64000, a step not taken.
         {"above the range", 0, {{1, 10}}, 1, 0},
