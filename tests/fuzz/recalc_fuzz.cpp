@@ -156,7 +156,11 @@ void CheckText(const std::string &text, const Expected &e, int id)
     int exponent = e_at == std::string::npos ? 0 : std::atoi(number.c_str() + e_at + 1);
     double half = 0.5 * std::pow(10.0, exponent - e.decimals);
     double slack = std::fabs(e.value) * 0x1p-50 + half * 1e-9;
-    if (!(std::fabs(read - e.value) <= half + slack))
+    // Read wider than a double: a value near the largest double may round,
+    // at its decimals, to a text past it ("2e+308" for 1.66e+308), which a
+    // double reads as infinity.
+    long double wide = std::strtold(number.c_str(), nullptr);
+    if (!(std::fabs(wide - (long double)e.value) <= (long double)half + slack))
         Fail("written number differs from its value", detail + " value " + std::to_string(e.value));
     if (ReadNumber(text.c_str()) != read)
         Fail("the program reads its own text differently", detail);
