@@ -292,6 +292,9 @@ EXAMPLE = """(() => {
   $('container').selectedIndex = [...$('container').options].findIndex(o => o.text === 'Matroska (ffmpeg)');
   $('container').dispatchEvent(new Event('change'));
   set($('size-preset'), '700 MB', 'input');
+  set($('hours'), '1', 'input');
+  set($('minutes'), '35', 'input');
+  set($('seconds'), '12', 'input');
   set($('resolution'), '1920x1080', 'input');
   $('add-track').click();
   $('add-track').click();
