@@ -185,10 +185,7 @@ static const char CLOSING[] =
     "a fair picture, under 0.05 shows blocks in detail and motion; HEVC gets\n"
     "by with about a third less.\n";
 
-static const char VERSION[] =
-    "ondrel-cli " ONDREL_VERSION_TEXT "\n"
-    ONDREL_COPYRIGHT "\n"
-    "Released under the " ONDREL_LICENCE ".\n";
+static const char VERSION[] = ONDREL_VERSION_NOTICE("ondrel-cli");
 
 // The column at which --help starts what an option sets.
 const int HELP_COLUMN = 24;

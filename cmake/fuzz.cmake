@@ -49,6 +49,18 @@ function(add_reader_fuzz_runs name corpus seeds fixture)
   endforeach()
 endfunction()
 
+# add_timed_fuzz_run(name library corpus seeds fixture options...): a target
+# over the seeds its fixture makes at test time, run for the time its options
+# give, new inputs into the build tree's corpus.
+function(add_timed_fuzz_run name library corpus seeds fixture)
+  add_executable(${name} tests/fuzz/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${library})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/${corpus})
+  add_test(NAME ${name} COMMAND ${name} ${ARGN} ${CMAKE_BINARY_DIR}/${corpus} ${seeds})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${fixture} TIMEOUT 120)
+endfunction()
+
 # The frame reader: 8 s for each format, 48 s in all.
 add_reader_fuzz_runs(audio_stream_fuzz audio_corpus ${AUDIO_SEEDS} audio_seeds
   ac3 eac3 aac mp3-cbr flac opus)
@@ -67,14 +79,8 @@ set(FIRST_PASS_SEEDS ${CMAKE_BINARY_DIR}/first_pass_seeds)
 add_test(NAME first_pass_seeds
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fuzz/first_pass_seeds.py ${FIRST_PASS_SEEDS})
 set_tests_properties(first_pass_seeds PROPERTIES FIXTURES_SETUP first_pass_seeds)
-add_executable(first_pass_log_fuzz tests/fuzz/first_pass_log_fuzz.cpp)
-target_link_libraries(first_pass_log_fuzz PRIVATE core)
-target_link_options(first_pass_log_fuzz PRIVATE -fsanitize=fuzzer)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/first_pass_corpus)
-add_test(NAME first_pass_log_fuzz
-  COMMAND first_pass_log_fuzz -max_total_time=20 -max_len=16384
-          ${CMAKE_BINARY_DIR}/first_pass_corpus ${FIRST_PASS_SEEDS})
-set_tests_properties(first_pass_log_fuzz PROPERTIES FIXTURES_REQUIRED first_pass_seeds TIMEOUT 120)
+add_timed_fuzz_run(first_pass_log_fuzz core first_pass_corpus ${FIRST_PASS_SEEDS} first_pass_seeds
+  -max_total_time=20 -max_len=16384)
 
 # The source reader with FFmpeg's libraries in the process (the command line's
 # targets link the reader that refuses every file), from short files of each
@@ -91,12 +97,6 @@ if(LIBAV_FOUND)
   add_test(NAME probe_seeds
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fuzz/probe_seeds.py ${PROBE_SEEDS})
   set_tests_properties(probe_seeds PROPERTIES FIXTURES_SETUP probe_seeds)
-  add_executable(probe_fuzz tests/fuzz/probe_fuzz.cpp)
-  target_link_libraries(probe_fuzz PRIVATE libav_probe)
-  target_link_options(probe_fuzz PRIVATE -fsanitize=fuzzer)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/probe_corpus)
-  add_test(NAME probe_fuzz
-    COMMAND probe_fuzz -max_total_time=30 -max_len=32768 -timeout=10
-            ${CMAKE_BINARY_DIR}/probe_corpus ${PROBE_SEEDS})
-  set_tests_properties(probe_fuzz PROPERTIES FIXTURES_REQUIRED probe_seeds TIMEOUT 120)
+  add_timed_fuzz_run(probe_fuzz libav_probe probe_corpus ${PROBE_SEEDS} probe_seeds
+    -max_total_time=30 -max_len=32768 -timeout=10)
 endif()

@@ -101,10 +101,7 @@ static const char CLOSING[] =
     "Example: one CD from a film, its audio copied:\n"
     "  ondrel-fit film.mkv film-cd.mkv --size '1 CD'\n";
 
-static const char VERSION[] =
-    "ondrel-fit " ONDREL_VERSION_TEXT "\n"
-    ONDREL_COPYRIGHT "\n"
-    "Released under the " ONDREL_LICENCE ".\n";
+static const char VERSION[] = ONDREL_VERSION_NOTICE("ondrel-fit");
 
 const int HELP_COLUMN = 24;
 const int LONG_OPTION_VALUE = 0x100;

@@ -11,5 +11,8 @@
 #define ONDREL_VERSION_DATE "2026-12-24"
 #define ONDREL_COPYRIGHT "Copyright (c) 2026 the Ondrel developers"
 #define ONDREL_LICENCE "MIT License"
+/* What --version prints for each of the command-line programs. */
+#define ONDREL_VERSION_NOTICE(program) \
+    program " " ONDREL_VERSION_TEXT "\n" ONDREL_COPYRIGHT "\n" "Released under the " ONDREL_LICENCE ".\n"
 
 #endif
