@@ -154,10 +154,14 @@ add_executable(stream_probe tests/muxers/stream_probe.cpp)
 target_link_libraries(stream_probe PRIVATE core)
 # With FFmpeg's libraries, --a-file reads other files through them: on the
 # same files, they count what the frame reader counts.
-add_executable(library_probe tests/muxers/library_probe.cpp)
-target_link_libraries(library_probe PRIVATE source_probe)
+set(DAMAGED_LIBRARY_PROBE)
+if(CLI_SOURCE_READING)
+  add_executable(library_probe tests/muxers/library_probe.cpp)
+  target_link_libraries(library_probe PRIVATE source_probe)
+  set(DAMAGED_LIBRARY_PROBE $<TARGET_FILE:library_probe>)
+endif()
 add_test(NAME damaged_audio_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/muxers/damaged_check.py
-  $<TARGET_FILE:stream_probe> ${CMAKE_BINARY_DIR}/damaged_audio $<TARGET_FILE:library_probe>)
+  $<TARGET_FILE:stream_probe> ${CMAKE_BINARY_DIR}/damaged_audio ${DAMAGED_LIBRARY_PROBE})
 
 # The web page (scripts/web builds its site): the shared cases through its
 # module under node, the page in headless Chromium with real input, and random
