@@ -83,12 +83,23 @@ static void AddPath(CommandLine *line, const char *path)
     Add(line, "%s%s", ReadAsUrl(path) ? "file:" : "", path);
 }
 
+const double X264_RATE_TOLERANCE = 0.1;
+
 static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Add(line, "-bf"), Add(line, "%d", recipe.bframes);
     Add(line, "-g"), Add(line, "%d", recipe.keyint);
     Add(line, "-pass"), Add(line, "%d", pass);
     Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
+    // At x264's own tolerance (1.0) the second pass strays from its rate on
+    // short clips: 3.5 % under on 5 s with a scene cut, where its size moved
+    // 280 B per kbps, with steps back, against the 625 B a kbps makes over
+    // 5 s. Fitted on the bench's 12 libx264 runs (5 s to 5 min, at the dry
+    // run's rate): at 0.1 the second pass misses by 0.20 % on average (0.83 %
+    // at 1.0, 0.49 % at 0.2, 0.39 % at 0.05), and that clip's size follows
+    // its rate.
+    if (pass == 2)
+        Add(line, "-x264-params"), Add(line, "ratetol=%g", X264_RATE_TOLERANCE);
 }
 
 // libx265's parameters are a list split at ':' whose values may be quoted

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -201,6 +202,9 @@ FfmpegEnd RunFfmpeg(const CommandLine &line, bool withProgress, FfmpegRun *run)
         ClosePipe(&pipes.output[0]), ClosePipe(&pipes.progress[0]);
         return FFMPEG_NOT_STARTED;
     }
+    // Readable once the child has ended: its end wakes the wait below at
+    // once, not at the wait's next timeout (-1 on a kernel without it).
+    int ended = pidfd_open(child, 0);
     double started = Now(), stoppedAt = 0;
     bool stopped = false, timedOut = false, killed = false, reaped = false;
     int status = 0;
@@ -223,9 +227,10 @@ FfmpegEnd RunFfmpeg(const CommandLine &line, bool withProgress, FfmpegRun *run)
             kill(-child, SIGKILL);
             killed = true;
         }
-        pollfd fds[2] = {{pipes.output[0], POLLIN, 0}, {pipes.progress[0], POLLIN, 0}};
+        pollfd fds[3] = {{pipes.output[0], POLLIN, 0}, {pipes.progress[0], POLLIN, 0},
+                         {reaped ? -1 : ended, POLLIN, 0}};
         // A short wait: the stop, the limit and the child's end are looked at between.
-        if (poll(fds, 2, 100) < 0 && errno != EINTR)
+        if (poll(fds, 3, 100) < 0 && errno != EINTR)
             break;
         char buffer[4096];
         int count = ReadPipe(&pipes.output[0], fds[0].revents, buffer, sizeof buffer);
@@ -240,7 +245,7 @@ FfmpegEnd RunFfmpeg(const CommandLine &line, bool withProgress, FfmpegRun *run)
             ReleaseStops();
         }
     }
-    ClosePipe(&pipes.output[0]), ClosePipe(&pipes.progress[0]);
+    ClosePipe(&pipes.output[0]), ClosePipe(&pipes.progress[0]), ClosePipe(&ended);
     run->spentSeconds = Now() - started;
     if (progress.drawn)
         fputc('\n', stderr);
