@@ -39,12 +39,13 @@ add_test(NAME fit_tests COMMAND fit_tests)
 
 # Real encodes, one test each so that they run side by side.
 foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp4_h264_kept_and_new
-        over_after_two_pass ts_h264_ac3 m2ts_h264_aac mts_h264_ac3 no_fit progress_line old_ffmpeg interrupted failing_ffmpeg existing_output
+        over_after_two_pass ts_h264_ac3 m2ts_h264_aac mts_h264_ac3 no_fit progress_line progress_line_at_once
+        old_ffmpeg interrupted failing_ffmpeg existing_output
         term_ignored version_hangs disk_full cut_file crash refused_rate nearest_named_anew
         stale_part folders tmpdir_quoted long_line stdout_closed
-        stop_at_source stop_at_version stop_at_audio stop_at_pass1 stop_at_pass2
+        stop_at_source stop_at_version stop_at_audio stop_at_pass1 stop_at_pass2 stop_at_pass2_at_once
         offset_mp4 offset_avi offset_mkv_hevc vfr_mp4 vfr_mkv_hevc vfr_avi_fps damaged_mp4
-        avi_gaps_mp4 avi_gaps_avi avi_gaps_mkv_hevc packed_mp4 packed_mkv rate10_mkv rate23.976_mp4_hevc one_frame_mkv
+        avi_gaps_mp4 avi_gaps_avi avi_gaps_mkv_hevc packed_mp4 packed_mkv rate10_mkv rate23.976_mp4_hevc one_frame_mkv cuts_mp4
         scale_auto impossible_target)
   add_test(NAME fit_${case} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fit/fit_check.py
     $<TARGET_FILE:ondrel-fit> ${CMAKE_BINARY_DIR}/fit ${case})

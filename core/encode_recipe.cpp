@@ -89,8 +89,6 @@ static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
 {
     Add(line, "-bf"), Add(line, "%d", recipe.bframes);
     Add(line, "-g"), Add(line, "%d", recipe.keyint);
-    Add(line, "-pass"), Add(line, "%d", pass);
-    Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
     // At x264's own tolerance (1.0) the second pass strays from its rate on
     // short clips: 3.5 % under on 5 s with a scene cut, where its size moved
     // 280 B per kbps, with steps back, against the 625 B a kbps makes over
@@ -100,6 +98,8 @@ static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
     // its rate.
     if (pass == 2)
         Add(line, "-x264-params"), Add(line, "ratetol=%g", X264_RATE_TOLERANCE);
+    Add(line, "-pass"), Add(line, "%d", pass);
+    Add(line, "-passlogfile"), Add(line, "%s", recipe.stats);
 }
 
 // libx265's parameters are a list split at ':' whose values may be quoted

@@ -138,7 +138,8 @@ static pid_t Start(const CommandLine &line, bool withProgress, Pipes *pipes)
     pid_t child = 0;
     HoldStops();
     int error = posix_spawnp(&child, "ffmpeg", &actions, &attributes, (char *const *)argv, environ);
-    NoteChild(error ? 0 : child);
+    if (!error)
+        NoteChild(child);
     ReleaseStops();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -186,76 +187,140 @@ static int ReadPipe(int *fd, short events, char *buffer, int size)
     return 0;
 }
 
+// One of the ffmpegs that run at once.
+struct Child {
+    pid_t pid;
+    Pipes pipes;
+    int ended; // readable once the child has ended (-1 on a kernel without it)
+    bool killed, reaped;
+    int status;
+    ProgressLines progress;
+};
+
+static void Reap(Child *child)
+{
+    HoldStops();
+    child->reaped = waitpid(child->pid, &child->status, WNOHANG) == child->pid;
+    if (child->reaped)
+        ForgetChild(child->pid);
+    ReleaseStops();
+}
+
+// Until each ffmpeg has ended and said all, or its group has been killed
+// (what it started may hold the pipes).
+static bool Running(const Child &child)
+{
+    return !child.reaped ||
+           (!child.killed && (child.pipes.output[0] >= 0 || child.pipes.progress[0] >= 0));
+}
+
+void RunFfmpegs(const CommandLine lines[], int count, bool withProgress, FfmpegRun *const runs[],
+                FfmpegEnd ends[])
+{
+    Child children[CHILDREN_MAX];
+    int started = 0;
+    for (int i = 0; i < count; ++i) {
+        runs[i]->tailLength = 0;
+        runs[i]->exitStatus = runs[i]->endSignal = 0;
+        ends[i] = FFMPEG_NOT_STARTED;
+        Child &child = children[i];
+        child = {};
+        child.pid = -1;
+        child.ended = -1;
+        if (!OpenPipes(&child.pipes)) {
+            ClosePipe(&child.pipes.output[0]), ClosePipe(&child.pipes.output[1]);
+            continue;
+        }
+        child.pid = Start(lines[i], withProgress, &child.pipes);
+        ClosePipe(&child.pipes.output[1]);
+        ClosePipe(&child.pipes.progress[1]);
+        if (child.pid < 0) {
+            ClosePipe(&child.pipes.output[0]), ClosePipe(&child.pipes.progress[0]);
+            continue;
+        }
+        // Its end wakes the wait below at once, not at the wait's next timeout.
+        child.ended = pidfd_open(child.pid, 0);
+        ++started;
+    }
+    double begun = Now(), stoppedAt = 0;
+    bool stopped = false, timedOut = false;
+    for (bool running = started > 0; running;) {
+        double now = Now();
+        bool stopNow = !stopped && StopSignal();
+        if (stopNow)
+            stopped = true, stoppedAt = now;
+        if (!stopped && !timedOut && runs[0]->limitSeconds > 0 &&
+            now - begun > runs[0]->limitSeconds)
+            timedOut = true;
+        bool killNow = timedOut || (stopped && now - stoppedAt > FFMPEG_GRACE_SECONDS);
+        pollfd fds[3 * CHILDREN_MAX];
+        for (int i = 0; i < count; ++i) {
+            Child &child = children[i];
+            if (child.pid < 0)
+                continue;
+            if (stopNow)
+                kill(-child.pid, SIGTERM);
+            if (killNow && !child.killed) {
+                kill(-child.pid, SIGKILL);
+                child.killed = true;
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            Child &child = children[i];
+            bool live = child.pid >= 0;
+            fds[3 * i] = {live ? child.pipes.output[0] : -1, POLLIN, 0};
+            fds[3 * i + 1] = {live ? child.pipes.progress[0] : -1, POLLIN, 0};
+            fds[3 * i + 2] = {live && !child.reaped ? child.ended : -1, POLLIN, 0};
+        }
+        // A short wait: the stop, the limit and the children's ends are looked at between.
+        if (poll(fds, 3 * count, 100) < 0 && errno != EINTR)
+            break;
+        running = false;
+        for (int i = 0; i < count; ++i) {
+            Child &child = children[i];
+            if (child.pid < 0)
+                continue;
+            char buffer[4096];
+            int got = ReadPipe(&child.pipes.output[0], fds[3 * i].revents, buffer, sizeof buffer);
+            Keep(runs[i], buffer, got);
+            got = ReadPipe(&child.pipes.progress[0], fds[3 * i + 1].revents, buffer, sizeof buffer);
+            ReadProgressBytes(buffer, got, runs[i], &child.progress, begun);
+            if (!child.reaped)
+                Reap(&child);
+            running = running || Running(child);
+        }
+    }
+    double spent = Now() - begun;
+    bool drawn = false;
+    for (int i = 0; i < count; ++i) {
+        Child &child = children[i];
+        if (child.pid < 0)
+            continue;
+        ClosePipe(&child.pipes.output[0]), ClosePipe(&child.pipes.progress[0]);
+        ClosePipe(&child.ended);
+        drawn = drawn || child.progress.drawn;
+        FfmpegRun *run = runs[i];
+        run->spentSeconds = spent;
+        if (stopped || StopSignal())
+            ends[i] = FFMPEG_STOPPED;
+        else if (timedOut)
+            ends[i] = FFMPEG_TIMED_OUT;
+        else {
+            int status = child.status;
+            run->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            run->endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            ends[i] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? FFMPEG_DONE : FFMPEG_FAILED;
+        }
+    }
+    if (drawn)
+        fputc('\n', stderr);
+}
+
 FfmpegEnd RunFfmpeg(const CommandLine &line, bool withProgress, FfmpegRun *run)
 {
-    run->tailLength = 0;
-    run->exitStatus = run->endSignal = 0;
-    Pipes pipes;
-    if (!OpenPipes(&pipes)) {
-        ClosePipe(&pipes.output[0]), ClosePipe(&pipes.output[1]);
-        return FFMPEG_NOT_STARTED;
-    }
-    pid_t child = Start(line, withProgress, &pipes);
-    ClosePipe(&pipes.output[1]);
-    ClosePipe(&pipes.progress[1]);
-    if (child < 0) {
-        ClosePipe(&pipes.output[0]), ClosePipe(&pipes.progress[0]);
-        return FFMPEG_NOT_STARTED;
-    }
-    // Readable once the child has ended: its end wakes the wait below at
-    // once, not at the wait's next timeout (-1 on a kernel without it).
-    int ended = pidfd_open(child, 0);
-    double started = Now(), stoppedAt = 0;
-    bool stopped = false, timedOut = false, killed = false, reaped = false;
-    int status = 0;
-    ProgressLines progress = {};
-    // Until ffmpeg has ended and said all, or its group has been killed
-    // (what it started may hold the pipes).
-    while (!reaped || (!killed && (pipes.output[0] >= 0 || pipes.progress[0] >= 0))) {
-        double now = Now();
-        if (!stopped && StopSignal()) {
-            kill(-child, SIGTERM);
-            stopped = true;
-            stoppedAt = now;
-        }
-        if (!stopped && !timedOut && run->limitSeconds > 0 && now - started > run->limitSeconds) {
-            timedOut = true;
-            kill(-child, SIGKILL);
-            killed = true;
-        }
-        if (stopped && !killed && now - stoppedAt > FFMPEG_GRACE_SECONDS) {
-            kill(-child, SIGKILL);
-            killed = true;
-        }
-        pollfd fds[3] = {{pipes.output[0], POLLIN, 0}, {pipes.progress[0], POLLIN, 0},
-                         {reaped ? -1 : ended, POLLIN, 0}};
-        // A short wait: the stop, the limit and the child's end are looked at between.
-        if (poll(fds, 3, 100) < 0 && errno != EINTR)
-            break;
-        char buffer[4096];
-        int count = ReadPipe(&pipes.output[0], fds[0].revents, buffer, sizeof buffer);
-        Keep(run, buffer, count);
-        count = ReadPipe(&pipes.progress[0], fds[1].revents, buffer, sizeof buffer);
-        ReadProgressBytes(buffer, count, run, &progress, started);
-        if (!reaped) {
-            HoldStops();
-            reaped = waitpid(child, &status, WNOHANG) == child;
-            if (reaped)
-                NoteChild(0);
-            ReleaseStops();
-        }
-    }
-    ClosePipe(&pipes.output[0]), ClosePipe(&pipes.progress[0]), ClosePipe(&ended);
-    run->spentSeconds = Now() - started;
-    if (progress.drawn)
-        fputc('\n', stderr);
-    if (stopped || StopSignal())
-        return FFMPEG_STOPPED;
-    if (timedOut)
-        return FFMPEG_TIMED_OUT;
-    run->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-    run->endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? FFMPEG_DONE : FFMPEG_FAILED;
+    FfmpegEnd end;
+    RunFfmpegs(&line, 1, withProgress, &run, &end);
+    return end;
 }
 
 void PrintTail(const FfmpegRun &run, int lines, FILE *err)

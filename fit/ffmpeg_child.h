@@ -40,6 +40,12 @@ enum FfmpegEnd {
 // the line's.
 FfmpegEnd RunFfmpeg(const CommandLine &line, bool withProgress, FfmpegRun *run);
 
+// Runs one ffmpeg a line (at most CHILDREN_MAX), all at once, until each has
+// ended: a stop or the first run's limit ends them all. The progress line
+// is drawn by the runs that show it (one at a time: the first).
+void RunFfmpegs(const CommandLine lines[], int count, bool withProgress, FfmpegRun *const runs[],
+                FfmpegEnd ends[]);
+
 // Prints the last lines of what ffmpeg said, at most lines of them.
 void PrintTail(const FfmpegRun &run, int lines, FILE *err);
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "core/encode_recipe.h"
+#include "fit/stop_signals.h"
 
 // Exit statuses.
 const int FIT_FITS = 0;          // OUTPUT is within the tolerance under its target
@@ -12,6 +13,9 @@ const int FIT_MISSES = 1;        // no pass made it fit: the nearest file is kep
 const int FIT_USAGE = 2;
 const int FIT_FILE_TROUBLE = 3;  // a file that cannot be read or written
 const int FIT_FFMPEG_FAILED = 4;
+
+// --jobs' most: the passes of one round run at once, each a child.
+const int FIT_JOBS_MAX = CHILDREN_MAX;
 
 // The options of ondrel-cli that give the target, handed on as they are.
 const int TARGET_OPTIONS_MAX = 8;
@@ -33,6 +37,7 @@ struct FitRequest {
     double minBpp;            // --min-bpp, or < 0 for the encoder's own
     bool scaleAuto;           // --scale auto
     int scaleWidth, scaleHeight; // --scale W:H, or 0
+    int jobs;                 // --jobs: passes run at once from pass 2 on
     bool overwrite, dryRun, quiet;
     int targetCount;          // the option's name without "--", its value, in pairs
     const char *target[2 * TARGET_OPTIONS_MAX];

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include "console/messages.h"
 #include "core/frame_timing.h"
@@ -18,7 +19,7 @@ enum FitOption {
     FO_SIZE, FO_MULTIPLIER, FO_DIVISOR, FO_SIZE_KB,
     FO_VCODEC, FO_PRESET, FO_VF, FO_FPS, FO_SCALE, FO_MIN_BPP, FO_BFRAMES, FO_KEYINT,
     FO_KEEP, FO_ADD_AUDIO, FO_AUDIO_FROM,
-    FO_OVERWRITE, FO_KEEP_LOGS, FO_DRY_RUN, FO_QUIET, FO_HELP, FO_VERSION,
+    FO_JOBS, FO_OVERWRITE, FO_KEEP_LOGS, FO_DRY_RUN, FO_QUIET, FO_HELP, FO_VERSION,
     FO_COUNT
 };
 
@@ -61,6 +62,9 @@ static const FitOptionRow FIT_OPTIONS[] = {
                                          "(aac:128k); no stream is kept but by --keep"},
     {"audio-from", 0, "a:N", "the source's Nth audio stream, from 0, is kept\n"
                              "or encoded  [a:0]"},
+    {"jobs", 0, "N", "from pass 2 on, up to N passes at once at rates\n"
+                     "around the one planned, 1 to 8 (1: one at a time)\n"
+                     "[one per 4 online CPUs, 1 to 3]"},
     {0, 'y', 0, "replace OUTPUT when it exists"},
     {"keep-logs", 0, "DIR", "keep the first pass's statistics in DIR"},
     {"dry-run", 0, 0, "print the rate and ffmpeg's command lines, and\n"
@@ -282,6 +286,11 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
         return *value ? 0 : "empty";
     case FO_AUDIO_FROM:
         return ReadAudioFrom(value, &request->audioFrom);
+    case FO_JOBS:
+        if (const char *refusal = ReadDigitsValue(value, text))
+            return refusal;
+        request->jobs = atoi(text);
+        return request->jobs < 1 || request->jobs > FIT_JOBS_MAX ? "not 1 to 8" : 0;
     case FO_KEEP_LOGS:
         request->keepLogs = value;
         return *value ? 0 : "empty";
@@ -391,6 +400,11 @@ FitParse ParseFitOptions(int argc, char **argv, FitRequest *request, FILE *out, 
             FitError(err, name, refusal, optarg);
             return FIT_PARSE_USAGE_ERROR;
         }
+    }
+    if (!given[FO_JOBS]) {
+        // One pass per 4 online CPUs, 1 to 3: each encoder takes several itself.
+        long perFour = sysconf(_SC_NPROCESSORS_ONLN) / 4;
+        request->jobs = perFour < 1 ? 1 : perFour > 3 ? 3 : (int)perFour;
     }
     if (!given[FO_SIZE] && !given[FO_SIZE_KB]) {
         fputs("ondrel-fit: the target is needed: --size (or --size-kb)\n", err);

@@ -2,14 +2,16 @@
 // it measured. An encoder's size does not follow its rate in proportion, so
 // after the first measure the step is a secant: between the passes nearest
 // the target on each side once one has landed under and one over it, else
-// through the two nearest it; kept between the rates known to land under and
-// over it.
+// through the two nearest it of different passes; kept between the rates
+// known to land under and over it.
 #pragma once
 
-// The file a pass made at a rate.
+// The file a pass made at a rate (pass 2 on: several rates of one pass may
+// run at once).
 struct MeasuredPass {
     int kbps;
     double bytes;
+    int pass;
 };
 
 struct FitWindow {
@@ -35,5 +37,19 @@ int SecondPassRate(double planKbps, double seconds, double encoderSeconds);
 
 // The next whole rate to try after these passes, or 0 when none is left
 // between the rates known to land under and over, or the step would leave
-// the plan's range (1 to 64000 kbps).
-int NextRate(const FitWindow &window, const MeasuredPass passes[], int count);
+// the plan's range (1 to 64000 kbps). The bytes a kbps moves the file by,
+// as the step reckoned them, into bytesPerKbps where given.
+int NextRate(const FitWindow &window, const MeasuredPass passes[], int count,
+             double *bytesPerKbps = 0);
+
+// The rates of a round of passes run at once (at most jobs, into rates):
+// first, the rate one pass at a time would take (so that a round never
+// does worse than it), then around and by turns a step under and over it,
+// the step the rate that moves the file by the window's width at
+// bytesPerKbps (at least 1 kbps), so that the rates' windows lie side by
+// side around the miss around may have. Each strictly between the rates
+// known to land under and over, within the plan's range, and none measured
+// before (where that leaves too few, the whole rates nearest around fill
+// the round). Returns how many.
+int RoundRates(const FitWindow &window, double bytesPerKbps, const MeasuredPass passes[],
+               int count, int first, int around, int jobs, int rates[]);

@@ -52,10 +52,14 @@ static void FolderOf(const char *path, char (&folder)[PATH_MAX])
         snprintf(folder, sizeof folder, "%.*s", slash == path ? 1 : (int)(slash - path), path);
 }
 
-// OUTPUT's temporary name of the pass.
-static void PartName(const char *output, int pass, char (&path)[PATH_MAX])
+// OUTPUT's temporary name of the pass: of its first rate, then of the
+// others run beside it (OUTPUT.pass2.part, OUTPUT.pass2-2.part, ...).
+static void PartName(const char *output, int pass, int job, char (&path)[PATH_MAX])
 {
-    snprintf(path, sizeof path, "%s.pass%d.part", output, pass);
+    if (job == 0)
+        snprintf(path, sizeof path, "%s.pass%d.part", output, pass);
+    else
+        snprintf(path, sizeof path, "%s.pass%d-%d.part", output, pass, job + 1);
 }
 
 // A file made and removed in the folder: what a pass will do there.
@@ -104,9 +108,10 @@ static int CheckPaths(const FitRequest &request)
         PathError("OUTPUT's folder", folder, strerror(errno));
         return FIT_FILE_TROUBLE;
     }
-    for (int pass = 2; pass <= 2 + CORRECTIVE_PASSES_MAX; ++pass) {
+    for (int pass = 2; pass <= 2 + CORRECTIVE_PASSES_MAX; ++pass)
+    for (int job = 0; job < FIT_JOBS_MAX; ++job) {
         char part[PATH_MAX];
-        PartName(request.output, pass, part);
+        PartName(request.output, pass, job, part);
         if (access(part, F_OK) != 0)
             continue;
         if (!request.overwrite) {
@@ -199,9 +204,8 @@ static bool FullDisk(const FfmpegRun &run)
 
 // A step of ffmpeg's: the status to end with when it did not run through,
 // its last lines with the step's label (the pass and its rate).
-static int RunStep(const CommandLine &line, FfmpegRun *run)
+static int StepStatus(FfmpegEnd end, FfmpegRun *run)
 {
-    FfmpegEnd end = RunFfmpeg(line, true, run);
     if (end == FFMPEG_STOPPED)
         EndBySignal(StopSignal());
     if (end == FFMPEG_NOT_STARTED) {
@@ -227,6 +231,11 @@ static int RunStep(const CommandLine &line, FfmpegRun *run)
         fprintf(stderr, "ondrel-fit: %s: ffmpeg failed (exit status %d)\n", run->label,
                 run->exitStatus);
     return FIT_FFMPEG_FAILED;
+}
+
+static int RunStep(const CommandLine &line, FfmpegRun *run)
+{
+    return StepStatus(RunFfmpeg(line, true, run), run);
 }
 
 // A line that did not fit its buffer is named, never run cut.
@@ -373,7 +382,7 @@ static void PrintTable(const MeasuredPass passes[], int count, const FitPlan &pl
     printf("pass   kbps         bytes      miss\n");
     for (int i = 0; i < count; ++i) {
         double miss = passes[i].bytes - plan.target;
-        printf("%4d %6d %13.0f %+8.3f %%%s\n", i + 2, passes[i].kbps, passes[i].bytes,
+        printf("%4d %6d %13.0f %+8.3f %%%s\n", passes[i].pass, passes[i].kbps, passes[i].bytes,
                100 * miss / plan.target, i == kept ? "  kept" : "");
     }
     printf("target %.0f bytes; a file fits up to %.0f bytes under it\n", plan.target, tolerance);
@@ -405,13 +414,13 @@ static const char *CheckPassFile(const char *path, const FitPlan &plan)
     return 0;
 }
 
-// One pass from pass 2 on into its own .part file: FIT_FITS with the file
-// measured and read back, FIT_MISSES when the encoder refused the rate.
-static int RunPass(const FitRequest &request, const FitPlan &plan, int pass, int kbps,
-                   EncodeRecipe *recipe, FfmpegRun *run, Candidate *made)
+// A pass's file from pass 2 on, made empty under its own .part name (so
+// that no other file is ever written over), and its command line.
+static int PreparePass(const FitRequest &request, int pass, int job, int kbps,
+                       EncodeRecipe *recipe, Candidate *made, CommandLine *line)
 {
     *made = {};
-    PartName(request.output, pass, made->path);
+    PartName(request.output, pass, job, made->path);
     HoldStops();
     int fd = open(made->path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0)
@@ -424,10 +433,15 @@ static int RunPass(const FitRequest &request, const FitPlan &plan, int pass, int
     close(fd);
     recipe->output = made->path;
     recipe->kbps = kbps;
-    CommandLine line;
-    if (!LineWhole(PassCommand(*recipe, 2, &line), "--vf"))
-        return FIT_USAGE;
-    int status = RunStep(line, run);
+    made->kbps = kbps;
+    return LineWhole(PassCommand(*recipe, 2, line), "--vf") ? FIT_FITS : FIT_USAGE;
+}
+
+// A pass's file once ffmpeg has ended: FIT_FITS with the file measured and
+// read back, FIT_MISSES when the encoder refused the rate.
+static int MeasurePass(const FitPlan &plan, FfmpegEnd end, FfmpegRun *run, Candidate *made)
+{
+    int status = StepStatus(end, run);
     if (status == FIT_FFMPEG_FAILED && FfmpegSaid(*run, "requested bitrate is too low"))
         return FIT_MISSES;
     if (status != FIT_FITS)
@@ -444,16 +458,41 @@ static int RunPass(const FitRequest &request, const FitPlan &plan, int pass, int
         return FIT_FFMPEG_FAILED;
     }
     made->bytes = (double)file.st_size;
-    made->kbps = kbps;
     made->made = true;
     return FIT_FITS;
 }
 
-static void PassLabel(int pass, int kbps, const FitPlan &plan, const MeasuredPass *last,
-                      char *label, int size)
+// The passes of a round, one a rate, run at once: each one's status.
+static int RunRound(const FitRequest &request, const FitPlan &plan, int pass, const int rates[],
+                    int count, EncodeRecipe *recipe, FfmpegRun runs[], Candidate made[],
+                    int statuses[])
 {
-    int length = snprintf(label, size, "pass %d of at most %d, %d kbps, target %.0f KB", pass,
-                          2 + CORRECTIVE_PASSES_MAX, kbps, plan.target / 1024);
+    static CommandLine lines[FIT_JOBS_MAX];
+    FfmpegRun *each[FIT_JOBS_MAX];
+    for (int job = 0; job < count; ++job) {
+        int status = PreparePass(request, pass, job, rates[job], recipe, &made[job], &lines[job]);
+        if (status != FIT_FITS)
+            return status;
+        each[job] = &runs[job];
+    }
+    FfmpegEnd ends[FIT_JOBS_MAX];
+    RunFfmpegs(lines, count, true, each, ends);
+    for (int job = 0; job < count; ++job)
+        statuses[job] = MeasurePass(plan, ends[job], &runs[job], &made[job]);
+    return FIT_FITS;
+}
+
+// "pass 3 of at most 5, 1234 kbps (1230, 1238 beside), target 700 KB,
+// last +0.25 %": the rates run at once, the miss of the last round's first.
+static void PassLabel(int pass, const int rates[], int jobs, const FitPlan &plan,
+                      const MeasuredPass *last, char *label, int size)
+{
+    int length = snprintf(label, size, "pass %d of at most %d, %d kbps", pass,
+                          2 + CORRECTIVE_PASSES_MAX, rates[0]);
+    for (int job = 1; job < jobs; ++job)
+        length += snprintf(label + length, size - length, "%s%d%s", job == 1 ? " (" : ", ",
+                           rates[job], job == jobs - 1 ? " beside)" : "");
+    length += snprintf(label + length, size - length, ", target %.0f KB", plan.target / 1024);
     if (last)
         snprintf(label + length, size - length, ", last %+.2f %%",
                  100 * (last->bytes - plan.target) / plan.target);
@@ -465,62 +504,98 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, double en
                        EncodeRecipe *recipe, FfmpegRun *run)
 {
     FitWindow window = {plan.target, FitTolerance(plan.target, plan.seconds), plan.fixedBytes};
-    MeasuredPass passes[1 + CORRECTIVE_PASSES_MAX];
+    MeasuredPass passes[(1 + CORRECTIVE_PASSES_MAX) * FIT_JOBS_MAX];
+    MeasuredPass own[1 + CORRECTIVE_PASSES_MAX]; // each pass's first rate
     Candidate under = {}, over = {};
-    int count = 0, kept = -1, keptOver = -1, refused = 0;
+    int count = 0, kept = -1, keptOver = -1, refused = 0, refusedPass = 0, last = -1;
     double pass2Seconds = 0;
     char folder[PATH_MAX];
     FolderOf(request.output, folder);
-    while (count < 1 + CORRECTIVE_PASSES_MAX && !(under.made && Fits(window, under.bytes))) {
-        int kbps = count == 0 ? SecondPassRate(plan.kbps, plan.seconds, encoderSeconds)
-                              : NextRate(window, passes, count);
-        if (kbps <= 0)
+    // Beside the first run, those of the other rates of a round: as quiet.
+    static FfmpegRun runs[FIT_JOBS_MAX];
+    for (int pass = 2; pass <= 2 + CORRECTIVE_PASSES_MAX && !refused &&
+                       !(under.made && Fits(window, under.bytes));
+         ++pass) {
+        // The rate one pass at a time takes, from each pass's own; the others
+        // around the one all the passes measured point to. Before pass 2, a
+        // kbps makes 125 B a second.
+        double bytesPerKbps = 125 * plan.seconds;
+        int first = pass == 2 ? SecondPassRate(plan.kbps, plan.seconds, encoderSeconds)
+                              : NextRate(window, own, pass - 2);
+        int around = pass == 2 ? first : NextRate(window, passes, count, &bytesPerKbps);
+        int rates[FIT_JOBS_MAX];
+        int jobs = RoundRates(window, bytesPerKbps, passes, count, first, around, request.jobs,
+                              rates);
+        if (jobs == 0)
             break;
-        // The pass's file beside those kept, a tenth more for the encoder's miss.
-        double planned = (kbps * 125.0 * plan.seconds + plan.fixedBytes) * 1.1;
+        // The round's files beside those kept, a tenth more for the encoder's miss.
+        double planned = 0;
+        for (int job = 0; job < jobs; ++job)
+            planned += (rates[job] * 125.0 * plan.seconds + plan.fixedBytes) * 1.1;
         int status = CheckSpace(folder, planned, "OUTPUT's folder");
         if (status != FIT_FITS)
             return status;
-        // From pass 2's time on, each pass that may follow this one as long.
-        run->laterSeconds = count ? pass2Seconds * (CORRECTIVE_PASSES_MAX - count) : -1;
-        char label[128];
-        PassLabel(count + 2, kbps, plan, count ? &passes[count - 1] : 0, label, sizeof label);
-        run->label = label;
-        Candidate made;
-        status = RunPass(request, plan, count + 2, kbps, recipe, run, &made);
-        if (status == FIT_MISSES && count > 0) {
-            RemoveTemporary(made.path);
-            refused = kbps;
-            break;
+        char label[192];
+        PassLabel(pass, rates, jobs, plan, last >= 0 ? &passes[last] : 0, label, sizeof label);
+        for (int job = 0; job < jobs; ++job) {
+            runs[job] = *run;
+            runs[job].label = label;
+            runs[job].showProgress = run->showProgress && job == 0;
+            // From pass 2's time on, each pass that may follow this one as long.
+            runs[job].laterSeconds = pass > 2 ? pass2Seconds * (2 + CORRECTIVE_PASSES_MAX - pass) : -1;
         }
-        if (status == FIT_MISSES) {
-            fprintf(stderr, "ondrel-fit: %s: the encoder refuses %d kbps: the target is too "
-                            "small for this video (a larger one, or a smaller picture by --vf)\n",
-                    label, kbps);
-            return FIT_USAGE;
-        }
+        Candidate made[FIT_JOBS_MAX];
+        int statuses[FIT_JOBS_MAX];
+        status = RunRound(request, plan, pass, rates, jobs, recipe, runs, made, statuses);
         if (status != FIT_FITS)
             return status;
-        if (count == 0)
-            pass2Seconds = run->spentSeconds;
-        passes[count] = {kbps, made.bytes};
-        Candidate *slot = made.bytes <= plan.target ? &under : &over;
-        bool better = !slot->made || (slot == &under ? made.bytes > under.bytes
-                                                     : made.bytes < over.bytes);
-        if (better) {
-            if (slot->made)
-                RemoveTemporary(slot->path);
-            *slot = made;
-            (slot == &under ? kept : keptOver) = count;
-        } else {
-            RemoveTemporary(made.path);
+        int measured = 0;
+        for (int job = 0; job < jobs; ++job) {
+            // A rate beside the step's refused says nothing of the step's.
+            if (statuses[job] == FIT_MISSES) {
+                RemoveTemporary(made[job].path);
+                continue;
+            }
+            if (statuses[job] != FIT_FITS)
+                return statuses[job];
+            ++measured;
         }
-        // Only the best under the target is worth keeping once there is one.
-        if (under.made && over.made) {
-            RemoveTemporary(over.path);
-            over.made = false;
+        if (pass == 2 && measured == 0) {
+            fprintf(stderr, "ondrel-fit: %s: the encoder refuses %d kbps: the target is too "
+                            "small for this video (a larger one, or a smaller picture by --vf)\n",
+                    label, rates[0]);
+            return FIT_USAGE;
         }
-        ++count;
+        // The step's own rate refused: the run ends with the nearest file.
+        if (statuses[0] == FIT_MISSES)
+            refused = rates[0], refusedPass = pass;
+        if (pass == 2)
+            pass2Seconds = runs[0].spentSeconds;
+        last = -1;
+        for (int job = 0; job < jobs; ++job) {
+            if (!made[job].made)
+                continue;
+            passes[count] = {rates[job], made[job].bytes, pass};
+            if (last < 0)
+                last = count, own[pass - 2] = passes[count];
+            Candidate *slot = made[job].bytes <= plan.target ? &under : &over;
+            bool better = !slot->made || (slot == &under ? made[job].bytes > under.bytes
+                                                         : made[job].bytes < over.bytes);
+            if (better) {
+                if (slot->made)
+                    RemoveTemporary(slot->path);
+                *slot = made[job];
+                (slot == &under ? kept : keptOver) = count;
+            } else {
+                RemoveTemporary(made[job].path);
+            }
+            // Only the best under the target is worth keeping once there is one.
+            if (under.made && over.made) {
+                RemoveTemporary(over.path);
+                over.made = false;
+            }
+            ++count;
+        }
     }
     // Where one kbps more lands over the target, no whole rate lands closer
     // than the file under it: that is the fit, however far under.
@@ -532,9 +607,9 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, double en
     const Candidate &nearest = under.made ? under : over;
     if (!request.quiet)
         PrintTable(passes, count, plan, window.tolerance, under.made ? kept : keptOver);
-    if (refused)
+    if (refused && !fits)
         fprintf(stderr, "ondrel-fit: pass %d: the encoder refused %d kbps as too low\n",
-                count + 2, refused);
+                refusedPass, refused);
     char path[PATH_MAX];
     bool placed = false;
     if (fits) {

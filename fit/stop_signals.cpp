@@ -8,7 +8,7 @@
 
 static volatile sig_atomic_t g_stopSignal = 0;
 static pthread_mutex_t g_hold = PTHREAD_MUTEX_INITIALIZER;
-static pid_t g_child = 0;
+static pid_t g_children[CHILDREN_MAX];
 
 static void StopSet(sigset_t *stops)
 {
@@ -45,10 +45,13 @@ static void *Watch(void *)
         pthread_mutex_lock(&g_hold);
         if (!g_stopSignal)
             g_stopSignal = signal;
-        if (g_child <= 0)
+        bool running = false;
+        // The run ends once each ffmpeg has: it sees the stop and follows up.
+        for (pid_t child : g_children)
+            if (child > 0)
+                running = true, kill(-child, SIGTERM);
+        if (!running)
             EndHeld(g_stopSignal);
-        // The run ends once ffmpeg has: it sees the stop and follows up.
-        kill(-g_child, SIGTERM);
         pthread_mutex_unlock(&g_hold);
     }
 }
@@ -71,7 +74,21 @@ int StopSignal() { return g_stopSignal; }
 void HoldStops() { pthread_mutex_lock(&g_hold); }
 void ReleaseStops() { pthread_mutex_unlock(&g_hold); }
 
-void NoteChild(pid_t child) { g_child = child; }
+void NoteChild(pid_t child)
+{
+    for (pid_t &slot : g_children)
+        if (slot <= 0) {
+            slot = child;
+            return;
+        }
+}
+
+void ForgetChild(pid_t child)
+{
+    for (pid_t &slot : g_children)
+        if (slot == child)
+            slot = 0;
+}
 
 void EndBySignal(int signal)
 {

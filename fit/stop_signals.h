@@ -1,6 +1,6 @@
 // SIGINT, SIGTERM and SIGHUP stop a run at any moment: a thread of its own
-// waits for them, sends the running ffmpeg (its whole process group) SIGTERM
-// at once, and when no ffmpeg runs, removes the temporaries and ends the
+// waits for them, sends each running ffmpeg (its whole process group)
+// SIGTERM at once, and when no ffmpeg runs, removes the temporaries and ends the
 // process itself, whatever the run is doing (reading the source included).
 #pragma once
 
@@ -19,8 +19,11 @@ int StopSignal();
 void HoldStops();
 void ReleaseStops();
 
-// The ffmpeg that a stop is sent to, 0 for none; noted while held.
+// The ffmpegs that a stop is sent to, each noted while it runs, and
+// forgotten once reaped; while held.
+const int CHILDREN_MAX = 8;
 void NoteChild(pid_t child);
+void ForgetChild(pid_t child);
 
 // Ends the process as the signal would have, once the temporaries are gone.
 [[noreturn]] void EndBySignal(int signal);

@@ -4,12 +4,13 @@ and length (5 s to 5 min; scene cuts, a late video, variable timing, a
 damaged frame, empty AVI slots, packed B-frames, odd rates), the plain
 two-pass at the planned rate (the command lines of ondrel-fit --dry-run, run
 as they are) beside ondrel-fit itself: the miss of each, whether ondrel-fit's
-pass 2 already landed in its window, the passes it needed, and its wall-clock
-time against the two passes alone. Beside them, how far pass 1's own
+pass 2 already landed in its window (at the planned rate or one run beside it
+by --jobs), the passes it needed (a round of rates run at once counted as one)
+and the encodes, and its wall-clock time against the two passes alone. Beside them, how far pass 1's own
 statistics (the bits its log gives each frame) missed the rate it was asked
 for: what a corrective step could read before pass 2.
 
-usage: fit_bench.py ONDREL_FIT WORK_DIR [CLIP...]"""
+usage: fit_bench.py ONDREL_FIT WORK_DIR [--jobs N] [RUN...]"""
 import glob
 import os
 import re
@@ -120,12 +121,16 @@ def first_pass_bits(folder):
 
 def main():
     tool, work = os.path.abspath(sys.argv[1]), sys.argv[2]
-    chosen = sys.argv[3:] or list(RUNS)
+    chosen = sys.argv[3:]
+    jobs = 'its default'
+    if chosen[:1] == ['--jobs']:
+        jobs, chosen = chosen[1], chosen[2:]
+    chosen = chosen or list(RUNS)
     sources = os.path.join(work, 'sources')
     os.makedirs(sources, exist_ok=True)
     print(f"   {'run':20} {'s':>5} {'two-pass':>9} {'pass 1':>7} {'pass 2':>8} {'kept':>8} "
-          f"{'passes':>6} {'two-pass s':>10} {'fit s':>7} {'ratio':>5}")
-    ratios, in_window, missed, passes = [], 0, 0, []
+          f"{'passes':>6} {'encodes':>7} {'two-pass s':>10} {'fit s':>7} {'ratio':>5}")
+    ratios, in_window, missed, passes, encodes = [], 0, 0, [], []
     for case in chosen:
         clip, ext, kbps, options = RUNS[case]
         source = make(sources, clip)
@@ -133,6 +138,7 @@ def main():
         target_kb = round(seconds * kbps * 1000 / 8 / 1024)
         target = target_kb * 1024
         target_args = ['--size-kb', str(target_kb), '--preset', 'veryfast', *options]
+        fit_args = [] if jobs == 'its default' else ['--jobs', jobs]
         folder = os.path.join(work, case)
         logs = os.path.join(folder, 'logs')
         os.makedirs(logs, exist_ok=True)
@@ -148,15 +154,17 @@ def main():
             plain_seconds += timed([line[0], '-nostdin', '-v', 'error', '-y', *line[1:]],
                                    folder)[0]
         # Exit 1: no pass fitted, the nearest file kept aside.
-        fit_seconds, table, status = timed([tool, source, fitted, *target_args, '--keep-logs',
-                                            logs], folder, (0, 1))
+        fit_seconds, table, status = timed([tool, source, fitted, *target_args, *fit_args,
+                                            '--keep-logs', logs], folder, (0, 1))
         kept = fitted if status == 0 else glob.glob(os.path.join(folder, 'fitted.*.' + ext))[0]
         rows = fit_check.passes_of(table)
         tolerance = float(re.search(r'fits up to (\d+) bytes under', table).group(1))
+        # Pass 2 at the planned rate, and beside it (--jobs) the rates run at once.
         first = rows[0]
-        landed = target - tolerance <= first[2] <= target
+        landed = any(target - tolerance <= size <= target for n, _, size in rows if n == 2)
         in_window += landed
-        passes.append(len(rows) + 1)
+        passes.append(len({n for n, _, _ in rows}) + 1)
+        encodes.append(len(rows) + 1)
         missed += status != 0
         # Pass 1's bits against what its rate (the dry run's) makes over the
         # encode's length.
@@ -169,12 +177,13 @@ def main():
             return f'{100 * (size - target) / target:+.2f}%'
         print(f'   {case:20} {seconds:5.0f} {miss(os.path.getsize(plain)):>9} '
               f'{100 * pass1_miss:+6.1f}% {miss(first[2]):>8}{"*" if landed else " "}'
-              f'{miss(os.path.getsize(kept)):>8}{" " if status == 0 else "!"}{passes[-1]:5} {plain_seconds:10.1f} '
+              f'{miss(os.path.getsize(kept)):>8}{" " if status == 0 else "!"}{passes[-1]:5} {encodes[-1]:7} {plain_seconds:10.1f} '
               f'{fit_seconds:7.1f} {ratios[-1]:5.2f}', flush=True)
     print(f'   {missed} of {len(chosen)} runs fitted in no pass (!); '
           f'pass 2 in its window (*): {in_window} of {len(chosen)} runs '
           f'({100 * in_window / len(chosen):.0f} %); passes {statistics.mean(passes):.2f} '
-          f'on average (pass 1 counted), {max(passes)} at most')
+          f'on average (pass 1 counted), {max(passes)} at most; encodes (the rates run at '
+          f'once, --jobs {jobs}) {statistics.mean(encodes):.2f} on average')
     print(f'   median wall clock of ondrel-fit to the two passes alone: '
           f'{statistics.median(ratios):.2f} (at most 1.5 wanted)')
     return 0

@@ -4,9 +4,11 @@
 #   FIT_LOG          each run's arguments are appended to this file
 #   FIT_VERSION      "ffmpeg -version" answers this version
 #   FIT_HANG_AT      at this step (version, audio, pass1, pass2) the run hangs,
-#                    its pids in $FIT_HANG_PIDS; FIT_IGNORE_TERM=1 ignores SIGTERM
+#                    its pids in $FIT_HANG_PIDS, and those of every run that
+#                    hung, a line each, in $FIT_HANG_PIDS.all; FIT_IGNORE_TERM=1
+#                    ignores SIGTERM
 #   FIT_CRASH_AT     at this step ffmpeg ends by SIGSEGV
-#   FIT_REFUSE_LOWER a pass at a lower rate than the first is refused as
+#   FIT_REFUSE_LOWER a pass 2 at a lower rate than pass 1's is refused as
 #                    x264 refuses a rate too low
 #   FIT_FILE_BYTES   each pass's file is cut or padded to this size (encoded at
 #                    half the rate asked, so that padding keeps it whole)
@@ -30,8 +32,9 @@ done
 if [ "$step" = "$FIT_HANG_AT" ]; then
     [ "$FIT_IGNORE_TERM" = 1 ] && trap '' TERM
     sleep 1000 &
-    echo "$$ $!" >"$FIT_HANG_PIDS.part"
-    mv "$FIT_HANG_PIDS.part" "$FIT_HANG_PIDS"
+    echo "$$ $!" >>"$FIT_HANG_PIDS.all"
+    echo "$$ $!" >"$FIT_HANG_PIDS.$$"
+    mv "$FIT_HANG_PIDS.$$" "$FIT_HANG_PIDS"
     wait
 fi
 [ "$step" = "$FIT_CRASH_AT" ] && kill -SEGV $$
@@ -39,8 +42,8 @@ if [ "$step" = version ] && [ -n "$FIT_VERSION" ]; then
     echo "ffmpeg version $FIT_VERSION Copyright (c) 2000-2022 the FFmpeg developers"
     exit 0
 fi
+[ "$step" = pass1 ] && [ -n "$FIT_REFUSE_LOWER" ] && echo "$rate" >"$FIT_LOG.rate"
 if [ "$step" = pass2 ] && [ -n "$FIT_REFUSE_LOWER" ]; then
-    [ -e "$FIT_LOG.rate" ] || echo "$rate" >"$FIT_LOG.rate"
     if [ "$rate" -lt "$(cat "$FIT_LOG.rate")" ]; then
         echo "[libx264 @ 0x55d0] requested bitrate is too low. estimated minimum is 5 kbps" >&2
         exit 1

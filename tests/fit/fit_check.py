@@ -74,7 +74,8 @@ ENCODES = {
     'mp4_h264_kept_and_new': (16, 'mp4', ['--size', '1.5MB'], 1500000,
                               ['--preset', 'veryfast', '--keep', 'a:0', '--add-audio', 'aac:96k'],
                               ['h264', 'ac3', 'aac'], False),
-    'over_after_two_pass': (20, 'mkv', ['--size', '2MB'], 2000000, [], ['h264', 'ac3'], True),
+    # libx264's second pass lands 0.05 % over 2.4 MB here (at 2 MB, under).
+    'over_after_two_pass': (20, 'mkv', ['--size', '2.4MB'], 2400000, [], ['h264', 'ac3'], True),
     # Transport streams: the kind by the extension, whatever name the pass
     # writes under.
     'ts_h264_ac3': (30, 'ts', ['--size-kb', '2500'], 2500 * 1024, ['--preset', 'veryfast'],
@@ -141,6 +142,14 @@ QUIRKS = {
                '-c:a', 'aac', '{out}.mp4'],
     'rate23.976': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate='2997/125', seconds=16),
                    '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '{out}.mp4'],
+    # 5 s with a scene cut: at libx264's own rate tolerance its size barely
+    # followed its rate (554 to 580 kbps moved it 280 B a kbps, with steps
+    # back, where a kbps makes 625 B and the window is 874 B wide).
+    'cuts': ['-f', 'lavfi', '-i', 'testsrc2=s=480x270:r=25,trim=duration=2.5,noise=alls=8:allf=t',
+             '-f', 'lavfi', '-i', 'mandelbrot=s=480x270:r=25,trim=duration=2.5,noise=alls=8:allf=t',
+             '-f', 'lavfi', '-i', f'{SOUND}:d=5', '-filter_complex',
+             '[0:v][1:v]concat=n=2:v=1:a=0[v]', '-map', '[v]', '-map', '2:a', '-c:v', 'libx264',
+             '-preset', 'ultrafast', '-crf', '16', '-c:a', 'ac3', '-b:a', '128k', '{out}.mkv'],
     'one_frame': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=0.04), '-c:v',
                   'libx264', '-preset', 'ultrafast', '{out}.mkv'],
 }
@@ -164,6 +173,8 @@ QUIRK_ENCODES = {
     'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
+    # One pass at a time: each rate's own size.
+    'cuts_mp4': ('cuts', 'mp4', 427, ['--jobs', '1'], ['h264', 'ac3'], None),
 }
 
 
@@ -307,8 +318,8 @@ def check_encode(tool, work, tmp, case):
     rows = passes_of(table)
     if not target - tolerance <= size <= target:
         return f'{size} B is not within [{target - tolerance:.0f}, {target}]'
-    if not rows or rows[-1][2] < size or size not in [r[2] for r in rows]:
-        return f'the table {rows} does not hold the file kept'
+    if not rows or max(r[2] for r in rows if r[2] <= target) != size:
+        return f'the table {rows} does not hold the file kept as its largest under the target'
     if over_first and rows[0][2] <= target:
         return f'the plain two-pass landed at {rows[0][2]} B, not over {target} B'
     if probe(out) != codecs:
@@ -394,7 +405,8 @@ def encodes_run(work):
 
 def check_no_fit(tool, work, tmp):
     """Every pass's file 1 % over, whatever its rate: exit 1, the nearest file
-    kept aside, after the three corrective passes."""
+    kept aside, after the three corrective passes (each of the rates run at
+    once)."""
     nearest = os.path.join(work, 'small.over.mkv')
     if os.path.exists(nearest):
         os.remove(nearest)
@@ -408,8 +420,8 @@ def check_no_fit(tool, work, tmp):
     if os.path.exists(out) or not os.path.exists(nearest) or leftovers(work, tmp):
         return f'OUTPUT {os.path.exists(out)}, the nearest {os.path.exists(nearest)}, ' \
                f'left behind: {leftovers(work, tmp)}'
-    if len(passes_of(table)) != 4:
-        return f'not four passes: {passes_of(table)}'
+    if sorted({row[0] for row in passes_of(table)}) != [2, 3, 4, 5]:
+        return f'not passes 2 to 5: {passes_of(table)}'
     return None
 
 
@@ -436,20 +448,24 @@ def terminal_run(args, env, seconds):
     return status, shown.decode(errors='replace')
 
 
-def check_progress_line(tool, work, tmp):
+def check_progress_line(tool, work, tmp, jobs):
     """On a terminal each pass's line names the pass of at most five, the
     target and the last pass's miss, and from pass 3 on, once pass 2 has
-    been measured, the run's time left; every file is 1 % over."""
+    been measured, the run's time left; every file is 1 % over. One pass at
+    a time, and three at once."""
     clip = os.path.join(work, 'clip4.mkv')
     make_clip(clip, 4)
     env = dict(os.environ, **fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES * 101 // 100)),
                TMPDIR=tmp)
-    status, shown = terminal_run([tool, clip, os.path.join(work, 'bar.mkv'), *TARGET], env, 120)
+    status, shown = terminal_run([tool, clip, os.path.join(work, 'bar.mkv'), *TARGET, '--jobs',
+                                  str(jobs)], env, 120)
     lines = [line.replace('\033[K', '') for line in re.split(r'[\r\n]+', shown)]
     left = r': +\d+%, (\d+:\d\d|-:--) left'
+    # With --jobs 3 the rates run beside the pass's own are named.
+    kbps = r'\d+ kbps( \(\d+, \d+ beside\))?' if jobs == 3 else r'\d+ kbps'
     wanted = [r'pass 1 of at most 5, \d+ kbps' + left + '$',
-              r'pass 2 of at most 5, \d+ kbps, target 500 KB' + left + '$',
-              *[fr'pass {n} of at most 5, \d+ kbps, target 500 KB, last \+1\.00 %' + left +
+              fr'pass 2 of at most 5, {kbps}, target 500 KB' + left + '$',
+              *[fr'pass {n} of at most 5, {kbps}, target 500 KB, last \+1\.00 %' + left +
                 r', run at most \d+:\d\d$' for n in (3, 4, 5)]]
     missing = [w for w in wanted if not any(re.match(w, line) for line in lines)]
     if status != 1 or missing:
@@ -494,28 +510,43 @@ def pids_gone(pids):
 
 
 def hung_pids(path):
-    """The pids the fake ffmpeg wrote when it hung, once it has."""
-    with open(path) as f:
+    """The pids of every fake ffmpeg that hung, once one has."""
+    with open(path + '.all') as f:
         return [int(pid) for pid in f.read().split()]
+
+
+def wait_hung(fit, path, runs):
+    """Until this many fake ffmpegs hang, or the run ends, within a
+    deadline: whether they did."""
+    deadline = time.monotonic() + 60
+    while not (os.path.exists(path + '.all') and len(hung_pids(path)) >= 2 * runs):
+        if fit.poll() is not None or time.monotonic() > deadline:
+            return False
+        time.sleep(0.02)
+    return True
 
 
 # (step ffmpeg hangs at, or 'source' for a SOURCE that is still being
 #  written, the options): a stop at every moment of a run.
 STOP_STEPS = {
-    'source': [],
-    'version': [],
-    'audio': ['--add-audio', 'aac:96k'],
-    'pass1': [],
-    'pass2': [],
+    'source': ('source', []),
+    'version': ('version', []),
+    'audio': ('audio', ['--add-audio', 'aac:96k']),
+    'pass1': ('pass1', []),
+    'pass2': ('pass2', ['--jobs', '1']),
+    # Three ffmpegs at once: the stop reaches each.
+    'pass2_at_once': ('pass2', ['--jobs', '3']),
 }
 
 
-def stop_once(tool, work, tmp, step, stop):
-    """A stop signal sent while the run is at step: the run ends by it at
-    once, ffmpeg's whole group with it, and nothing it made is left."""
+def stop_once(tool, work, tmp, case, stop):
+    """A stop signal sent while the run is at its step: the run ends by it
+    at once, each ffmpeg's whole group with it, and nothing it made is left."""
+    step, options = STOP_STEPS[case]
     pids = os.path.join(work, 'hung')
-    if os.path.exists(pids):
-        os.remove(pids)
+    for old in (pids, pids + '.all'):
+        if os.path.exists(old):
+            os.remove(old)
     env = fake_ffmpeg(work, FIT_HANG_AT=step, FIT_HANG_PIDS=pids)
     out = os.path.join(work, 'stopped.mkv')
     if step == 'source':
@@ -525,49 +556,45 @@ def stop_once(tool, work, tmp, step, stop):
     else:
         source = os.path.join(work, 'clip4.mkv')
         make_clip(source, 4)
-    fit = run_fit(tool, [source, out, '--size-kb', '500', *STOP_STEPS[step]], tmp, env)
+    fit = run_fit(tool, [source, out, '--size-kb', '500', *options], tmp, env)
     writer = None
     if step == 'source':
         # The open returns once ondrel-fit has opened SOURCE to read it.
         writer = open(source, 'wb')
-    else:
-        deadline = time.monotonic() + 60
-        while not os.path.exists(pids):
-            if fit.poll() is not None or time.monotonic() > deadline:
-                fit.kill()
-                return f'{step}: ended with {fit.returncode} before ffmpeg hung: {fit.communicate()[1]}'
-            time.sleep(0.02)
+    elif not wait_hung(fit, pids, 3 if '3' in options else 1):
+        fit.kill()
+        return f'{case}: ended with {fit.returncode} before ffmpeg hung: {fit.communicate()[1]}'
     fit.send_signal(stop)
     status, said = wait_for(fit, 60)
     if writer:
         writer.close()
     if status != -stop:
-        return f'{step}, {signal.Signals(stop).name}: exit status {status}: {said}'
+        return f'{case}, {signal.Signals(stop).name}: exit status {status}: {said}'
     if step != 'source' and not pids_gone(hung_pids(pids)):
-        return f'{step}: ffmpeg is still there'
+        return f'{case}: ffmpeg is still there'
     if os.path.exists(out) or leftovers(work, tmp):
-        return f'{step}: left behind {leftovers(work, tmp)}'
+        return f'{case}: left behind {leftovers(work, tmp)}'
     return None
 
 
-def check_stops(tool, work, tmp, step):
+def check_stops(tool, work, tmp, case):
     for stop in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        failure = stop_once(tool, work, tmp, step, stop)
+        failure = stop_once(tool, work, tmp, case, stop)
         if failure:
             return failure
     return None
 
 
 def check_term_ignored(tool, work, tmp):
-    """An ffmpeg that ignores SIGTERM is killed after its grace: the run ends."""
+    """ffmpegs that ignore SIGTERM, three at once, are killed after their
+    grace: the run ends."""
     pids = os.path.join(work, 'hung')
     clip = os.path.join(work, 'clip4.mkv')
     make_clip(clip, 4)
     env = fake_ffmpeg(work, FIT_HANG_AT='pass2', FIT_HANG_PIDS=pids, FIT_IGNORE_TERM='1')
-    fit = run_fit(tool, [clip, os.path.join(work, 'out.mkv'), '--size-kb', '500'], tmp, env)
-    deadline = time.monotonic() + 60
-    while not os.path.exists(pids) and fit.poll() is None and time.monotonic() < deadline:
-        time.sleep(0.02)
+    fit = run_fit(tool, [clip, os.path.join(work, 'out.mkv'), '--size-kb', '500', '--jobs', '3'],
+                  tmp, env)
+    wait_hung(fit, pids, 3)
     fit.send_signal(signal.SIGTERM)
     status, said = wait_for(fit, 60)
     if status != -signal.SIGTERM or not pids_gone(hung_pids(pids)) or leftovers(work, tmp):
@@ -664,11 +691,12 @@ def check_nearest_named_anew(tool, work, tmp):
 
 
 def check_stale_part(tool, work, tmp):
-    """A .part of an interrupted run: named without -y, before any encode;
-    removed with it."""
-    part = os.path.join(work, 'out.mkv.pass3.part')
-    with open(part, 'wb') as f:
-        f.write(b'old')
+    """The .part files of an interrupted run (one rate's, and one of those
+    run beside it): named without -y, before any encode; removed with it."""
+    parts = [os.path.join(work, name) for name in ('out.mkv.pass3.part', 'out.mkv.pass4-2.part')]
+    for part in parts:
+        with open(part, 'wb') as f:
+            f.write(b'old')
     env = fake_ffmpeg(work, FIT_FILE_BYTES=str(TARGET_BYTES - 100))
     fit, _ = start(tool, work, tmp, 4, 'out.mkv', TARGET, env)
     status, said = wait_for(fit, 120)
@@ -676,8 +704,9 @@ def check_stale_part(tool, work, tmp):
         return f'without -y: exit status {status}, encodes {encodes_run(work)}: {said}'
     fit, out = start(tool, work, tmp, 4, 'out.mkv', [*TARGET, '-y'], env)
     status, said = wait_for(fit, 120)
-    if status != 0 or os.path.exists(part):
-        return f'with -y: exit status {status}, the .part there: {os.path.exists(part)}: {said}'
+    left = [part for part in parts if os.path.exists(part)]
+    if status != 0 or left:
+        return f'with -y: exit status {status}, left: {left}: {said}'
     return None
 
 
@@ -827,7 +856,10 @@ def check_impossible_target(tool, work, tmp):
     return None
 
 
-CHECKS = {'no_fit': check_no_fit, 'progress_line': check_progress_line, 'scale_auto': check_scale_auto,
+CHECKS = {'no_fit': check_no_fit,
+          'progress_line': lambda tool, work, tmp: check_progress_line(tool, work, tmp, 1),
+          'progress_line_at_once': lambda tool, work, tmp: check_progress_line(tool, work, tmp, 3),
+          'scale_auto': check_scale_auto,
           'impossible_target': check_impossible_target, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
           'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
           'term_ignored': check_term_ignored, 'version_hangs': check_version_hangs,
@@ -851,7 +883,7 @@ def main():
     shutil.rmtree(tmp, ignore_errors=True)
     os.makedirs(tmp)
     # A hung ffmpeg's pids from a run before would be taken for this one's.
-    for part in glob.glob(os.path.join(work, '*.part')) + glob.glob(os.path.join(work, 'hung')):
+    for part in glob.glob(os.path.join(work, '*.part')) + glob.glob(os.path.join(work, 'hung*')):
         os.remove(part)
     if case in ENCODES:
         failure = check_encode(tool, work, tmp, case)
