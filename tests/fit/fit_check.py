@@ -183,7 +183,11 @@ QUIRK_ENCODES = {
 # frames at 30 fps in 12 s; 300 frames at 30 fps in 16 s), libx264 over the
 # frames' durations (16 s of video after 1.5 s of empty chunks), so a rate
 # not scaled to the real length misses by a third, or by 6 %.
-PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0.03}
+# On 5 s with a scene cut, libx264's second pass at its own rate tolerance
+# fell 3 % under, its size barely following its rate; at the recipe's,
+# within 0.2 %.
+PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0.03,
+                  'cuts_mp4': 0.01}
 
 
 def make_quirk(work, quirk):
@@ -264,7 +268,7 @@ def check_quirk(tool, work, tmp, case):
     if not (target - tolerance <= size <= target or (size <= target and closed)):
         return f'{size} B is not within [{target - tolerance:.0f}, {target}]'
     if abs(rows[0][2] - target) > PASS2_MISS_MAX.get(case, 1) * target:
-        return f'pass 2 landed at {rows[0][2]} B, {PASS2_MISS_MAX[case]:.0%} or more off'
+        return f'pass 2 landed at {rows[0][2]} B, more than {PASS2_MISS_MAX[case]:.0%} off'
     if probe(out) != codecs:
         return f'the file holds {probe(out)}, not {codecs}'
     length = video_span(out)
@@ -462,7 +466,7 @@ def check_progress_line(tool, work, tmp, jobs):
     lines = [line.replace('\033[K', '') for line in re.split(r'[\r\n]+', shown)]
     left = r': +\d+%, (\d+:\d\d|-:--) left'
     # With --jobs 3 the rates run beside the pass's own are named.
-    kbps = r'\d+ kbps( \(\d+, \d+ beside\))?' if jobs == 3 else r'\d+ kbps'
+    kbps = r'\d+ kbps \(\d+, \d+ beside\)' if jobs == 3 else r'\d+ kbps'
     wanted = [r'pass 1 of at most 5, \d+ kbps' + left + '$',
               fr'pass 2 of at most 5, {kbps}, target 500 KB' + left + '$',
               *[fr'pass {n} of at most 5, {kbps}, target 500 KB, last \+1\.00 %' + left +
