@@ -1,6 +1,7 @@
 // ondrel-fit's options: its own, and those of ondrel-cli that give the target,
 // which the plan reads as ondrel-cli does.
 #include <getopt.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -64,7 +65,7 @@ static const FitOptionRow FIT_OPTIONS[] = {
                              "or encoded  [a:0]"},
     {"jobs", 0, "N", "from pass 2 on, up to N passes at once at rates\n"
                      "around the one planned, 1 to 8 (1: one at a time)\n"
-                     "[one per 4 online CPUs, 1 to 3]"},
+                     "[one per 4 idle CPUs, 1 to 3]"},
     {0, 'y', 0, "replace OUTPUT when it exists"},
     {"keep-logs", 0, "DIR", "keep the first pass's statistics in DIR"},
     {"dry-run", 0, 0, "print the rate and ffmpeg's command lines, and\n"
@@ -402,8 +403,13 @@ FitParse ParseFitOptions(int argc, char **argv, FitRequest *request, FILE *out, 
         }
     }
     if (!given[FO_JOBS]) {
-        // One pass per 4 online CPUs, 1 to 3: each encoder takes several itself.
-        long perFour = sysconf(_SC_NPROCESSORS_ONLN) / 4;
+        // One pass per 4 idle CPUs (those online less the last minute's
+        // load), 1 to 3: each encoder takes several itself, and passes that
+        // share busy cores take as long together as one after the other.
+        double load = 0;
+        if (getloadavg(&load, 1) != 1)
+            load = 0;
+        long perFour = (long)(sysconf(_SC_NPROCESSORS_ONLN) - ceil(load)) / 4;
         request->jobs = perFour < 1 ? 1 : perFour > 3 ? 3 : (int)perFour;
     }
     if (!given[FO_SIZE] && !given[FO_SIZE_KB]) {

@@ -542,7 +542,8 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, double en
             runs[job].label = label;
             runs[job].showProgress = run->showProgress && job == 0;
             // From pass 2's time on, each pass that may follow this one as long.
-            runs[job].laterSeconds = pass > 2 ? pass2Seconds * (2 + CORRECTIVE_PASSES_MAX - pass) : -1;
+            runs[job].laterSeconds =
+                pass > 2 ? pass2Seconds * (2 + CORRECTIVE_PASSES_MAX - pass) : -1;
         }
         Candidate made[FIT_JOBS_MAX];
         int statuses[FIT_JOBS_MAX];

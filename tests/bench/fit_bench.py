@@ -6,9 +6,10 @@ two-pass at the planned rate (the command lines of ondrel-fit --dry-run, run
 as they are) beside ondrel-fit itself: the miss of each, whether ondrel-fit's
 pass 2 already landed in its window (at the planned rate or one run beside it
 by --jobs), the passes it needed (a round of rates run at once counted as one)
-and the encodes, and its wall-clock time against the two passes alone. Beside them, how far pass 1's own
-statistics (the bits its log gives each frame) missed the rate it was asked
-for: what a corrective step could read before pass 2.
+and the encodes, and its wall-clock time against the two passes alone. Beside
+them, how far pass 1's own statistics (the bits its log gives each frame)
+missed the rate it was asked for: what a corrective step could read before
+pass 2.
 
 usage: fit_bench.py ONDREL_FIT WORK_DIR [--jobs N] [RUN...]"""
 import glob

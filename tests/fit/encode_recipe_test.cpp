@@ -55,7 +55,8 @@ TEST(EncodeRecipe, PassesOfLibx264)
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -map 0:2 -c:v libx264 -preset medium "
                             "-b:v 1234k -bf 3 -g 250 -x264-params ratetol=0.1 -pass 2 "
-                            "-passlogfile /tmp/s/x264 -fps_mode passthrough -r:v 24000/1001 -c:a copy -f avi out.avi");
+                            "-passlogfile /tmp/s/x264 -fps_mode passthrough -r:v 24000/1001 "
+                            "-c:a copy -f avi out.avi");
 }
 
 TEST(EncodeRecipe, PassesOfLibx265TakeItsOwnParameters)

@@ -131,4 +131,25 @@ TEST(FitPlan, AKeyframeIntervalOutOfRangeIsAUsageError)
                    "2147483647", "--dry-run"}).status, FIT_FITS);
 }
 
+// --jobs takes 1 to 8 passes at once, refused otherwise before the source is read.
+TEST(FitPlan, JobsOutOfRangeIsAUsageError)
+{
+    const struct {
+        const char *jobs, *reason;
+    } cases[] = {{"0", "not 1 to 8"}, {"9", "not 1 to 8"}, {"two", nullptr}};
+    for (const auto &c : cases) {
+        Ran ran = RunFitWith({"fit-plan-none.mkv", "/tmp/never-written.mkv", "--size-kb", "150",
+                              "--jobs", c.jobs, "--dry-run"});
+        EXPECT_EQ(ran.status, FIT_USAGE) << c.jobs;
+        EXPECT_EQ(ran.err.rfind("ondrel-fit: --jobs: ", 0), 0u) << ran.err;
+        if (c.reason) {
+            EXPECT_EQ(ran.err, std::string("ondrel-fit: --jobs: ") + c.reason + ": '" + c.jobs +
+                                   "'\n");
+        }
+    }
+    std::string source = Source();
+    EXPECT_EQ(RunFitWith({source, "/tmp/never-written.mkv", "--size-kb", "150", "--jobs", "8",
+                          "--dry-run"}).status, FIT_FITS);
+}
+
 } // namespace
