@@ -16,6 +16,7 @@
 #include "web/page_results.h"
 #include "web/page_source.h"
 #include "web/page_state.h"
+#include "web/page_warnings.h"
 #include "web/size_limits.h"
 
 static PageState g_page;
@@ -169,6 +170,9 @@ EXPORT(problem) int Problem()
     const char *problem = PlanProblem(g_page.plan);
     return Out(problem ? problem : "");
 }
+
+// The plan's warnings, one a line, or "".
+EXPORT(warnings) int Warnings() { return WrittenOut<PageWarnings>(); }
 
 EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
 EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }
