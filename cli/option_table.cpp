@@ -37,7 +37,7 @@ static const OptionRow OPTIONS[] = {
      "source's streams the file copies as they are:\n"
      "a, s, t (attachments), all (all but the video),\n"
      "a:N or s:N (the Nth of its kind, from 0),\n"
-     "a:LANG or s:LANG (ISO 639-2: a:eng)"},
+     "a:LANG or s:LANG (ISO 639-2: a:eng), or none"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
     {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "{dialog formats}; with --container also\n"
                                                  "{container formats}  [ac3]"},

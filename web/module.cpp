@@ -185,6 +185,8 @@ EXPORT(picture_verdict) int PictureVerdict()
     return (int)strlen(g_io);
 }
 EXPORT(picture_offer) int PictureOffer() { return Out(g_offer); }
+// The size offered taken: the encode scales to it.
+EXPORT(use_offer) void UseOffer() { ScalePicture(&g_page, g_offer); }
 EXPORT(uncertainty) int Uncertainty() { return WrittenOut<PageUncertainty>(); }
 
 // The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"

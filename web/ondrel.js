@@ -165,7 +165,7 @@ function page(m) {
     $('picture').hidden = !($('picture-verdict').textContent = text(m.picture_verdict));
     const offer = text(m.picture_offer);
     $('picture-offer').hidden = !offer;
-    $('picture-offer').onclick = () => { $('resolution').value = offer; $('resolution').dispatchEvent(new Event('input')); };
+    $('picture-offer').onclick = () => { m.use_offer(); update(true); };
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;

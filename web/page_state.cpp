@@ -239,7 +239,14 @@ void ChangeSetting(PageState *page, int setting, const char *text)
         return;
     page->touched = true;
     snprintf(page->streams.setting[setting], FIELD_TEXT_SIZE, "%s", text);
+    page->streams.scaled = page->streams.scaled && setting != SETTING_RESOLUTION;
     PagePass(page, 0);
+}
+
+void ScalePicture(PageState *page, const char *size)
+{
+    ChangeSetting(page, SETTING_RESOLUTION, size);
+    page->streams.scaled = true;
 }
 
 void ChooseVideoFormat(PageState *page, int video)
