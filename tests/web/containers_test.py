@@ -349,6 +349,25 @@ class ContainersTest(unittest.TestCase):
                 finally:
                     self.browser.call("Emulation.clearDeviceMetricsOverride")
 
+    def test_a_kept_stream_shorter_than_the_video_warned_as_the_command_line_warns(self):
+        """10 s of video with 3 s of AAC, the audio kept: page and command
+        line say the same lengths of the same stream."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-kept-length-") as folder:
+            source = os.path.join(folder, "short audio.mp4")
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=10",
+                            "-f", "lavfi", "-i", "sine=r=48000:d=3", "-c:v", "libx264", "-preset", "ultrafast",
+                            "-c:a", "aac", source], check=True)
+            page.open("")
+            page.choose_video(source)
+            page.replace("a-tracks", "0")
+            page.click("keep-1")
+            run = subprocess.run([CLI, "--source", source, "--container", "mp4", "--size", "10MB", "--keep", "a:0"],
+                                 capture_output=True, text=True, check=True)
+            lasts = re.compile(r"lasts ([\d:.]+), the video ([\d:.]+)")
+            self.assertEqual(lasts.findall(run.stderr), [("0:00:03.0", "0:00:10.0")])
+            self.assertEqual(self.warnings(), ["The kept audio a:0 lasts 0:00:03.0, the video 0:00:10.0."])
+
     def named_log_in_the_address(self, path, args, with_log):
         """The address names the log and holds none of it: opened again, the
         page counts as without a log until it is dropped again."""
