@@ -230,6 +230,9 @@ class CommandsTest(unittest.TestCase):
                     ran = subprocess.run([FIT, *shlex.split(fit)[1:], "--dry-run"], cwd=folder, capture_output=True,
                                          text=True, check=True).stdout.splitlines()
                     self.assertEqual(ran[1:], lines)
+                    # Kept by the address.
+                    page.open(page.snapshot()["address"])
+                    self.assertEqual(self.shown(), [shown, fit])
                     # The size typed again is the video's own: no scale.
                     page.replace("resolution", "1920x1080")
                     self.assertNotIn("scale", "".join(self.shown()))
