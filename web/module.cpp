@@ -16,6 +16,7 @@
 #include "web/page_results.h"
 #include "web/page_source.h"
 #include "web/page_state.h"
+#include "web/page_warnings.h"
 #include "web/size_limits.h"
 
 static PageState g_page;
@@ -170,6 +171,9 @@ EXPORT(problem) int Problem()
     return Out(problem ? problem : "");
 }
 
+// The plan's warnings, one a line, or "".
+EXPORT(warnings) int Warnings() { return WrittenOut<PageWarnings>(); }
+
 EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
 EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }
 // The picture's verdict into the buffer; the size it offers waits for
@@ -181,6 +185,8 @@ EXPORT(picture_verdict) int PictureVerdict()
     return (int)strlen(g_io);
 }
 EXPORT(picture_offer) int PictureOffer() { return Out(g_offer); }
+// The size offered taken: the encode scales to it.
+EXPORT(use_offer) void UseOffer() { ScalePicture(&g_page, g_offer); }
 EXPORT(uncertainty) int Uncertainty() { return WrittenOut<PageUncertainty>(); }
 
 // The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"
@@ -320,12 +326,18 @@ EXPORT(source_start) void SourceStart()
     StartSource(&g_source);
 }
 EXPORT(source_keep) void SourceKeep(int i, bool keep) { KeepSourceStream(&g_page, i, keep); }
+// The moments of the stream last added, and for audio where a copy lays its
+// frames.
+static PacketTimes g_times;
+static AudioCopyClock g_clock;
+static long long g_ticksPerSecond, g_frameSamples;
 EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds,
                                            int sampleRate, int headerBytes, double adtsBytes,
-                                           double durationRuns)
+                                           double ticksPerSecond)
 {
     char *bar = strchr(g_io, '|');
-    if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar)
+    if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar || !(ticksPerSecond >= 1 && ticksPerSecond < 1e15) ||
+        sampleRate < 0)
         return false;
     *bar = '\0';
     if (!AddSourceStream(&g_source, (SourceStreamKind)kind, g_io, bar + 1, packets, bytes, seconds))
@@ -334,14 +346,24 @@ EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double byte
     s.sampleRate = sampleRate;
     s.codecHeaderBytes = headerBytes;
     s.adtsBytes = (unsigned long long)adtsBytes;
-    s.sizes.durationRuns = durationRuns;
+    g_times = PacketTimes{};
+    g_clock = AudioCopyClock{};
+    g_ticksPerSecond = (long long)ticksPerSecond;
+    g_frameSamples = CopiedFrameSamples(s.codec, sampleRate);
     return true;
 }
-// A packet of the stream last added, in the order of the file.
-EXPORT(source_packet) void SourcePacket(double bytes)
+// A packet of the stream last added, in the order of the file, at this many
+// of its ticks: audio timed as a copy times it, in samples.
+EXPORT(source_packet) void SourcePacket(double bytes, double ticks)
 {
-    if (g_source.streamCount > 0)
-        CountPacket(&g_source.streams[g_source.streamCount - 1].sizes, (unsigned long long)bytes);
+    if (g_source.streamCount == 0 || !(fabs(ticks) < 1e15))
+        return;
+    SourceStream &s = g_source.streams[g_source.streamCount - 1];
+    CountPacket(&s.sizes, (unsigned long long)bytes);
+    long long at = (long long)ticks;
+    if (s.kind == SOURCE_AUDIO && s.sampleRate > 0)
+        at = CopiedAudioMoment(&g_clock, at, g_ticksPerSecond, s.sampleRate, g_frameSamples);
+    CountPacketTime(&g_times, at, &s.sizes);
 }
 EXPORT(source_take) void SourceTake(double fpsNum, double fpsDen, int width, int height, double seconds)
 {

@@ -165,10 +165,11 @@ function page(m) {
     $('picture').hidden = !($('picture-verdict').textContent = text(m.picture_verdict));
     const offer = text(m.picture_offer);
     $('picture-offer').hidden = !offer;
-    $('picture-offer').onclick = () => { $('resolution').value = offer; $('resolution').dispatchEvent(new Event('input')); };
+    $('picture-offer').onclick = () => { m.use_offer(); update(true); };
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;
+    $('warnings').hidden = !($('warnings').textContent = text(m.warnings));
     say();
     m.caption();
     document.title = $('caption').textContent = get();
@@ -192,10 +193,11 @@ function page(m) {
     if (navigator.clipboard?.writeText) navigator.clipboard.writeText(lines).then(() => say('Copied.'), select); else select();
   });
 
-  // The one live region: the result and what is wrong with it, written only
-  // when it changes, so that a screen reader reads each new result once.
+  // The one live region: the result, what is wrong with it and its
+  // warnings, written only when it changes, so that a screen reader reads
+  // each new result once.
   function say() {
-    const problem = $('problem').hidden ? '' : ` ${$('problem').textContent}`;
+    const problem = ['problem', 'warnings'].map(id => $(id).hidden ? '' : ` ${$(id).textContent}`).join('');
     const said = `Bitrate ${$('bitrate').textContent} kbps.${problem}`;
     if ($('said').textContent !== said) $('said').textContent = said;
   }
@@ -299,8 +301,8 @@ function page(m) {
       m.source_start();
       for (const s of read.streams) {
         put(`${s.codec}|${s.language}`);
-        m.source_stream(KINDS.indexOf(s.kind), s.packets, s.bytes, s.seconds, s.sampleRate ?? 0, s.header, s.adtsBytes, s.runs);
-        for (const size of s.sizes) m.source_packet(size);
+        m.source_stream(KINDS.indexOf(s.kind), s.packets, s.bytes, s.seconds, s.sampleRate ?? 0, s.header, s.adtsBytes, s.ticksPerSecond);
+        s.sizes.forEach((size, i) => m.source_packet(size, s.ticks[i]));
       }
       const v = read.streams.find(s => s.kind === 'video'), [num, den] = (v?.fps || '0/0').split('/').map(Number);
       m.source_take(num, den, v?.width ?? 0, v?.height ?? 0, read.seconds);
