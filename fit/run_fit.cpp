@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -154,8 +155,8 @@ static int CheckSpace(const char *folder, double bytes, const char *what)
     return FIT_FILE_TROUBLE;
 }
 
-// The ffmpeg on PATH, 5.1 or later.
-static int CheckFfmpeg()
+// The ffmpeg on PATH, 5.1 or later; what is wrong said into err.
+static int CheckFfmpeg(FILE *err)
 {
     CommandLine line = {};
     line.count = 1;
@@ -164,13 +165,13 @@ static int CheckFfmpeg()
     run.limitSeconds = VERSION_LIMIT_SECONDS;
     FfmpegEnd end = RunFfmpeg(line, false, &run);
     if (end == FFMPEG_TIMED_OUT) {
-        fprintf(stderr, "ondrel-fit: 'ffmpeg -version' gave no answer in %.0f s\n",
+        fprintf(err, "ondrel-fit: 'ffmpeg -version' gave no answer in %.0f s\n",
                 VERSION_LIMIT_SECONDS);
         return FIT_FFMPEG_FAILED;
     }
     if (end == FFMPEG_NOT_STARTED) {
         fputs("ondrel-fit: ffmpeg: not found on PATH (ondrel-fit needs ffmpeg 5.1 or later)\n",
-              stderr);
+              err);
         return FIT_FFMPEG_FAILED;
     }
     if (end == FFMPEG_STOPPED)
@@ -179,9 +180,9 @@ static int CheckFfmpeg()
     int version = FfmpegVersion(run.tail);
     if (end != FFMPEG_DONE || (version >= 0 && version < OLDEST_FFMPEG)) {
         run.tail[strcspn(run.tail, "\n")] = '\0';
-        fputs("ondrel-fit: ffmpeg 5.1 or later is needed; PATH has '", stderr);
-        PrintEscaped(run.tail, stderr);
-        fputs("'\n", stderr);
+        fputs("ondrel-fit: ffmpeg 5.1 or later is needed; PATH has '", err);
+        PrintEscaped(run.tail, err);
+        fputs("'\n", err);
         return FIT_FFMPEG_FAILED;
     }
     return FIT_FITS;
@@ -770,13 +771,41 @@ static int CheckRoom(const FitRequest &request, const Workspace &work, const Fit
     return status != FIT_FITS ? status : CheckSpace(work.folder, 2 * plan.target, "TMPDIR");
 }
 
+struct SourceRead {
+    const char *path;
+    SourceInfo *info;
+    bool read;
+};
+
+static void *ReadSource(void *arg)
+{
+    SourceRead *read = (SourceRead *)arg;
+    read->read = ProbeSource(read->path, read->info, 0, 0);
+    return 0;
+}
+
 static int Fit(const FitRequest &request)
 {
     int status = CheckPaths(request);
     if (status != FIT_FITS)
         return status;
     static SourceInfo source;
-    if (!ProbeSource(request.source, &source, 0, 0)) {
+    // The source is read while ffmpeg says its version, each some 50 ms on
+    // a short clip; what the check has to say waits for its place, after
+    // the source's and the plan's own refusals.
+    SourceRead read = {request.source, &source, false};
+    pthread_t reader;
+    bool apart = pthread_create(&reader, 0, ReadSource, &read) == 0;
+    if (!apart)
+        ReadSource(&read);
+    static char ffmpegSaid[2 * FFMPEG_TAIL_SIZE];
+    FILE *said = fmemopen(ffmpegSaid, sizeof ffmpegSaid, "w");
+    int ffmpegStatus = CheckFfmpeg(said ? said : stderr);
+    if (said)
+        fclose(said);
+    if (apart)
+        pthread_join(reader, 0);
+    if (!read.read) {
         PathError("SOURCE", request.source, source.error);
         return FIT_FILE_TROUBLE;
     }
@@ -800,8 +829,10 @@ static int Fit(const FitRequest &request)
                              (status = ChoosePicture(request, source, frames / seconds, plan,
                                                      filters, sizeof filters)) != FIT_FITS))
         return status;
-    if ((status = CheckFfmpeg()) != FIT_FITS)
-        return status;
+    if (ffmpegStatus != FIT_FITS) {
+        fputs(ffmpegSaid, stderr);
+        return ffmpegStatus;
+    }
     Workspace work;
     if ((status = MakeWorkspace(request, &work)) != FIT_FITS)
         return status;
