@@ -6,7 +6,8 @@ two-pass at the planned rate (the command lines of ondrel-fit --dry-run, run
 as they are) beside ondrel-fit itself: the miss of each, whether ondrel-fit's
 pass 2 already landed in its window (at the planned rate or one run beside it
 by --jobs), the passes it needed (a round of rates run at once counted as one)
-and the encodes, and its wall-clock time against the two passes alone. Beside
+and the encodes, and its wall-clock time against the two passes alone (the
+quickest of three runs of each, in turn). Beside
 them, how far pass 1's own statistics (the bits its log gives each frame)
 missed the rate it was asked for: what a corrective step could read before
 pass 2.
@@ -25,6 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import fit_check  # noqa: E402
 
 SOUND = fit_check.SOUND
+REPEATS = 3
 
 
 def picture(source, size, rate, seconds, noise=8):
@@ -145,18 +147,22 @@ def main():
         os.makedirs(logs, exist_ok=True)
         plain = os.path.join(folder, f'plain.{ext}')
         fitted = os.path.join(folder, f'fitted.{ext}')
-        for path in glob.glob(os.path.join(folder, '*.' + ext)) + \
-                glob.glob(os.path.join(logs, '*')):
-            os.remove(path)
         _, recipe, _ = timed([tool, source, plain, *target_args, '--dry-run'], folder)
         lines = [shlex.split(line) for line in recipe.splitlines() if line.startswith('ffmpeg')]
-        plain_seconds = 0
-        for line in lines:
-            plain_seconds += timed([line[0], '-nostdin', '-v', 'error', '-y', *line[1:]],
-                                   folder)[0]
-        # Exit 1: no pass fitted, the nearest file kept aside.
-        fit_seconds, table, status = timed([tool, source, fitted, *target_args, *fit_args,
+        # The two in turn, each's quickest of REPEATS: the other builds on
+        # the machine stretch a run now and then.
+        plain_seconds = fit_seconds = float('inf')
+        for _ in range(REPEATS):
+            for path in glob.glob(os.path.join(folder, '*.' + ext)) + \
+                    glob.glob(os.path.join(logs, '*')):
+                os.remove(path)
+            plain_seconds = min(plain_seconds, sum(
+                timed([line[0], '-nostdin', '-v', 'error', '-y', *line[1:]], folder)[0]
+                for line in lines))
+            # Exit 1: no pass fitted, the nearest file kept aside.
+            seconds, table, status = timed([tool, source, fitted, *target_args, *fit_args,
                                             '--keep-logs', logs], folder, (0, 1))
+            fit_seconds = min(fit_seconds, seconds)
         kept = fitted if status == 0 else glob.glob(os.path.join(folder, 'fitted.*.' + ext))[0]
         rows = fit_check.passes_of(table)
         tolerance = float(re.search(r'fits up to (\d+) bytes under', table).group(1))
