@@ -81,14 +81,14 @@ static const char INTRODUCTION[] =
     "Usage: ondrel-fit SOURCE OUTPUT [OPTION]...\n"
     "Encodes SOURCE's video two-pass with the ffmpeg on PATH (5.1 or later) at\n"
     "the rate that fills the target size, measures the file, and corrects the\n"
-    "rate in up to three more passes from the first pass's statistics, until\n"
-    "OUTPUT lies at or under the target by at most max(0.2 %, what one kbps\n"
-    "makes over the length), or one kbps under a rate that lands over it. The\n"
-    "container is OUTPUT's extension: .avi, .mkv, .mp4, .ts or .mts (MPEG-TS)\n"
-    "or .m2ts (M2TS, the mode passed to ffmpeg). The streams and the timing\n"
-    "come from the source; its first audio stream is copied when the container\n"
-    "takes its codec. Every check (the files, the folders, their free space,\n"
-    "ffmpeg) is made before pass 1.\n"
+    "rate in up to three more passes from the first pass's statistics (each at\n"
+    "several rates at once by --jobs), until OUTPUT lies at or under the target\n"
+    "by at most max(0.2 %, what one kbps makes over the length), or one kbps\n"
+    "under a rate that lands over it. The container is OUTPUT's extension:\n"
+    ".avi, .mkv, .mp4, .ts or .mts (MPEG-TS) or .m2ts (M2TS, the mode passed to\n"
+    "ffmpeg). The streams and the timing come from the source; its first audio\n"
+    "stream is copied when the container takes its codec. Every check (the\n"
+    "files, the folders, their free space, ffmpeg) is made before pass 1.\n"
     "\n";
 
 static const char CLOSING[] =
@@ -101,8 +101,8 @@ static const char CLOSING[] =
     "or a disk without room, and 4 when ffmpeg fails (its last lines follow,\n"
     "with the pass and its rate). OUTPUT is written under a temporary name\n"
     "beside it and renamed at the end; each pass's file is read back before it\n"
-    "counts. Ctrl-C, SIGTERM and SIGHUP stop ffmpeg at once (SIGKILL 5 s later)\n"
-    "and remove what the run has made.\n"
+    "counts. Ctrl-C, SIGTERM and SIGHUP stop every ffmpeg at once (SIGKILL 5 s\n"
+    "later) and remove what the run has made.\n"
     "\n"
     "Example: one CD from a film, its audio copied:\n"
     "  ondrel-fit film.mkv film-cd.mkv --size '1 CD'\n";

@@ -147,15 +147,18 @@ def main():
         os.makedirs(logs, exist_ok=True)
         plain = os.path.join(folder, f'plain.{ext}')
         fitted = os.path.join(folder, f'fitted.{ext}')
+        def clear():
+            for path in glob.glob(os.path.join(folder, '*.' + ext)) + \
+                    glob.glob(os.path.join(logs, '*')):
+                os.remove(path)
+        clear()
         _, recipe, _ = timed([tool, source, plain, *target_args, '--dry-run'], folder)
         lines = [shlex.split(line) for line in recipe.splitlines() if line.startswith('ffmpeg')]
         # The two in turn, each's quickest of REPEATS: the other builds on
         # the machine stretch a run now and then.
         plain_seconds = fit_seconds = float('inf')
         for _ in range(REPEATS):
-            for path in glob.glob(os.path.join(folder, '*.' + ext)) + \
-                    glob.glob(os.path.join(logs, '*')):
-                os.remove(path)
+            clear()
             plain_seconds = min(plain_seconds, sum(
                 timed([line[0], '-nostdin', '-v', 'error', '-y', *line[1:]], folder)[0]
                 for line in lines))
