@@ -3,8 +3,8 @@
 
 #include "core/plan/plan.h"
 
-// H:MM:SS.s, to a tenth of a second.
-void WriteLength(double seconds, char *text, int size);
+// H:MM:SS.s, to a tenth of a second, or to these decimals (H:MM:SS.sss).
+void WriteLength(double seconds, char *text, int size, int decimals = 1);
 
 // Why the result is out of range, without the program's name, into text.
 void WriteResultReason(const Finding &finding, char *text, int size);

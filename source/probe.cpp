@@ -4,12 +4,14 @@
 #include "source/probe.h"
 
 #include "core/containers/packet_count.h"
+#include "core/frame_timing.h"
 #include "source/libav_calls.h"
 
 #include <errno.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -443,5 +445,73 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         info->seconds = (double)format->duration / AV_TIME_BASE;
     g_av->avformat_close_input(&format);
+    return true;
+}
+
+// One more time into times, grown as needed.
+static bool AddTime(double **times, long *count, long *room, double time)
+{
+    if (*count == *room) {
+        long more = *room ? 2 * *room : 4096;
+        double *grown = (double *)realloc(*times, (size_t)more * sizeof **times);
+        if (!grown)
+            return false;
+        *times = grown, *room = more;
+    }
+    (*times)[(*count)++] = time;
+    return true;
+}
+
+bool ReadVideoTimes(const char *path, double **times, long *count, SourceInfo *info)
+{
+    ++g_openings;
+    *times = 0, *count = 0;
+    const char *why;
+    g_av = LibavCallsLoaded(&why);
+    if (!g_av)
+        return Refuse(info, "%s", why);
+    static char url[PATH_MAX + 8];
+    if (!FileUrl(path, url, sizeof url, info))
+        return false;
+    g_av->av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext *format = 0;
+    if (!Open(url, &format, info))
+        return false;
+    // The file's start as ffmpeg takes it off every timestamp: known once
+    // its streams have been probed.
+    if (IndexHoldsEverything(format) && strcmp(format->iformat->name, "avi") != 0)
+        g_av->avformat_find_stream_info(format, 0);
+    int video = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream *stream = format->streams[i];
+        if (video < 0 && KindOf(stream) == SOURCE_VIDEO)
+            video = (int)i;
+        else
+            stream->discard = AVDISCARD_ALL;
+    }
+    double start = format->start_time != AV_NOPTS_VALUE ? (double)format->start_time / AV_TIME_BASE : 0;
+    AVPacket *packet = g_av->av_packet_alloc();
+    bool read = video >= 0 && packet;
+    long room = 0;
+    int status = 0;
+    while (read && (status = g_av->av_read_frame(format, packet)) >= 0) {
+        long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (packet->stream_index == video && at != AV_NOPTS_VALUE)
+            read = AddTime(times, count, &room,
+                           (double)at * av_q2d(format->streams[video]->time_base) - start);
+        g_av->av_packet_unref(packet);
+    }
+    g_av->av_packet_free(&packet);
+    if (!read)
+        Refuse(info, video < 0 ? "holds no video stream" : "out of memory");
+    else
+        read = ReadError(format, status, info);
+    g_av->avformat_close_input(&format);
+    if (!read) {
+        free(*times);
+        *times = 0, *count = 0;
+        return false;
+    }
+    SortTimes(*times, *count);
     return true;
 }
