@@ -764,9 +764,10 @@ static int RefuseTarget(const FitRequest &request, const SourceInfo &source, con
     SizeText(plan.target, target, sizeof target);
     LeastTarget(request, source, files, plan, MIN_VIDEO_KBPS * 125 * plan.seconds, least,
                 sizeof least);
-    int minutes = (int)(plan.seconds / 60);
-    fprintf(stderr, "ondrel-fit: %s cannot hold %d:%04.1f of video", target, minutes,
-            plan.seconds - 60 * minutes);
+    // M:SS.s, to the thousandth under a second (a single frame).
+    int minutes = (int)(plan.seconds / 60), decimals = plan.seconds < 1 ? 3 : 1;
+    fprintf(stderr, "ondrel-fit: %s cannot hold %d:%0*.*f of video", target, minutes,
+            decimals + 3, decimals, plan.seconds - 60 * minutes);
     if (!BppChecked(minBpp, own, fps, plan)) {
         fprintf(stderr, " at %g kbps: at least %s\n", MIN_VIDEO_KBPS, least);
         return FIT_USAGE;
@@ -783,10 +784,12 @@ static int RefuseTarget(const FitRequest &request, const SourceInfo &source, con
             smallest.height, atSmallest);
     if (smallest.height != own.height)
         fprintf(stderr, ", %s at %dx%d", atOwn, own.width, own.height);
-    if (plan.tooSmall)
+    if (!plan.tooSmall)
+        fputs("; or --min-bpp 0\n", stderr);
+    else if (strcmp(least, atSmallest) != 0)
         fprintf(stderr, "; or --min-bpp 0 and at least %s\n", least);
     else
-        fputs("; or --min-bpp 0\n", stderr);
+        fputs("\n", stderr);
     return FIT_USAGE;
 }
 

@@ -150,6 +150,9 @@ QUIRKS = {
                '-c:a', 'aac', '{out}.mp4'],
     'rate23.976': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate='2997/125', seconds=16),
                    '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '{out}.mp4'],
+    # For the least targets: 20 s alone.
+    'long': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=20), '-c:v', 'libx264',
+             '-preset', 'ultrafast', '{out}.mkv'],
     'one_frame': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=0.04), '-c:v',
                   'libx264', '-preset', 'ultrafast', '{out}.mkv'],
 }
@@ -856,8 +859,8 @@ def check_impossible_target(tool, work, tmp):
 
 
 # Targets refused before any encode, each naming the least that would work:
-# (the source: 'clip', 4 s at 480x270 with 96 KB of AC3, or 'wide', 4 s at
-# 1280x720 alone; the target in KB; options; what is said, its least targets
+# (the source: 'clip', 4 s at 480x270 with 96 KB of AC3, 'wide', 4 s at
+# 1280x720 alone, or the quirk 'long'; the target in KB; options; what is said, its least targets
 # as groups: each at its options works, one KB less does not).
 LEAST = r'at least (\d+) KB'
 IMPOSSIBLE = {
@@ -871,6 +874,12 @@ IMPOSSIBLE = {
     # Under what the overhead needs, no audio there.
     'below_overhead': ('wide', 1, ['--min-bpp', '0'],
                        r'1 KB cannot hold 0:04\.0 of video at 1 kbps: ' + LEAST + '$', [[]]),
+    # 20 s at 320x180 alone: Matroska's overhead at 181 KB is more than at
+    # 1 KB, so the least there is planned at it.
+    'below_overhead_at_bpp': ('long', 1, [],
+                              r'1 KB cannot hold 0:20\.0 of video at 0\.05 bits per pixel even at '
+                              r'320x180: ' + LEAST + '; or --min-bpp 0 and ' + LEAST + '$',
+                              [[], ['--min-bpp', '0']]),
 }
 
 
@@ -886,6 +895,8 @@ def check_impossible(tool, work, tmp, case):
     if maker == 'clip':
         source = os.path.join(work, 'clip4.mkv')
         make_clip(source, 4)
+    elif maker == 'long':
+        source = make_quirk(work, 'long')
     else:
         source = wide_clip(work)
     status, said, encodes = refused_before_pass1(tool, work, tmp, source,
