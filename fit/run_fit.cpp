@@ -835,14 +835,23 @@ static int ChoosePicture(const FitRequest &request, const SourceInfo &source,
     return LineWhole(length < size, "--vf") ? FIT_FITS : FIT_USAGE;
 }
 
+// A line of pass 1's frame list, as ffmpeg's framecrc writes it: fields of
+// fixed widths, at most 79 bytes (with its flags and side data) and its line
+// break, as a first pass of libx264 wrote it.
+const double FRAME_LINE_BYTES = 80;
+
 // Room for the run before its first encode: twice the target at OUTPUT's
-// folder (the best file and the pass being written) and in TMPDIR.
-static int CheckRoom(const FitRequest &request, const Workspace &work, const FitPlan &plan)
+// folder (the best file and the pass being written), and in TMPDIR, with
+// pass 1's list of the frames.
+static int CheckRoom(const FitRequest &request, const Workspace &work, const FitPlan &plan,
+                     double frames)
 {
     char folder[PATH_MAX];
     FolderOf(request.output, folder);
     int status = CheckSpace(folder, 2 * plan.target, "OUTPUT's folder");
-    return status != FIT_FITS ? status : CheckSpace(work.folder, 2 * plan.target, "TMPDIR");
+    return status != FIT_FITS ? status
+                              : CheckSpace(work.folder, 2 * plan.target + FRAME_LINE_BYTES * frames,
+                                           "TMPDIR");
 }
 
 static int Fit(const FitRequest &request)
@@ -908,7 +917,7 @@ static int Fit(const FitRequest &request)
     Workspace work;
     if ((status = MakeWorkspace(request, &work)) != FIT_FITS)
         return status;
-    if (request.addAudio && !request.dryRun && (status = CheckRoom(request, work, plan)) != FIT_FITS)
+    if (request.addAudio && !request.dryRun && (status = CheckRoom(request, work, plan, frames)) != FIT_FITS)
         return status;
 
     static FfmpegRun run;
@@ -951,7 +960,7 @@ static int Fit(const FitRequest &request)
         recipe.output = request.output;
         return PrintDryRun(plan, recipe);
     }
-    if ((status = CheckRoom(request, work, plan)) != FIT_FITS)
+    if ((status = CheckRoom(request, work, plan, frames)) != FIT_FITS)
         return status;
     CommandLine line;
     if (!LineWhole(PassCommand(recipe, 1, &line), "--vf"))
