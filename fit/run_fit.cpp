@@ -974,9 +974,13 @@ static int Fit(const FitRequest &request)
     // Pass 2's rate from the frames as pass 1 encoded and placed them.
     double encoderSeconds;
     double encoded = EncodedFrames(work.firstPassLog, &encoderSeconds);
-    if (!constant && encoded > 0 && encoded < packets)
-        SayDropped(request.source, packets - encoded,
-                   FirstDropped(work.frameList, request.source, &times), encoded);
+    if (!constant && encoded > 0 && encoded < packets) {
+        // The frames the source shows: an edit list may leave some out.
+        double shown = ReadTimes(request.source, &times, false) ? (double)times.count : packets;
+        if (encoded < shown)
+            SayDropped(request.source, shown - encoded,
+                       FirstDropped(work.frameList, request.source, &times), encoded);
+    }
     files.firstPass = work.firstPassLog;
     if (encoded > 0)
         files.frames = FramesHeld(timing, (ContainerKind)request.container, seconds, encoded);

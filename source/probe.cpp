@@ -484,7 +484,10 @@ bool ReadVideoTimes(const char *path, double **times, long *count, SourceInfo *i
     int status = 0;
     while (read && (status = g_av->av_read_frame(format, packet)) >= 0) {
         long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (packet->stream_index == video && at != AV_NOPTS_VALUE)
+        // A packet an edit list leaves out (a cut by stream copy keeps the
+        // frames from the keyframe before it) is decoded, never shown.
+        if (packet->stream_index == video && at != AV_NOPTS_VALUE &&
+            !(packet->flags & AV_PKT_FLAG_DISCARD))
             read = AddTime(times, count, &room,
                            (double)at * av_q2d(format->streams[video]->time_base) - start);
         g_av->av_packet_unref(packet);

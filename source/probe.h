@@ -18,8 +18,9 @@ const char *SourceReadingMissing();
 // Reads the file at this path (UTF-8): false, with info->error, when it cannot.
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context);
 
-// The presentation times of the first video stream's packets (or, where a
-// packet has none, as AVI's, its decoding time), in seconds from the file's
+// The presentation times of the first video stream's packets that are shown
+// (not those an MP4's edit list leaves out), or, where a packet has none, as
+// AVI's, its decoding time, in seconds from the file's
 // start as ffmpeg counts it (the earliest stream's), ascending: into
 // *times, allocated (the caller frees it), *count of them. Its packets are
 // read again, never decoded; false, with info->error, when it cannot be.

@@ -157,6 +157,11 @@ QUIRKS = {
                   'libx264', '-preset', 'ultrafast', '{out}.mkv'],
 }
 
+# Quirks cut out of another's file by stream copy, from a moment on: MP4's
+# edit list hides the frames from the keyframe before it (decoded, never
+# shown).
+CUTS = {'cut': ('rate10', '2.5')}
+
 # (the quirk, OUTPUT's extension, the target in KB, options, the codecs of
 #  the file, words said: {damaged} the damaged packet's time)
 QUIRK_ENCODES = {
@@ -177,6 +182,7 @@ QUIRK_ENCODES = {
     'packed_mp4': ('packed', 'mp4', 1200, [], ['h264', 'mp3'], None),
     'packed_mkv': ('packed', 'mkv', 1200, [], ['h264', 'mp3'], None),
     'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
+    'cut_mkv': ('cut', 'mkv', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
 }
@@ -192,6 +198,15 @@ PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0
 
 def make_quirk(work, quirk):
     """The quirk's source in work, made once."""
+    if quirk in CUTS:
+        base, at = CUTS[quirk]
+        base = make_quirk(work, base)
+        path = os.path.join(work, quirk + os.path.splitext(base)[1])
+        if not os.path.exists(path):
+            part = path + '.part' + os.path.splitext(path)[1]
+            ffmpeg('-ss', at, '-i', base, '-c', 'copy', part)
+            os.rename(part, path)
+        return path
     args = QUIRKS[quirk]
     path = os.path.join(work, args[-1].format(out=quirk))
     if not os.path.exists(path):
@@ -214,12 +229,15 @@ def packed_frames(path):
 
 def video_span(path):
     """The first video stream's length as ffprobe reads its packets: from
-    the first one's time to the end of the last."""
+    the first one's time to the end of the last, those an edit list leaves
+    out (flagged D) left out."""
     out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
-                          'packet=pts_time,dts_time,duration_time', '-of', 'csv=p=0', path],
+                          'packet=pts_time,dts_time,duration_time,flags', '-of', 'csv=p=0', path],
                          check=True, capture_output=True, text=True).stdout
     times = []
     for line in out.split():
+        if 'D' in line.split(',')[3]:
+            continue
         pts, dts, duration = [None if cell in ('', 'N/A') else float(cell)
                               for cell in line.split(',')[:3]]
         # AVI gives decoding times alone.
@@ -295,6 +313,8 @@ def check_quirk(tool, work, tmp, case):
         words = words.format(damaged=damaged_time(source))
     if words and words not in said:
         return f'no {words!r} said'
+    if quirk != 'damaged' and 'could not be decoded' in said:
+        return f'a frame said lost where none is: {said}'
     # The plans after pass 1 read the same streams: their warnings are said once.
     warnings = [line for line in said.splitlines() if ': warning: ' in line]
     if len(warnings) != len(set(warnings)):
