@@ -580,19 +580,22 @@ static int PrintDryRun(const FitPlan &plan, const EncodeRecipe &recipe)
 
 // The video's length as its packets span it, else the file's; in AVI from
 // the first stream's start on, since AVI has no start offset: ffmpeg fills
-// the time before a late video with empty chunks.
-static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, int container)
+// the time before a late video with empty chunks. The video starts at its
+// first frame shown (shown, where known), the audio at its first packet
+// copied: a cut by stream copy copies those an edit list leaves out too.
+static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, int container,
+                           const double *shown)
 {
     const SourceStream &video = source.streams[source.video];
     double seconds = video.seconds > 0 ? video.seconds : source.seconds;
     if (!FindContainer((ContainerKind)container, MUXER_FFMPEG)->constantFrameRate ||
         timing.rateDen <= 0 || strcmp(timing.mode, "cfr") == 0)
         return seconds;
-    double first = video.start;
+    double start = shown ? *shown : video.start, first = start;
     for (int i = 0; i < source.streamCount && i < SOURCE_STREAMS_MAX; ++i)
         if (source.streams[i].kind == SOURCE_AUDIO && source.streams[i].start < first)
             first = source.streams[i].start;
-    return seconds + (video.start - first);
+    return seconds + (start - first);
 }
 
 // The frames pass 1 encoded, as its log counts them: what the decoder gave,
@@ -632,6 +635,7 @@ static double EncodedFrames(const char *log, double *encoderSeconds)
 struct SourceTimes {
     double *times;
     long count;
+    double fileStart; // what ffmpeg takes off every time
     bool read, failed;
 };
 
@@ -640,7 +644,7 @@ static bool ReadTimes(const char *path, SourceTimes *times, bool say)
 {
     static SourceInfo why;
     if (!times->read && !times->failed) {
-        times->read = ReadVideoTimes(path, &times->times, &times->count, &why);
+        times->read = ReadVideoTimes(path, &times->times, &times->count, &times->fileStart, &why);
         times->failed = !times->read;
     }
     if (times->failed && say)
@@ -897,7 +901,8 @@ static int Fit(const FitRequest &request)
                         "source's frames has a slot of its own (an empty one repeats the frame "
                         "before)\n", name, rate);
     }
-    double seconds = VideoSeconds(source, timing, request.container);
+    double shown = times.count ? times.times[0] + times.fileStart : 0;
+    double seconds = VideoSeconds(source, timing, request.container, times.count ? &shown : 0);
     double packets = (double)source.streams[source.video].packets;
     bool constant = strcmp(timing.mode, "cfr") == 0;
     double frames = constant ? round(seconds * timing.rateNum / timing.rateDen)

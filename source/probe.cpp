@@ -106,6 +106,7 @@ static SourceStreamKind KindOf(const AVStream *stream)
 struct Span {
     long long start, end, length; // length: end - start, once it is known to fit
     bool seen;
+    bool started; // the start alone, from the index (whose entries have no lengths)
 };
 
 static void Describe(const AVStream *stream, const Span &span, SourceStream *row)
@@ -136,7 +137,7 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
         row->seconds = (double)span.length * base;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         row->seconds = (double)stream->duration * base;
-    if (span.seen)
+    if (span.seen || span.started)
         row->start = (double)span.start * base;
     else if (stream->start_time != AV_NOPTS_VALUE)
         row->start = (double)stream->start_time * base;
@@ -206,7 +207,10 @@ static bool IndexHoldsEverything(const AVFormatContext *format)
     return true;
 }
 
-static bool CountFromIndex(AVFormatContext *format, SourceInfo *info)
+// Each stream's first packet from the index: where an edit list starts
+// after it (a cut by stream copy), before the stream's own start, as a copy
+// reads it.
+static bool CountFromIndex(AVFormatContext *format, SourceInfo *info, Span spans[])
 {
     for (unsigned i = 0; i < format->nb_streams && i < (unsigned)SOURCE_STREAMS_MAX; ++i) {
         AVStream *stream = format->streams[i];
@@ -220,6 +224,8 @@ static bool CountFromIndex(AVFormatContext *format, SourceInfo *info)
             CountPacket(&row.sizes, (unsigned long long)entry->size);
             if (!CountTiming(&timing, entry->timestamp, &row.sizes))
                 return OutOfRange(info, (int)i, entry->pos);
+            if (!spans[i].started || entry->timestamp < spans[i].start)
+                spans[i].start = entry->timestamp, spans[i].started = true;
         }
     }
     return true;
@@ -409,7 +415,7 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     }
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);
-    if (!(info->fromIndex ? CountFromIndex(format, info)
+    if (!(info->fromIndex ? CountFromIndex(format, info, spans)
                           : CountByReading(format, info, spans, progress, context))) {
         g_av->avformat_close_input(&format);
         return false;
@@ -450,7 +456,8 @@ static bool AddTime(double **times, long *count, long *room, double time)
     return true;
 }
 
-bool ReadVideoTimes(const char *path, double **times, long *count, SourceInfo *info)
+bool ReadVideoTimes(const char *path, double **times, long *count, double *fileStart,
+                    SourceInfo *info)
 {
     ++g_openings;
     *times = 0, *count = 0;
@@ -478,6 +485,7 @@ bool ReadVideoTimes(const char *path, double **times, long *count, SourceInfo *i
             stream->discard = AVDISCARD_ALL;
     }
     double start = format->start_time != AV_NOPTS_VALUE ? (double)format->start_time / AV_TIME_BASE : 0;
+    *fileStart = start;
     AVPacket *packet = g_av->av_packet_alloc();
     bool read = video >= 0 && packet;
     long room = 0;

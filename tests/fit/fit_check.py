@@ -183,6 +183,9 @@ QUIRK_ENCODES = {
     'packed_mkv': ('packed', 'mkv', 1200, [], ['h264', 'mp3'], None),
     'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
     'cut_mkv': ('cut', 'mkv', 1200, [], ['h264', 'aac'], None),
+    # The audio copied from its first packet on, a second before the video's
+    # first frame shown.
+    'cut_avi': ('cut', 'avi', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
 }
@@ -246,14 +249,19 @@ def video_span(path):
     return max(t + d for t, d in times) - min(t for t, _ in times)
 
 
-def stream_starts(path):
-    """Each stream's start time, as ffprobe reads the file's header."""
-    out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=start_time',
-                          '-of', 'csv=p=0', path], check=True, capture_output=True,
-                         text=True).stdout
-    # A stream's side data adds cells after its own.
-    cells = [line.split(',')[0] for line in out.split()]
-    return [float(cell) for cell in cells if cell not in ('', 'N/A')]
+def audio_starts(path):
+    """Each audio stream's first packet's time, as ffprobe reads the packets:
+    those an edit list leaves out too, which a stream copy copies."""
+    out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'a', '-show_entries',
+                          'packet=stream_index,pts_time,dts_time', '-of', 'csv=p=0', path],
+                         check=True, capture_output=True, text=True).stdout
+    starts = {}
+    for line in out.split():
+        index, pts, dts = line.split(',')[:3]
+        at = pts if pts not in ('', 'N/A') else dts
+        if at not in ('', 'N/A'):
+            starts[index] = min(float(at), starts.get(index, float(at)))
+    return list(starts.values())
 
 
 def video_start(path):
@@ -305,8 +313,9 @@ def check_quirk(tool, work, tmp, case):
         return f'the file holds {probe(out)}, not {codecs}'
     length = video_span(out)
     if ext == 'avi' and '--fps' not in options:
-        # AVI has no start offset: a late video's first frames are empty chunks.
-        seconds += video_start(source) - min(stream_starts(source))
+        # AVI has no start offset: a late video's first frames are empty
+        # chunks, from the audio's first packet copied on.
+        seconds += video_start(source) - min([video_start(source), *audio_starts(source)])
     if abs(length - seconds) > max(0.5, 0.02 * seconds):
         return f'its video lasts {length:.3f} s, the source\'s {seconds:.3f} s'
     if words and quirk == 'damaged':
