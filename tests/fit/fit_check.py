@@ -889,47 +889,56 @@ def check_impossible_target(tool, work, tmp):
 
 # Targets refused before any encode, each naming the least that would work:
 # (the source: 'clip', 4 s at 480x270 with 96 KB of AC3, 'wide', 4 s at
-# 1280x720 alone, or the quirk 'long'; the target in KB; options; what is said, its least targets
-# as groups: each at its options works, one KB less does not).
+# 1280x720 alone, or a quirk's; OUTPUT's extension; the target in KB;
+# options; what is said, its least targets as groups: each at its options
+# works, one KB less does not).
 LEAST = r'at least (\d+) KB'
 IMPOSSIBLE = {
     # Under the audio's own bytes.
-    'below_audio': ('clip', 80, ['--min-bpp', '0'],
+    'below_audio': ('clip', 'mkv', 80, ['--min-bpp', '0'],
                     r'80 KB cannot hold 0:04\.0 of video at 1 kbps: ' + LEAST + '$', [[]]),
-    'below_audio_at_bpp': ('clip', 80, [],
+    'below_audio_at_bpp': ('clip', 'mkv', 80, [],
                            r'80 KB cannot hold 0:04\.0 of video at 0\.05 bits per pixel even at '
                            r'426x240: ' + LEAST + r', \S+ \S+ at 480x270; or --min-bpp 0 and ' +
                            LEAST + '$', [[], ['--min-bpp', '0']]),
     # Under what the overhead needs, no audio there.
-    'below_overhead': ('wide', 1, ['--min-bpp', '0'],
+    'below_overhead': ('wide', 'mkv', 1, ['--min-bpp', '0'],
                        r'1 KB cannot hold 0:04\.0 of video at 1 kbps: ' + LEAST + '$', [[]]),
     # 20 s at 320x180 alone: Matroska's overhead at 181 KB is more than at
     # 1 KB, so the least there is planned at it.
-    'below_overhead_at_bpp': ('long', 1, [],
+    'below_overhead_at_bpp': ('long', 'mkv', 1, [],
                               r'1 KB cannot hold 0:20\.0 of video at 0\.05 bits per pixel even at '
                               r'320x180: ' + LEAST + '; or --min-bpp 0 and ' + LEAST + '$',
                               [[], ['--min-bpp', '0']]),
+    # A single frame into AVI, whose headers alone are near 6 KB: its length
+    # to the thousandth; through libx265 --min-bpp 0 needs as much, said once.
+    'one_frame_avi': ('one_frame', 'avi', 6, [],
+                      r'6 KB cannot hold 0:00\.040 of video at 0\.05 bits per pixel even at '
+                      r'320x180: ' + LEAST + '; or --min-bpp 0$', [[]]),
+    'one_frame_avi_hevc': ('one_frame', 'avi', 6, ['--vcodec', 'hevc'],
+                           r'6 KB cannot hold 0:00\.040 of video at 0\.035 bits per pixel even at '
+                           r'320x180: ' + LEAST + '$', [[]]),
 }
 
 
-def refused_before_pass1(tool, work, tmp, source, args):
+def refused_before_pass1(tool, work, tmp, source, args, ext='mkv'):
     """A run refused: its exit status, what it said, and the encodes it ran."""
-    fit = run_fit(tool, [source, os.path.join(work, 'out.mkv'), *args], tmp, fake_ffmpeg(work))
+    fit = run_fit(tool, [source, os.path.join(work, f'out.{ext}'), *args], tmp, fake_ffmpeg(work))
     status, said = wait_for(fit, 60)
     return status, said, encodes_run(work)
 
 
 def check_impossible(tool, work, tmp, case):
-    maker, kb, options, words, least_options = IMPOSSIBLE[case]
+    maker, ext, kb, options, words, least_options = IMPOSSIBLE[case]
     if maker == 'clip':
         source = os.path.join(work, 'clip4.mkv')
         make_clip(source, 4)
-    elif maker == 'long':
-        source = make_quirk(work, 'long')
-    else:
+    elif maker == 'wide':
         source = wide_clip(work)
+    else:
+        source = make_quirk(work, maker)
     status, said, encodes = refused_before_pass1(tool, work, tmp, source,
-                                                 ['--size-kb', str(kb), *options])
+                                                 ['--size-kb', str(kb), *options], ext)
     print(said, end='')
     found = re.search(words, said.strip().splitlines()[-1] if said.strip() else '')
     if status != 2 or not found or encodes or 'audio' in said:
@@ -938,8 +947,9 @@ def check_impossible(tool, work, tmp, case):
     # with the words of the case where the room is under 1 kbps.
     for least, extra in zip(found.groups(), least_options):
         for target, wanted in ((int(least), 0), (int(least) - 1, 2)):
-            status, said, _ = refused_before_pass1(tool, work, tmp, source,
-                                                   ['--size-kb', str(target), *options, *extra, '--dry-run'])
+            status, said, _ = refused_before_pass1(
+                tool, work, tmp, source, ['--size-kb', str(target), *options, *extra, '--dry-run'],
+                ext)
             if status != wanted or (wanted and LEAST.split(' ')[0] not in said):
                 return f'{target} KB with {extra}: exit status {status}, not {wanted}: {said}'
     return None
