@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "console/files.h"
-#include "console/finding_words.h"
 #include "console/messages.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
@@ -21,6 +20,7 @@
 #include "core/bits_per_pixel.h"
 #include "core/frame_timing.h"
 #include "core/picture_size.h"
+#include "core/plan/finding_text.h"
 #include "core/readers/first_pass_log.h"
 #include "core/readers/frame_list.h"
 #include "fit/ffmpeg_child.h"
