@@ -163,9 +163,9 @@ def main():
                 timed([line[0], '-nostdin', '-v', 'error', '-y', *line[1:]], folder)[0]
                 for line in lines))
             # Exit 1: no pass fitted, the nearest file kept aside.
-            seconds, table, status = timed([tool, source, fitted, *target_args, *fit_args,
-                                            '--keep-logs', logs], folder, (0, 1))
-            fit_seconds = min(fit_seconds, seconds)
+            took, table, status = timed([tool, source, fitted, *target_args, *fit_args,
+                                         '--keep-logs', logs], folder, (0, 1))
+            fit_seconds = min(fit_seconds, took)
         kept = fitted if status == 0 else glob.glob(os.path.join(folder, 'fitted.*.' + ext))[0]
         rows = fit_check.passes_of(table)
         tolerance = float(re.search(r'fits up to (\d+) bytes under', table).group(1))
