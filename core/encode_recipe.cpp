@@ -94,8 +94,9 @@ static void X264Pass(const EncodeRecipe &recipe, int pass, CommandLine *line)
     // 280 B per kbps, with steps back, against the 625 B a kbps makes over
     // 5 s. Fitted on the bench's 12 libx264 runs (5 s to 5 min, at the dry
     // run's rate): at 0.1 the second pass misses by 0.20 % on average (0.83 %
-    // at 1.0, 0.49 % at 0.2, 0.39 % at 0.05), and that clip's size follows
-    // its rate.
+    // at 1.0, 0.49 % at 0.2, 0.30 % at 0.15, 0.39 % at 0.05), and that
+    // clip's size follows its rate; on 12 runs of the fit tests' clips by
+    // 0.28 % (0.94 % at 1.0, 0.25 % at 0.2, 0.28 % at 0.15), at most 1.05 %.
     if (pass == 2)
         Add(line, "-x264-params"), Add(line, "ratetol=%g", X264_RATE_TOLERANCE);
     Add(line, "-pass"), Add(line, "%d", pass);
