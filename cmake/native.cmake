@@ -58,7 +58,7 @@ add_executable(core_tests
   tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
   tests/core/subtitle_stream_test.cpp tests/core/attached_file_test.cpp
   tests/core/transport_stream_test.cpp
-  tests/core/shortest_double_test.cpp
+  tests/core/shortest_double_test.cpp tests/core/typed_values_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)

@@ -163,12 +163,8 @@ EXPORT(set_track_by_size) void SetTrackBySize(int i, bool bySize) { ChooseTrackB
 EXPORT(track_text) int TrackText(int i, int part) { return Out(g_page.streams.track[i].text[part]); }
 EXPORT(set_track_text) void SetTrackText(int i, int part) { ChangeTrackText(&g_page, i, part, g_io); }
 
-// Why the muxer writes no such file, or "".
-EXPORT(problem) int Problem()
-{
-    const char *problem = PlanProblem(g_page.plan);
-    return Out(problem ? problem : "");
-}
+// What is wrong with the input or the result, or "".
+EXPORT(problem) int Problem() { return WrittenOut<PageProblem>(); }
 
 EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
 EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }

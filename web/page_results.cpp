@@ -2,10 +2,28 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "core/bits_per_pixel.h"
 #include "core/encode_recipe.h"
 #include "core/picture_size.h"
+#include "core/plan/result_reason.h"
+
+void PageProblem(const PageState &page, char *text, int size)
+{
+    const char *problem = PlanProblem(page.plan);
+    const Finding *red = ResultFinding(page.plan);
+    if (page.refusal[0] || problem) {
+        snprintf(text, size, "%s", page.refusal[0] ? page.refusal : problem);
+    } else if (red) {
+        WriteResultReason(*red, text, size - 1);
+        // A sentence of the command line's reason.
+        text[0] = (char)(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0]);
+        snprintf(text + strlen(text), 2, ".");
+    } else {
+        text[0] = '\0';
+    }
+}
 
 void PageWholeKbps(const PageState &page, char *text, int size)
 {

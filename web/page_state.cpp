@@ -26,23 +26,17 @@ static void SetText(PageField *field, const char *text)
     snprintf(field->text, FIELD_TEXT_SIZE, "%s", text);
 }
 
-// The fields that take what the command line's options take: a size with a
-// unit or a preset's label, a frame rate as A/B. A text their grammar does
-// not take reads as the dialog reads it.
-static const struct {
-    int id;
-    const char *(*read)(const char *value, char text[FIELD_TEXT_SIZE]);
-} TYPED_FIELDS[] = {
-    {IDC_SIZE_PRESET, ReadSizeValue}, {IDC_SIZE_KB, ReadSizeValue}, {IDC_FPS, ReadFrameRateValue},
-};
-
+// A field's text as the pass reads it: by the grammar of the command line's
+// option for it, which turns a size with a unit into KB and a rate A/B into
+// its quotient. A text the grammar refuses reads as the dialog reads it,
+// and the page says why it is refused (CheckTexts).
 static void ReadText(void *context, int id, char text[FIELD_TEXT_SIZE])
 {
     const char *typed = PageText(*(const PageState *)context, id);
-    for (const auto &field : TYPED_FIELDS)
-        if (field.id == id && field.read(typed, text) == 0)
-            return;
-    snprintf(text, FIELD_TEXT_SIZE, "%s", typed);
+    char reason[VALUE_REASON_SIZE];
+    TextGrammar grammar = FieldById(id)->grammar;
+    if (grammar == GRAMMAR_NONE || ReadFieldValue(grammar, typed, text, reason) != 0)
+        snprintf(text, FIELD_TEXT_SIZE, "%s", typed);
 }
 
 static bool ReadChecked(void *context, int id) { return PageChecked(*(const PageState *)context, id); }
@@ -50,6 +44,79 @@ static bool ReadChecked(void *context, int id) { return PageChecked(*(const Page
 static int ReadSelection(void *context, int id)
 {
     return PageSelection(*(const PageState *)context, id);
+}
+
+// Whether the pass read the field's text: the size by its source, the rest
+// while the field is enabled and has a meaning.
+static bool ReadByPass(const PageState &page, int id)
+{
+    if (id == IDC_SIZE_KB)
+        return page.source == SIZE_TYPED && !page.fromBitrate;
+    if (id == IDC_SIZE_PRESET || id == IDC_SIZE_MUL || id == IDC_SIZE_DIV)
+        return page.source == SIZE_FROM_PRESETS && !page.fromBitrate;
+    return PageEnabled(page, id) && PageShown(page, id);
+}
+
+// The fields' names in the problem line; a group's "%c" is its letter.
+static const struct {
+    int id;
+    const char *label;
+} FIELD_LABELS[] = {
+    {IDC_SIZE_PRESET, "Target size"}, {IDC_SIZE_MUL, "Multiplier"}, {IDC_SIZE_DIV, "Divisor"},
+    {IDC_SIZE_KB, "Size (KB)"}, {IDC_FPS, "Frame rate"}, {IDC_HOURS, "Hours"},
+    {IDC_MINUTES, "Minutes"}, {IDC_SECONDS, "Seconds"}, {IDC_FRAMES, "Frames"},
+    {IDC_A_TRACKS, "Audio %c tracks"}, {IDC_A_RATE, "Audio %c kbps"}, {IDC_A_SIZE, "Audio %c KB"},
+    {IDC_A_IL_FRAMES, "Audio %c interleave"},
+};
+
+// Why the command line's option refuses the text, or 0. Hours take a whole
+// length H:M:S too, which leaving the field spreads out.
+static const char *Refusal(int id, TextGrammar grammar, const char *typed,
+                           char reason[VALUE_REASON_SIZE])
+{
+    char text[FIELD_TEXT_SIZE], parts[3][FIELD_TEXT_SIZE];
+    if (id == IDC_HOURS && strchr(typed, ':'))
+        return ReadDurationValue(typed, parts);
+    return ReadFieldValue(grammar, typed, text, reason);
+}
+
+// "LABEL: REASON." into the page's refusal when there is a reason.
+static bool Refuse(PageState *page, const char *why, const char *label, int n)
+{
+    char name[32];
+    if (!why)
+        return false;
+    snprintf(name, sizeof name, label, n);
+    snprintf(page->refusal, sizeof page->refusal, "%s: %s.", name, why);
+    return true;
+}
+
+// The first text the pass read that the command line's option for it
+// refuses, in page order, into the page's refusal ("" for none).
+static void CheckTexts(PageState *page)
+{
+    char reason[VALUE_REASON_SIZE];
+    page->refusal[0] = '\0';
+    if (page->fromBitrate &&
+        Refuse(page, Refusal(IDC_BITRATE, FieldById(IDC_BITRATE)->grammar, page->videoKbps, reason),
+               "The video's kbps", 0))
+        return;
+    for (const FieldInfo &field : FIELD_TABLE) {
+        int g = AudioGroupOf(field.id), id = g > 0 ? field.id - IDC_GROUP_DISTANCE : field.id;
+        for (const auto &l : FIELD_LABELS)
+            if (l.id == id && ReadByPass(*page, field.id) &&
+                Refuse(page, Refusal(field.id, field.grammar, PageText(*page, field.id), reason),
+                       l.label, "AB"[g > 0]))
+                return;
+    }
+    for (int i = 0; i < page->streams.tracks; ++i) {
+        // As --add-audio reads its KBPS; by size, a NUMBER of KB.
+        const PageTrack &t = page->streams.track[i];
+        const char *why = t.bySize ? Refusal(0, GRAMMAR_NUMBER, t.text[TRACK_KB], reason)
+                                   : Refusal(0, GRAMMAR_KBPS, t.text[TRACK_KBPS], reason);
+        if (Refuse(page, why, t.bySize ? "Track %d KB" : "Track %d kbps", i + 1))
+            return;
+    }
 }
 
 void PagePass(PageState *page, int trigger)
@@ -63,6 +130,7 @@ void PagePass(PageState *page, int trigger)
     MakePlan(page->planned, &page->plan);
     page->inputs = page->plan.inputs;
     page->results = page->plan.results;
+    CheckTexts(page);
     if (page->fromBitrate) {
         SetText(&Field(page, IDC_SIZE_KB), page->plan.sizeText);
         page->source = SizeSourceAfter(page->source, IDC_SIZE_KB);
@@ -74,6 +142,7 @@ void PagePass(PageState *page, int trigger)
         page->written[i] = writes[i].id;
     }
 }
+
 
 // A change runs a pass when the dialog's would; buttons carry no trigger.
 static void AfterChange(PageState *page, int id, bool carriesTrigger)
@@ -400,7 +469,10 @@ bool PageShown(const PageState &page, int id)
 void PageColour(const PageState &page, int id, char *text, int size)
 {
     unsigned colour;
-    if (id == IDC_BITRATE)
+    // A text refused shows no result as valid.
+    if (page.refusal[0] && (id == IDC_BITRATE || id == IDC_SIZE_KB))
+        colour = COLOUR_BAD;
+    else if (id == IDC_BITRATE)
         colour = page.results.bitrate.colour;
     else if (id == IDC_SIZE_KB)
         colour = page.results.size.colour;

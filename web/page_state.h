@@ -10,6 +10,7 @@
 #include "core/pass_fields.h"
 #include "core/preset_lists.h"
 #include "core/routing.h"
+#include "core/typed_values.h"
 #include "web/page_streams.h"
 
 struct PageField {
@@ -38,6 +39,10 @@ struct PageState {
     // the target size at which the video gets the rate typed here.
     bool fromBitrate;
     char videoKbps[FIELD_TEXT_SIZE];
+    // The first text the last pass read that the command line's option for
+    // it refuses, as the problem line says it ("Target size: REASON."); ""
+    // for none. While there is one, no result shows as valid.
+    char refusal[32 + VALUE_REASON_SIZE];
 };
 
 // Start-up: every field's start-up text and choice, then the first pass.
