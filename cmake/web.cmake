@@ -36,13 +36,11 @@ target_link_options(ondrel-web PRIVATE ${WEB_LINK_OPTIONS} -nostartfiles -nostdl
 # rather than writes over the module's data.
 target_link_options(ondrel-web PRIVATE -Wl,--stack-first -Wl,-z,stack-size=1048576)
 
-foreach(file ondrel.js ondrel.css reader.js video_reader.js)
-  configure_file(web/${file} ${ONDREL_WEB_SITE}/${file} COPYONLY)
-endforeach()
-# The demuxing library the worker reads a chosen video with, as the lock file
-# pins it, with its licence beside it in the site: fetched only once a video
-# is chosen, so the page's first load does not carry it.
+configure_file(web/ondrel.css ${ONDREL_WEB_SITE}/ondrel.css COPYONLY)
+# What the lock file pins: the demuxing library the worker reads a chosen
+# video with, and the minifier of the page's scripts.
 find_program(NPM npm REQUIRED)
+find_program(NODE node REQUIRED)
 set(WEB_NPM ${CMAKE_BINARY_DIR}/npm)
 set(DEMUXER ${WEB_NPM}/node_modules/mediabunny)
 add_custom_command(OUTPUT ${WEB_NPM}/installed
@@ -51,6 +49,19 @@ add_custom_command(OUTPUT ${WEB_NPM}/installed
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json ${WEB_NPM}
   COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --prefix ${WEB_NPM}
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_NPM}/installed)
+# The page's scripts as the site serves them: minified, their names at the top
+# level kept (the page's own are classic scripts), a third of the first load's
+# script.
+set(WEB_SCRIPTS)
+foreach(file ondrel.js reader.js video_reader.js)
+  add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/${file}
+    DEPENDS web/${file} ${WEB_NPM}/installed
+    COMMAND ${NODE} ${WEB_NPM}/node_modules/terser/bin/terser ${CMAKE_SOURCE_DIR}/web/${file}
+            --compress --mangle --output ${ONDREL_WEB_SITE}/${file})
+  list(APPEND WEB_SCRIPTS ${ONDREL_WEB_SITE}/${file})
+endforeach()
+# The demuxing library with its licence beside it in the site: fetched only
+# once a video is chosen, so the page's first load does not carry it.
 add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/mediabunny.js ${ONDREL_WEB_SITE}/mediabunny-LICENSE.txt
   DEPENDS ${WEB_NPM}/installed
   COMMAND ${CMAKE_COMMAND} -E copy ${DEMUXER}/dist/bundles/mediabunny.min.mjs ${ONDREL_WEB_SITE}/mediabunny.js
@@ -70,7 +81,7 @@ find_program(CHROMIUM chromium)
 find_package(Python3 COMPONENTS Interpreter)
 if(CHROMIUM AND Python3_FOUND)
   add_custom_command(OUTPUT ${ONDREL_WEB_SITE}/index.html
-    DEPENDS web/index.html ${ONDREL_WEB_SITE}/ondrel.wasm web/ondrel.js web/ondrel.css scripts/chromium.py
+    DEPENDS web/index.html ${ONDREL_WEB_SITE}/ondrel.wasm ${WEB_SCRIPTS} web/ondrel.css scripts/chromium.py
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/chromium.py prerender
             ${CMAKE_SOURCE_DIR}/web/index.html ${ONDREL_WEB_SITE})
 else()
@@ -79,7 +90,7 @@ else()
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ONDREL_WEB_SITE}/index.html)
 endif()
 add_custom_target(site ALL DEPENDS ${ONDREL_WEB_SITE}/ondrel.wasm ${ONDREL_WEB_SITE}/index.html
-  ${ONDREL_WEB_SITE}/mediabunny.js)
+  ${WEB_SCRIPTS} ${ONDREL_WEB_SITE}/mediabunny.js)
 
 # ondrel-cli as a WASI command, not part of the site: the native tree's test
 # runs container lines through it under node, with wasi-libc's math.
