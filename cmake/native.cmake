@@ -202,6 +202,8 @@ if(ONDREL_WEB_SITE)
                                         ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_start COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/start_test.py
                                   ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_typed_text COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/typed_text_test.py
+                                       ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_video COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/video_test.py
                                   ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_attachment_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/attachment_rows_test.py

@@ -10,7 +10,6 @@
 #include "core/field_text.h"
 #include "core/name_lists.h"
 #include "core/preset_lists.h"
-#include "core/shortest_double.h"
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -216,10 +215,10 @@ static const char *RefuseSize(const char *value, char reason[VALUE_REASON_SIZE])
         return reason;
     }
     if (split && strcmp(parts.unit, "B") == 0) {
-        char kb[SHORTEST_DOUBLE_SIZE];
+        char kb[FIELD_TEXT_SIZE];
         double bytes = atof(parts.number);
         if (isfinite(bytes / 1024)) {
-            WriteShortestDouble(bytes / 1024, kb);
+            WriteExactly(bytes / 1024, kb);
             snprintf(reason, VALUE_REASON_SIZE, "B is no unit (units: %s): %s bytes are %s KB",
                      units, parts.number, kb);
             return reason;

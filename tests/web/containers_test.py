@@ -218,7 +218,9 @@ class ContainersTest(unittest.TestCase):
                         self.assertNotEqual(problem, "", f"{args}: {run.stderr}")
                         refused += 1
                         continue
-                    self.assertEqual(problem, "", args)
+                    # A red result says why, as the command line does in its last line.
+                    said = run.stderr.strip().split("\n")[-1].removeprefix("ondrel-cli: ") if run.returncode else ""
+                    self.assertEqual(problem, said[:1].upper() + said[1:] + "." if said else "", args)
                     printed = json.loads(run.stdout)
                     expected = {k: bits(v) for k, v in flat(printed["values"]).items()}
                     self.assertEqual(self.page.js(MODULE_VALUES % "null"), expected, args)
