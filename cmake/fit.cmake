@@ -45,7 +45,7 @@ foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp
         stop_at_source stop_at_version stop_at_audio stop_at_pass1 stop_at_pass2
         offset_mp4 offset_avi offset_mkv_hevc vfr_mp4 vfr_mkv_hevc vfr_avi_fps damaged_mp4
         avi_gaps_mp4 avi_gaps_avi avi_gaps_mkv_hevc packed_mp4 packed_mkv rate10_mkv rate23.976_mp4_hevc one_frame_mkv
-        scale_auto impossible_target)
+        scale_auto impossible_target typed_texts)
   add_test(NAME fit_${case} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fit/fit_check.py
     $<TARGET_FILE:ondrel-fit> ${CMAKE_BINARY_DIR}/fit ${case})
 endforeach()

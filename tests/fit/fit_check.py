@@ -827,6 +827,20 @@ def check_impossible_target(tool, work, tmp):
     return None
 
 
+def check_typed_texts(tool, work, tmp):
+    """The target sizes and rates ondrel-cli refuses, refused before any
+    encode with its reason word for word."""
+    cli = os.path.join(os.path.dirname(tool), 'ondrel-cli')
+    for option, text in (('--size', '10mb'), ('--size', '4,7 GB'), ('--size', '10000000B'), ('--size', '1 DVD'),
+                         ('--size-kb', '700MB'), ('--fps', '25x')):
+        said = subprocess.run([cli, option, text], capture_output=True, text=True).stderr
+        fit, _ = start(tool, work, tmp, 1, 'typed.mkv', [option, text], fake_ffmpeg(work))
+        fit_said = fit.communicate()[1]
+        if fit.returncode != 2 or fit_said != said.replace('ondrel-cli: ', 'ondrel-fit: ', 1) or encodes_run(work):
+            return f'{option} {text!r}: exit status {fit.returncode}: {fit_said!r}, ondrel-cli {said!r}'
+    return None
+
+
 CHECKS = {'no_fit': check_no_fit, 'progress_line': check_progress_line, 'scale_auto': check_scale_auto,
           'impossible_target': check_impossible_target, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
           'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
@@ -835,7 +849,7 @@ CHECKS = {'no_fit': check_no_fit, 'progress_line': check_progress_line, 'scale_a
           'refused_rate': check_refused_rate, 'nearest_named_anew': check_nearest_named_anew,
           'stale_part': check_stale_part, 'folders': check_folders,
           'tmpdir_quoted': check_tmpdir_quoted, 'long_line': check_long_line,
-          'stdout_closed': check_stdout_closed}
+          'stdout_closed': check_stdout_closed, 'typed_texts': check_typed_texts}
 for step in STOP_STEPS:
     CHECKS[f'stop_at_{step}'] = lambda tool, work, tmp, step=step: check_stops(tool, work, tmp, step)
 
