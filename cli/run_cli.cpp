@@ -12,7 +12,6 @@
 #include "core/field_text.h"
 #include "core/pass_fields.h"
 #include "core/plan/plan.h"
-#include "core/plan/result_reason.h"
 #include "core/start_state.h"
 
 struct Run {

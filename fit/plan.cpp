@@ -11,7 +11,6 @@
 #include "console/messages.h"
 #include "core/control_ids.h"
 #include "core/plan/kept_streams.h"
-#include "core/plan/result_reason.h"
 #include "core/readers/first_pass_log.h"
 #include "core/routing.h"
 #include "core/start_state.h"
@@ -181,7 +180,7 @@ static void SayFinding(const FitRequest &request, const FitPlan &fit, const Find
         break;
     default:
         // The rest is ondrel-fit's own choice (the video's format in the
-        // container) or not asked for (a first pass's length is the video's).
+        // container).
         if (f.fatal)
             fprintf(err, "ondrel-fit: %s\n", f.text ? f.text : "no such file can be planned");
     }
@@ -207,6 +206,7 @@ int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFile
     p.keyint = ReadNumber(request.keyint);
     p.bframes = ReadNumber(request.bframes);
     p.firstPass = files.firstPass ? &log : 0;
+    p.lengthHeld = true;
     for (int g = 0; g < 2; ++g)
         p.group[g].sampleRate = ReadNumber(DEFAULT_SAMPLE_RATE);
     p.source = &source;

@@ -7,7 +7,7 @@
 #include "core/bits_per_pixel.h"
 #include "core/encode_recipe.h"
 #include "core/picture_size.h"
-#include "core/plan/result_reason.h"
+#include "core/plan/finding_text.h"
 
 void PageProblem(const PageState &page, char *text, int size)
 {

@@ -49,6 +49,9 @@ struct PageStreams {
     int choice;
     int video; // VIDEO_*
     char setting[PAGE_SETTINGS][FIELD_TEXT_SIZE];
+    // The resolution is the size the encode scales the picture to, not the
+    // video's own (ondrel-fit's --scale).
+    bool scaled;
     int tracks;
     PageTrack track[MAX_STREAMS];
     // A group's audio file as the core's reader read it, while the group's
@@ -109,7 +112,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
 
 // Which of their pairs an address has given so far.
 struct StreamsSeen {
-    bool choice, video, tracks, fileName[2], firstPassName;
+    bool choice, video, tracks, fileName[2], firstPassName, scaled;
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
     bool subtitle[MAX_PAGE_SUBTITLES];

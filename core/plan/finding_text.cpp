@@ -1,8 +1,24 @@
-#include "core/plan/result_reason.h"
+#include "core/plan/finding_text.h"
 
+#include <math.h>
 #include <stdio.h>
 
 #include "core/field_text.h"
+
+// In doubles, for lengths of any size.
+void WriteLength(double seconds, char *text, int size)
+{
+    double tenths = floor(seconds * 10 + 0.5);
+    snprintf(text, size, "%.0f:%02.0f:%02.0f.%.0f", floor(tenths / 36000),
+             fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
+}
+
+void WritePlayerLimit(const Finding &f, char *text, int size)
+{
+    snprintf(text, size, "%s of %.0f kbps is over the %.0f kbps of %s",
+             f.kind == FIND_VIDEO_OVER_PLAYERS ? "the video's rate" : "the whole file's rate",
+             f.number[0], f.number[1], f.text);
+}
 
 void WriteResultReason(const Finding &f, char *text, int size)
 {
