@@ -116,6 +116,25 @@ class TypedTextTest(unittest.TestCase):
                 extra = {"--minutes": "1"} if option == "--seconds" else {}
                 self.check(label, option, text, drop, extra)
 
+    def test_the_rates_beside_the_fields(self):
+        page = self.page
+        # The video's kbps the size is found from, as --bitrate.
+        page.open("")
+        page.click("from-bitrate")
+        page.replace("video-kbps", "2500 k")
+        self.check("The video's kbps", "--bitrate", "2500 k", ("--size",))
+        # Taken, it gives the size ondrel-cli prints for it.
+        page.replace("video-kbps", "2500k")
+        status, size, _ = cli("--bitrate", "2500k", ("--size",))
+        self.assertEqual((status, self.page.js("document.getElementById('size-kb').value"), self.shown()[2]),
+                         (0, size, ""))
+        # A track added to the list, as --add-audio's KBPS.
+        page.open("")
+        page.click("add-track")
+        page.replace("track1-kbps", "96kk")
+        status, _, reason = cli("--add-audio", "aac:96kk")
+        self.assertEqual((status, self.shown()[2]), (2, f"Track 1 kbps: {reason.removeprefix('KBPS ')}."))
+
     def test_a_red_result_says_why(self):
         page = self.page
         page.open("")
