@@ -254,6 +254,10 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
         Add(line, "-fps_mode"), Add(line, "%s", recipe.fpsMode);
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
+    if (pass == 1 && recipe.frameList) {
+        Add(line, "-f"), Add(line, "framecrc"), AddPath(line, recipe.frameList);
+        return Complete(*line);
+    }
     if (pass == 1) {
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);

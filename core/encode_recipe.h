@@ -69,6 +69,9 @@ struct EncodeRecipe {
     // -x265-params reads it). Pass 1 writes it, every later pass reads it.
     const char *stats;
     int kbps;             // the video's rate: libx264 and libx265 take whole kbps
+    // Pass 1's packets, their times, listed into this file (ffmpeg's
+    // framecrc), or 0 for no file at all (its null output).
+    const char *frameList;
     // The streams of pass 2 besides the video, in the order of the file:
     // the source's that it copies, by ffmpeg's index (0:N), and the files of
     // new tracks and attachments, each once.

@@ -6,11 +6,16 @@
 #include "core/field_text.h"
 
 // In doubles, for lengths of any size.
-void WriteLength(double seconds, char *text, int size)
+void WriteLength(double seconds, char *text, int size, int decimals)
 {
-    double tenths = floor(seconds * 10 + 0.5);
-    snprintf(text, size, "%.0f:%02.0f:%02.0f.%.0f", floor(tenths / 36000),
-             fmod(floor(tenths / 600), 60), fmod(floor(tenths / 10), 60), fmod(tenths, 10));
+    double per = 1;
+    for (int i = 0; i < decimals; ++i)
+        per *= 10;
+    double units = floor(seconds * per + 0.5), whole = floor(units / per);
+    int used = snprintf(text, size, "%.0f:%02.0f:%02.0f", floor(whole / 3600),
+                        fmod(floor(whole / 60), 60), fmod(whole, 60));
+    if (decimals > 0 && used >= 0 && used < size)
+        snprintf(text + used, size - used, ".%0*.0f", decimals, fmod(units, per));
 }
 
 void WritePlayerLimit(const Finding &f, char *text, int size)
