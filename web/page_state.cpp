@@ -109,12 +109,19 @@ static void CheckTexts(PageState *page)
                        l.label, "AB"[g > 0]))
                 return;
     }
+    // The groups' sample rates, as --a-sample-rate and --b-sample-rate.
+    for (int g = 0; g < 2; ++g)
+        if (SettingShown(SETTING_A_HZ + g, page->streams.choice) &&
+            Refuse(page, Refusal(0, GRAMMAR_DIGITS, page->streams.setting[SETTING_A_HZ + g], reason),
+                   "Audio %c Hz", "AB"[g]))
+            return;
     for (int i = 0; i < page->streams.tracks; ++i) {
-        // As --add-audio reads its KBPS; by size, a NUMBER of KB.
+        // As --add-audio reads its KBPS and HZ; by size, a NUMBER of KB.
         const PageTrack &t = page->streams.track[i];
         const char *why = t.bySize ? Refusal(0, GRAMMAR_NUMBER, t.text[TRACK_KB], reason)
                                    : Refusal(0, GRAMMAR_KBPS, t.text[TRACK_KBPS], reason);
-        if (Refuse(page, why, t.bySize ? "Track %d KB" : "Track %d kbps", i + 1))
+        if (Refuse(page, why, t.bySize ? "Track %d KB" : "Track %d kbps", i + 1) ||
+            Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_HZ], reason), "Track %d Hz", i + 1))
             return;
     }
 }

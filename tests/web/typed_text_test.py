@@ -107,6 +107,7 @@ class TypedTextTest(unittest.TestCase):
             ("seconds", "Seconds", "--seconds", "-90", length),  # a negative length: red
             ("hours", "Hours", "--duration", "1:2:3:4", length),
             ("a-tracks", "Audio A tracks", "--a-tracks", "1.5", ()),
+            ("a-hz", "Audio A Hz", "--a-sample-rate", "48k", ()),
         ]
         for id, label, option, text, drop in cases:
             with self.subTest(field=id, text=text):
@@ -134,6 +135,10 @@ class TypedTextTest(unittest.TestCase):
         page.replace("track1-kbps", "96kk")
         status, _, reason = cli("--add-audio", "aac:96kk")
         self.assertEqual((status, self.shown()[2]), (2, f"Track 1 kbps: {reason.removeprefix('KBPS ')}."))
+        page.replace("track1-kbps", "96")
+        page.replace("track1-hz", "44.1k")
+        status, _, reason = cli("--add-audio", "aac:96@44.1k")
+        self.assertEqual((status, self.shown()[2]), (2, f"Track 1 Hz: {reason.removeprefix('HZ ')}."))
 
     def test_a_red_result_says_why(self):
         page = self.page
