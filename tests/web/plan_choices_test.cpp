@@ -83,8 +83,11 @@ struct Choice {
 
 void Tracks(PageState *page, int n, int format = FORMAT_AAC)
 {
+    // The rows after both groups' are the tracks --add-audio adds: group B
+    // a row of no tracks.
+    page->streams.groupRows = 2;
     for (int i = 0; i < n; ++i) {
-        AddPageTrack(page);
+        AddTrack(&page->streams);
         ChooseTrackFormat(page, page->streams.tracks - 1, format);
     }
 }
