@@ -1,9 +1,9 @@
 """The muxers' audio as one list of rows, entered in headless Chromium by
 real input from the page's start: each row's format, count of tracks and
 kbps or KB, against ondrel-cli given the same tracks (the first two rows as
-its groups, --a-* and --b-*, the rest as --add-audio, once a track); and an
-address saved before the rows, with group B's tracks, opening to the same
-rows and number.
+its groups, --a-* and --b-*, the rest as --add-audio, once a track), and the
+address opened again; an address saved before the rows, with group B's
+tracks, opening to the same rows and number.
     audio_rows_test.py SITE ONDREL-CLI"""
 
 import json
@@ -99,7 +99,12 @@ class AudioRowsTest(unittest.TestCase):
                         page.replace(*step)
                 self.assertEqual(page.js(ROWS), rows)
                 self.assertEqual(page.js("document.getElementById('problem').textContent"), "")
-                self.assertEqual(self.bitrate(), cli(*START, *options))
+                shown = self.bitrate()
+                self.assertEqual(shown, cli(*START, *options))
+                # Opened again, the address gives the same rows.
+                address = page.snapshot()["address"]
+                page.open(address)
+                self.assertEqual([page.js(ROWS), self.bitrate(), page.snapshot()["address"]], [rows, shown, address])
 
     def test_an_address_saved_before_opens_to_its_rows_and_number(self):
         page = self.page
