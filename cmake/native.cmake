@@ -104,6 +104,14 @@ if(CLI_SOURCE_READING)
   add_test(NAME cli_library_loading COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/cli/library_loading_test.py
     ${CMAKE_BINARY_DIR}/library_loading $<TARGET_FILE:ondrel-cli> $<TARGET_FILE:ondrel-fit>)
 endif()
+# The page's placing of copied audio frames against FFmpeg's own.
+if(CLI_SOURCE_READING)
+  add_executable(copied_moments_test tests/source/copied_moments_test.cpp)
+  get_target_property(libav_includes source_probe INCLUDE_DIRECTORIES)
+  target_include_directories(copied_moments_test PRIVATE ${libav_includes})
+  target_link_libraries(copied_moments_test PRIVATE source_probe GTest::gtest_main)
+  add_test(NAME copied_moments_test COMMAND copied_moments_test)
+endif()
 # The source reader and --add-file on damaged and hostile files that the test
 # makes; with ondrel-cli.exe under Wine, those that a build without FFmpeg's
 # libraries reads too, and its refusals.

@@ -54,11 +54,9 @@ static void CountTags(const AVDictionary *tags, SourceStream *row)
         }
 }
 
-// A packet's timestamp after the one before, counted into the runs of
-// packets of one duration.
+// A stream's packet moments, counted into the runs of packets of one duration.
 struct Timing {
-    long long last, lastStep;
-    int seen;
+    PacketTimes times;
     int64_t rescaled; // for audio: the last timestamp in samples, or AV_NOPTS_VALUE
 };
 
@@ -81,17 +79,7 @@ static bool OutOfRange(SourceInfo *info, int stream, long long at)
 
 static bool CountTiming(Timing *timing, long long at, StreamPackets *sizes)
 {
-    if (at == AV_NOPTS_VALUE)
-        return true;
-    long long step;
-    if (__builtin_sub_overflow(at, timing->last, &step))
-        return false;
-    if (timing->seen == 1 || (timing->seen > 1 && step != timing->lastStep))
-        sizes->durationRuns += 1;
-    timing->lastStep = step;
-    timing->last = at;
-    timing->seen += timing->seen < 2;
-    return true;
+    return at == AV_NOPTS_VALUE || CountPacketTime(&timing->times, at, sizes);
 }
 
 static SourceStreamKind KindOf(const AVStream *stream)
@@ -223,7 +211,7 @@ static bool CountFromIndex(AVFormatContext *format, SourceInfo *info)
         int entries = g_av->avformat_index_get_entries_count(stream);
         SourceStream &row = info->streams[i];
         row.packets = (unsigned long long)entries;
-        Timing timing = {0, 0, 0, 0};
+        Timing timing = {};
         for (int e = 0; e < entries; ++e) {
             const AVIndexEntry *entry = g_av->avformat_index_get_entry(stream, e);
             row.bytes += (unsigned long long)entry->size;

@@ -322,12 +322,18 @@ EXPORT(source_start) void SourceStart()
     StartSource(&g_source);
 }
 EXPORT(source_keep) void SourceKeep(int i, bool keep) { KeepSourceStream(&g_page, i, keep); }
+// The moments of the stream last added, and for audio where a copy lays its
+// frames.
+static PacketTimes g_times;
+static AudioCopyClock g_clock;
+static long long g_ticksPerSecond, g_frameSamples;
 EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double bytes, double seconds,
                                            int sampleRate, int headerBytes, double adtsBytes,
-                                           double durationRuns)
+                                           double ticksPerSecond)
 {
     char *bar = strchr(g_io, '|');
-    if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar)
+    if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar || !(ticksPerSecond >= 1 && ticksPerSecond < 1e15) ||
+        sampleRate < 0)
         return false;
     *bar = '\0';
     if (!AddSourceStream(&g_source, (SourceStreamKind)kind, g_io, bar + 1, packets, bytes, seconds))
@@ -336,14 +342,24 @@ EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double byte
     s.sampleRate = sampleRate;
     s.codecHeaderBytes = headerBytes;
     s.adtsBytes = (unsigned long long)adtsBytes;
-    s.sizes.durationRuns = durationRuns;
+    g_times = PacketTimes{};
+    g_clock = AudioCopyClock{};
+    g_ticksPerSecond = (long long)ticksPerSecond;
+    g_frameSamples = CopiedFrameSamples(s.codec, sampleRate);
     return true;
 }
-// A packet of the stream last added, in the order of the file.
-EXPORT(source_packet) void SourcePacket(double bytes)
+// A packet of the stream last added, in the order of the file, at this many
+// of its ticks: audio timed as a copy times it, in samples.
+EXPORT(source_packet) void SourcePacket(double bytes, double ticks)
 {
-    if (g_source.streamCount > 0)
-        CountPacket(&g_source.streams[g_source.streamCount - 1].sizes, (unsigned long long)bytes);
+    if (g_source.streamCount == 0 || !(fabs(ticks) < 1e15))
+        return;
+    SourceStream &s = g_source.streams[g_source.streamCount - 1];
+    CountPacket(&s.sizes, (unsigned long long)bytes);
+    long long at = (long long)ticks;
+    if (s.kind == SOURCE_AUDIO && s.sampleRate > 0)
+        at = CopiedAudioMoment(&g_clock, at, g_ticksPerSecond, s.sampleRate, g_frameSamples);
+    CountPacketTime(&g_times, at, &s.sizes);
 }
 EXPORT(source_take) void SourceTake(double fpsNum, double fpsDen, int width, int height, double seconds)
 {

@@ -319,8 +319,8 @@ function page(m) {
       m.source_start();
       for (const s of read.streams) {
         put(`${s.codec}|${s.language}`);
-        m.source_stream(KINDS.indexOf(s.kind), s.packets, s.bytes, s.seconds, s.sampleRate ?? 0, s.header, s.adtsBytes, s.runs);
-        for (const size of s.sizes) m.source_packet(size);
+        m.source_stream(KINDS.indexOf(s.kind), s.packets, s.bytes, s.seconds, s.sampleRate ?? 0, s.header, s.adtsBytes, s.ticksPerSecond);
+        s.sizes.forEach((size, i) => m.source_packet(size, s.ticks[i]));
       }
       const v = read.streams.find(s => s.kind === 'video'), [num, den] = (v?.fps || '0/0').split('/').map(Number);
       m.source_take(num, den, v?.width ?? 0, v?.height ?? 0, read.seconds);

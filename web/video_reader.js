@@ -15,7 +15,8 @@ const gcd = (a, b) => b ? gcd(b, a % b) : a;
 // span, as a fraction of the track's ticks; its length is its frames. The
 // library reads MP4, MOV, Matroska, WebM and MPEG-TS; its tracks are the
 // video and audio ones. Each stream with its packets' sizes and its codec
-// header, which a copy's muxer lays out.
+// header, which a copy's muxer lays out, and their moments in the track's
+// ticks.
 async function readVideo(file) {
   const input = new mb.Input({source: new mb.BlobSource(file), formats: mb.ALL_FORMATS});
   let format;
@@ -26,26 +27,26 @@ async function readVideo(file) {
   }
   const tracks = await input.getTracks(), streams = [], mp4 = format instanceof mb.IsobmffInputFormat;
   for (const track of tracks) {
-    let packets = 0, bytes = 0, first = Infinity, end = -Infinity, runs = 0, last = 0, step = 0, adtsBytes = 0;
-    const sizes = [], adts = format instanceof mb.MpegTsInputFormat && track.codec === 'aac';
+    let packets = 0, bytes = 0, first = Infinity, end = -Infinity, adtsBytes = 0;
+    const sizes = [], ticks = [], adts = format instanceof mb.MpegTsInputFormat && track.codec === 'aac';
     for await (const p of new mb.EncodedPacketSink(track).packets(undefined, undefined, {metadataOnly: !adts})) {
-      // The runs of packets of one duration, in the track's ticks.
-      const at = Math.round(p.timestamp * track.timeResolution);
-      if (packets === 1 || (packets > 1 && at - last !== step)) runs++;
-      [step, last] = [at - last, at];
       // An ADTS header: 7 bytes, 9 with its CRC (protection_absent 0).
       if (adts) adtsBytes += p.data[1] & 1 ? 7 : 9;
       packets++;
       bytes += p.byteLength;
       sizes.push(p.byteLength);
+      ticks.push(Math.round(p.timestamp * track.timeResolution));
       first = Math.min(first, p.timestamp);
       end = Math.max(end, p.timestamp + p.duration);
     }
     // MP4 stores a language for every track, 'und' where none is named;
     // ffmpeg names none for the others' 'und'.
     const language = track.languageCode === 'und' && !mp4 ? '' : track.languageCode;
+    // An MP4 track lasts as its edit list says, from 0: the encoder's priming
+    // samples before 0 are not part of it.
+    const seconds = packets ? end - (mp4 ? Math.max(first, 0) : first) : 0;
     const stream = {kind: track.type, codec: CODECS[track.codec] ?? track.codec ?? '', packets, bytes, language,
-                    seconds: packets ? end - first : 0, sizes, runs, adtsBytes,
+                    seconds, sizes, ticks, ticksPerSecond: track.timeResolution, adtsBytes,
                     header: (await track.getDecoderConfig().catch(() => null))?.description?.byteLength ?? 0};
     if (track.isVideoTrack()) {
       const ticks = Math.round(stream.seconds * track.timeResolution), frames = packets * track.timeResolution;

@@ -52,12 +52,6 @@ FILES = {
     "old.avi": picture("320x240", "25") + TONE + ["-t", "3", "-c:v", "mpeg4", "-c:a", "libmp3lame"],
 }
 
-# Files whose kept audio the page counts near ondrel-cli but not to its
-# digit, by the share of the rate they may miss by: something of the stream
-# copied that the library does not give (MP3 in MP4, Matroska's AC3 and AAC
-# with their languages) is not yet found.
-NEAR = {"mp3.mp4": 0.0001, "two tracks.mkv": 0.0001}
-
 # The page's rows and fields once a video is read.
 READ = """(() => {
   const $ = id => document.getElementById(id);
@@ -137,11 +131,7 @@ class VideoTest(unittest.TestCase):
                     if row[0].startswith("audio"):
                         self.page.click(f"keep-{i}")
                 kept = json.loads(run(CLI, "--source", self.path(name), *TODAY, "--keep", "a", "--json"))
-                if name in NEAR:
-                    self.assertAlmostEqual(float(self.page.js(READ)["bitrate"]), float(kept["bitrate"]),
-                                           delta=float(kept["bitrate"]) * NEAR[name])
-                else:
-                    self.assertEqual(self.page.js(READ)["bitrate"], kept["bitrate"])
+                self.assertEqual(self.page.js(READ)["bitrate"], kept["bitrate"])
                 self.assertNotEqual(kept["bitrate"], printed["bitrate"])
 
     def test_an_avi_is_said_not_read(self):
