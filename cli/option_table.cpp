@@ -37,7 +37,7 @@ static const OptionRow OPTIONS[] = {
      "source's streams the file copies as they are:\n"
      "a, s, t (attachments), all (all but the video),\n"
      "a:N or s:N (the Nth of its kind, from 0),\n"
-     "a:LANG or s:LANG (ISO 639-2: a:eng)"},
+     "a:LANG or s:LANG (ISO 639-2: a:eng), or none"},
     {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
     {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "{dialog formats}; with --container also\n"
                                                  "{container formats}  [ac3]"},
@@ -156,8 +156,8 @@ static const char CLOSING[] =
     "before the rate is known: every frame's type, order and relative size. The\n"
     "models then count mp4's ctts and stss, Matroska's clusters, cues and block\n"
     "sizes as the muxer writes them (uncertainty_kb 0 but for ts and m2ts).\n"
-    "Its frame count is the length unless one is given; --frames must match\n"
-    "it, and a duration that differs by more than max(1 s, 1 %) gives a\n"
+    "Its frames are the length, over a duration given; --frames must match\n"
+    "them, and a duration that differs by more than max(1 s, 1 %) gives a\n"
     "warning.\n"
     "--attach stores the file under its name with a MIME type by its name, as\n"
     "mkvmerge finds it: font/ttf, font/otf, font/collection, font/woff,\n"

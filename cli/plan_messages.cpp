@@ -27,12 +27,9 @@ static void SayLength(const Request &request, const Finding &f, FILE *err)
     case SUBJECT_KEPT:
         snprintf(label, sizeof label, "--keep 0:%d", request.source->streams[request.kept[i]].index);
         break;
-    case SUBJECT_FILE:
+    default:
         snprintf(label, sizeof label, "--add-file");
         path = request.file[i].path;
-        break;
-    default:
-        snprintf(label, sizeof label, "--first-pass");
     }
     char text[32], video[32];
     WriteLength(f.number[0], text, sizeof text);
@@ -44,6 +41,17 @@ static void SayLength(const Request &request, const Finding &f, FILE *err)
         fputc('\'', err);
     }
     fprintf(err, " lasts %s, the video %s\n", text, video);
+}
+
+// The first pass's frames, which count, against the duration given.
+static void SayFirstPassLength(const Request &request, const Finding &f, FILE *err)
+{
+    char frames[32], given[32], reason[128];
+    WriteLength(f.number[1], frames, sizeof frames);
+    WriteLength(f.number[2], given, sizeof given);
+    snprintf(reason, sizeof reason, "its %.0f frames (%s) are the length, not the %s given",
+             f.number[0], frames, given);
+    FileWarning(err, "--first-pass", request.firstPassPath, reason);
 }
 
 // A refusal or warning of a group's format: of its file when it has one.
@@ -190,6 +198,8 @@ void SayFindings(const Request &request, const Plan &plan, FILE *err)
             SayOfGroup(request, f.subject.index, f.text, true, err);
         else if (f.kind == FIND_LENGTH_DIFFERS)
             SayLength(request, f, err);
+        else if (f.kind == FIND_FIRST_PASS_LENGTH)
+            SayFirstPassLength(request, f, err);
         else if (f.kind == FIND_VIDEO_OVER_PLAYERS || f.kind == FIND_MUX_OVER_PLAYERS) {
             char text[128];
             WritePlayerLimit(f, text, sizeof text);

@@ -180,7 +180,7 @@ if(ONDREL_WEB_SITE)
   find_program(PYTHON python3 REQUIRED)
   add_library(page_state STATIC web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_subtitles.cpp
     web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp
-    web/page_source.cpp)
+    web/page_source.cpp web/page_warnings.cpp)
   target_link_libraries(page_state PUBLIC core)
 
   add_executable(web_case_dump tests/web/case_dump.cpp tests/recalc_cases.cpp

@@ -21,7 +21,7 @@ target_compile_options(core PRIVATE ${WEB_MODULE_OPTIONS})
 # features from the linked file.
 set(WEB_LINK_OPTIONS ${WEB_MODULE_OPTIONS} -Wl,-mllvm,-mattr=+bulk-memory)
 
-add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp web/page_source.cpp web/module.cpp)
+add_executable(ondrel-web web/page_state.cpp web/page_streams.cpp web/page_results.cpp web/page_commands.cpp web/page_subtitles.cpp web/page_attachments.cpp web/address_keys.cpp web/file_names.cpp web/size_limits.cpp web/page_source.cpp web/page_warnings.cpp web/module.cpp)
 target_link_libraries(ondrel-web PRIVATE core)
 target_compile_options(ondrel-web PRIVATE ${WEB_MODULE_OPTIONS})
 set_target_properties(ondrel-web PROPERTIES OUTPUT_NAME ondrel)

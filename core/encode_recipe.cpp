@@ -254,6 +254,10 @@ bool PassCommand(const EncodeRecipe &recipe, int pass, CommandLine *line)
         Add(line, "-fps_mode"), Add(line, "%s", recipe.fpsMode);
     if (recipe.fpsDen > 0)
         Add(line, "-r:v"), Add(line, "%lld/%lld", recipe.fpsNum, recipe.fpsDen);
+    if (pass == 1 && recipe.frameList) {
+        Add(line, "-f"), Add(line, "framecrc"), AddPath(line, recipe.frameList);
+        return Complete(*line);
+    }
     if (pass == 1) {
         Add(line, "-f"), Add(line, "null"), Add(line, "-");
         return Complete(*line);
@@ -312,7 +316,8 @@ bool AudioCommand(const char *source, int audioStream, const BareAudioFormat &fo
     return Complete(*line);
 }
 
-bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, CommandLine *line)
+bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, const char *scale,
+                CommandLine *line)
 {
     Start(line);
     // A name like an option's is a file's once a folder is before it.
@@ -322,8 +327,15 @@ bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, C
     Add(line, "--vcodec"), Add(line, "%s", VIDEO_FORMAT_NAMES[recipe.video]);
     Add(line, "--bframes"), Add(line, "%d", recipe.bframes);
     Add(line, "--keyint"), Add(line, "%d", recipe.keyint);
-    if (keep)
-        Add(line, "--keep"), Add(line, "%s", keep);
+    if (scale)
+        Add(line, "--scale"), Add(line, "%s", scale);
+    // Without a new track ondrel-fit keeps the source's first audio unless
+    // told: the streams kept are named, none too.
+    bool adds = false;
+    for (int i = 0; i < recipe.streamCount; ++i)
+        adds = adds || recipe.stream[i].encoded;
+    if (keep || !adds)
+        Add(line, "--keep"), Add(line, "%s", keep ? keep : "none");
     int added = 0;
     for (int i = 0; i < recipe.streamCount; ++i) {
         const RecipeStream &stream = recipe.stream[i];

@@ -69,6 +69,9 @@ struct EncodeRecipe {
     // -x265-params reads it). Pass 1 writes it, every later pass reads it.
     const char *stats;
     int kbps;             // the video's rate: libx264 and libx265 take whole kbps
+    // Pass 1's packets, their times, listed into this file (ffmpeg's
+    // framecrc), or 0 for no file at all (its null output).
+    const char *frameList;
     // The streams of pass 2 besides the video, in the order of the file:
     // the source's that it copies, by ffmpeg's index (0:N), and the files of
     // new tracks and attachments, each once.
@@ -111,10 +114,13 @@ bool RecipeText(const EncodeRecipe &recipe, char *text, int size);
 // The one ondrel-fit command line that runs the recipe at a target of
 // targetKb: SOURCE OUTPUT, the target as a number of KB, the encoder and
 // its B-frames and keyframe interval, the source's streams kept as --keep
-// names them (keep, or 0 for none) and a new track as --add-audio. False
+// names them (keep, or 0 for none: "--keep none" unless a new track is
+// added, as ondrel-fit keeps none then) and a new track as --add-audio; the
+// picture's size as --scale takes it ("W:H", or 0 for the source's). False
 // where ondrel-fit takes no such recipe: more than one new track, a stream
 // from a file of its own.
-bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, CommandLine *line);
+bool FitCommand(const EncodeRecipe &recipe, double targetKb, const char *keep, const char *scale,
+                CommandLine *line);
 
 // The program and the arguments as a POSIX shell reads them, each quoted
 // where it needs to be; false when the text does not fit (it is cut short).

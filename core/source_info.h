@@ -27,7 +27,10 @@ struct SourceStream {
     bool isDefault, forced;
     unsigned long long packets, bytes; // an attachment: no packet, its data's bytes
     double seconds;     // 0 when the file says nothing of it
-    double start;       // its first packet's time, in seconds; 0 when unknown
+    // Its first packet's time in seconds (from an index: its decoding time),
+    // those an edit list leaves out included, as a copy reads them; 0 when
+    // unknown.
+    double start;
     StreamPackets sizes;          // every packet's size, as a copy's muxer lays them out
     unsigned long long adtsBytes; // AAC: the ADTS headers among the bytes
     int codecHeaderBytes;         // the codec header (extradata) as the file holds it

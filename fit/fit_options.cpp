@@ -55,7 +55,8 @@ static const FitOptionRow FIT_OPTIONS[] = {
     {"keyint", 0, "N", "most frames between keyframes, likewise  [250]"},
     {"keep", 0, "WHICH[,WHICH]", "the source's streams copied as they are, as\n"
                                "ondrel-cli --keep takes them (a, s, t, all,\n"
-                               "a:N, a:LANG, ...)  [the audio stream]"},
+                               "a:N, a:LANG, ...; none keeps none)\n"
+                               "[the audio stream]"},
     {"add-audio", 0, "FORMAT:KBPS[@HZ]", "encode the source's audio into a new track:\n"
                                          "aac, ac3, eac3, mp3-cbr, opus or flac\n"
                                          "(aac:128k); no stream is kept but by --keep"},

@@ -175,12 +175,14 @@ static void SayFinding(const FitRequest &request, const FitPlan &fit, const Find
             fprintf(err, "ondrel-fit: %s\n", f.text ? f.text : "no such file can be planned");
         break;
     case SUBJECT_RESULT:
+        if (f.kind == FIND_STREAMS_EXCEED_TARGET)
+            break; // the least target is named by the caller
         WriteResultReason(f, reason, sizeof reason);
         fprintf(err, "ondrel-fit: %s\n", reason);
         break;
     default:
         // The rest is ondrel-fit's own choice (the video's format in the
-        // container) or not asked for (a first pass's length is the video's).
+        // container).
         if (f.fatal)
             fprintf(err, "ondrel-fit: %s\n", f.text ? f.text : "no such file can be planned");
     }
@@ -206,6 +208,7 @@ int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFile
     p.keyint = ReadNumber(request.keyint);
     p.bframes = ReadNumber(request.bframes);
     p.firstPass = files.firstPass ? &log : 0;
+    p.lengthHeld = true;
     for (int g = 0; g < 2; ++g)
         p.group[g].sampleRate = ReadNumber(DEFAULT_SAMPLE_RATE);
     p.source = &source;
@@ -229,7 +232,16 @@ int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFile
         if (!fit->warned || plan.finding[i].fatal || plan.finding[i].subject.kind == SUBJECT_RESULT)
             SayFinding(request, *fit, plan.finding[i], err);
     fit->warned = true;
-    if (plan.refused || ResultFinding(plan))
+    const Finding *result = ResultFinding(plan);
+    fit->tooSmall = result && result->kind == FIND_STREAMS_EXCEED_TARGET;
+    if (fit->tooSmall && !plan.refused) {
+        fit->kbps = 0;
+        fit->target = result->number[1] * BYTES_PER_KB;
+        fit->fixedBytes = result->number[0] * BYTES_PER_KB;
+        fit->seconds = files.seconds;
+        return FIT_USAGE;
+    }
+    if (plan.refused || result)
         return FIT_USAGE;
     const Results &r = plan.results;
     fit->kbps = r.V;
@@ -238,9 +250,6 @@ int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFile
     fit->fixedBytes = fit->target - SplitTarget(plan.inputs, r).video * BYTES_PER_KB;
     fit->keyint = (int)p.keyint;
     fit->bframes = (int)p.bframes;
-    if (!(fit->kbps >= 1)) {
-        fputs("ondrel-fit: the target leaves less than 1 kbps for the video\n", err);
-        return FIT_USAGE;
-    }
-    return FIT_FITS;
+    fit->tooSmall = !(fit->kbps >= MIN_VIDEO_KBPS);
+    return fit->tooSmall ? FIT_USAGE : FIT_FITS;
 }

@@ -7,11 +7,17 @@
 #include "core/plan/plan.h"
 #include "fit/fit.h"
 
+// The least rate the encoders take.
+const double MIN_VIDEO_KBPS = 1;
+
 struct FitPlan {
     double kbps;        // the video's rate that fills the target
     double target;      // the target in bytes
     double seconds;     // the video's length
     double fixedBytes;  // the rest of the target: audio and overhead
+    // The target leaves the video less than MIN_VIDEO_KBPS (or nothing):
+    // the plan is refused, the caller names the least target that holds it.
+    bool tooSmall;
     int keyint, bframes; // as the plan took them, for the encoder
     // Its warnings have been said: the plans after it in the same run, which
     // read the same streams, say only their refusals.
@@ -38,8 +44,9 @@ struct PlanFiles {
     double seconds, frames;
 };
 
-// FIT_FITS with the plan; FIT_USAGE after a usage error or a target that
-// leaves no room for the video, FIT_FILE_TROUBLE for a file that cannot be
+// FIT_FITS with the plan; FIT_USAGE after a usage error, or with tooSmall
+// for a target that leaves no room for the video (said by the caller),
+// FIT_FILE_TROUBLE for a file that cannot be
 // read, each with its line on err.
 int PlanRate(const FitRequest &request, const SourceInfo &source, const PlanFiles &files,
              FitPlan *plan, FILE *err);

@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "console/files.h"
 #include "console/messages.h"
 #include "core/containers/container_registry.h"
 #include "core/containers/container_settings.h"
@@ -19,7 +20,9 @@
 #include "core/bits_per_pixel.h"
 #include "core/frame_timing.h"
 #include "core/picture_size.h"
+#include "core/plan/finding_text.h"
 #include "core/readers/first_pass_log.h"
+#include "core/readers/frame_list.h"
 #include "fit/ffmpeg_child.h"
 #include "fit/fit.h"
 #include "fit/plan.h"
@@ -253,6 +256,7 @@ struct Workspace {
     char folder[PATH_MAX]; // the temporary folder
     char stats[PATH_MAX];  // the first pass's statistics, as the encoder is told them
     char firstPassLog[PATH_MAX]; // the log of them that the plan reads
+    char frameList[PATH_MAX]; // pass 1's frames and their times
     char keep[16];         // the kept audio stream, as --keep names it
     const char *keptList;  // the streams kept, as --keep names them, or 0
     char audio[PATH_MAX];  // the new audio track, encoded before pass 1
@@ -283,7 +287,8 @@ static int MakeWorkspace(const FitRequest &request, Workspace *work)
     work->audio[0] = '\0';
     const VideoEncoder &encoder = *EncoderOf(request.video);
     return JoinPath(work->stats, logs, encoder.statsName) &&
-                   JoinPath(work->firstPassLog, logs, encoder.logName)
+                   JoinPath(work->firstPassLog, logs, encoder.logName) &&
+                   JoinPath(work->frameList, work->folder, "frames.crc")
                ? FIT_FITS
                : FIT_FILE_TROUBLE;
 }
@@ -575,19 +580,22 @@ static int PrintDryRun(const FitPlan &plan, const EncodeRecipe &recipe)
 
 // The video's length as its packets span it, else the file's; in AVI from
 // the first stream's start on, since AVI has no start offset: ffmpeg fills
-// the time before a late video with empty chunks.
-static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, int container)
+// the time before a late video with empty chunks. The video starts at its
+// first frame shown (shown, where known), the audio at its first packet
+// copied: a cut by stream copy copies those an edit list leaves out too.
+static double VideoSeconds(const SourceInfo &source, const FrameTiming &timing, int container,
+                           const double *shown)
 {
     const SourceStream &video = source.streams[source.video];
     double seconds = video.seconds > 0 ? video.seconds : source.seconds;
     if (!FindContainer((ContainerKind)container, MUXER_FFMPEG)->constantFrameRate ||
         timing.rateDen <= 0 || strcmp(timing.mode, "cfr") == 0)
         return seconds;
-    double first = video.start;
+    double start = shown ? *shown : video.start, first = start;
     for (int i = 0; i < source.streamCount && i < SOURCE_STREAMS_MAX; ++i)
         if (source.streams[i].kind == SOURCE_AUDIO && source.streams[i].start < first)
             first = source.streams[i].start;
-    return seconds + (video.start - first);
+    return seconds + (start - first);
 }
 
 // The frames pass 1 encoded, as its log counts them: what the decoder gave,
@@ -623,6 +631,76 @@ static double EncodedFrames(const char *log, double *encoderSeconds)
     return count;
 }
 
+// The source's video times, read at most once a run, where they are needed.
+struct SourceTimes {
+    double *times;
+    long count;
+    double fileStart; // what ffmpeg takes off every time
+    bool read, failed;
+};
+
+// False, with why on stderr where said, when they cannot be read.
+static bool ReadTimes(const char *path, SourceTimes *times, bool say)
+{
+    static SourceInfo why;
+    if (!times->read && !times->failed) {
+        times->read = ReadVideoTimes(path, &times->times, &times->count, &times->fileStart, &why);
+        times->failed = !times->read;
+    }
+    if (times->failed && say)
+        PathError("SOURCE", path, why.error);
+    return times->read;
+}
+
+// Where the decoder first dropped a frame, in seconds from the source's
+// start: the first of the source's frames that pass 1's frame list lacks;
+// -1 where that cannot be told.
+static double FirstDropped(const char *frameList, const char *source, SourceTimes *times)
+{
+    unsigned long long bytes = 0;
+    char reason[160];
+    char *text = RegularFileSize(frameList, &bytes) ? 0
+                                                     : ReadWholeFile(frameList, bytes, reason, sizeof reason);
+    if (!text)
+        return -1;
+    long room = FrameListRoom(text, (long)bytes);
+    double *encoded = (double *)malloc((size_t)room * sizeof *encoded);
+    FrameList list = {0, 0};
+    if (encoded)
+        list = ReadFrameList(text, (long)bytes, encoded, room);
+    free(text);
+    double at = -1;
+    if (list.frames > 0 && ReadTimes(source, times, false)) {
+        long missing = FirstMissingFrame(times->times, times->count, encoded, list.frames, list.tick);
+        if (missing >= 0)
+            at = times->times[missing];
+    }
+    free(encoded);
+    return at;
+}
+
+// The frames the decoder dropped, by how many and where the first was.
+static void SayDropped(const char *source, double dropped, double at, double encoded)
+{
+    char place[48] = "";
+    if (at >= 0) {
+        char moment[32];
+        WriteLength(at, moment, sizeof moment, 3);
+        snprintf(place, sizeof place, " (at %s)", moment);
+    }
+    fprintf(stderr, "ondrel-fit: warning: '%s': %.0f frame%s could not be decoded%s; the encode "
+                    "has %.0f frames\n", source, dropped, dropped == 1 ? "" : "s", place, encoded);
+}
+
+// A rate as --fps takes it.
+static void RateText(long long num, long long den, char *text, int size)
+{
+    if (den == 1)
+        snprintf(text, size, "%lld", num);
+    else
+        snprintf(text, size, "%lld/%lld", num, den);
+}
+
 // Bytes in the user's units: KB up to a MiB, MiB above.
 static void SizeText(double bytes, char *text, int size)
 {
@@ -632,38 +710,115 @@ static void SizeText(double bytes, char *text, int size)
         snprintf(text, size, "%.1f MiB", ceil(bytes / 1024 / 1024 * 10) / 10);
 }
 
+// --min-bpp, or the encoder's own least.
+static double MinBpp(const FitRequest &request)
+{
+    return request.minBpp >= 0 ? request.minBpp : LeastBitsPerPixel(request.video);
+}
+
+// The picture before --scale auto: the source's, or --scale W:H's.
+static PictureSize OwnSize(const FitRequest &request, const SourceInfo &source)
+{
+    if (request.scaleWidth > 0)
+        return {request.scaleWidth, request.scaleHeight};
+    return {source.width, source.height};
+}
+
+// Whether --min-bpp can be checked: it is on, and the picture and rate known.
+static bool BppChecked(double minBpp, PictureSize own, double fps, const FitPlan &plan)
+{
+    return minBpp > 0 && own.width > 0 && own.height > 0 && fps > 0 && plan.seconds > 0;
+}
+
+// The least target that leaves the video these bytes, as text with its
+// unit: the rest of the file planned again at the target named, since its
+// overhead grows with the file.
+static void LeastTarget(const FitRequest &request, const SourceInfo &source, const PlanFiles &files,
+                        const FitPlan &plan, double videoBytes, char *text, int size)
+{
+    static FitPlan trial;
+    static FILE *quiet = fopen("/dev/null", "w");
+    double least = plan.fixedBytes + videoBytes;
+    for (int round = 0; round < 4 && quiet; ++round) {
+        FitRequest asked = request;
+        char kb[32];
+        snprintf(kb, sizeof kb, "%.0f", ceil(least / 1024));
+        asked.targetCount = 2;
+        asked.target[0] = "size-kb", asked.target[1] = kb;
+        trial.warned = true;
+        PlanRate(asked, source, files, &trial, quiet);
+        double needed = trial.fixedBytes + videoBytes;
+        if (needed <= ceil(least / 1024) * 1024)
+            break;
+        least = needed;
+    }
+    SizeText(least, text, size);
+}
+
+// A target that cannot hold the video is refused, naming the least target
+// that can, every stream and the overhead counted: at --min-bpp even at the
+// smallest picture (and at its own), where that is checked; at the
+// encoders' least rate otherwise, or where even --min-bpp 0 needs more.
+static int RefuseTarget(const FitRequest &request, const SourceInfo &source, const PlanFiles &files,
+                        double fps, const FitPlan &plan)
+{
+    double minBpp = MinBpp(request);
+    PictureSize own = OwnSize(request, source);
+    char target[32], least[32];
+    SizeText(plan.target, target, sizeof target);
+    LeastTarget(request, source, files, plan, MIN_VIDEO_KBPS * 125 * plan.seconds, least,
+                sizeof least);
+    // M:SS.s, to the thousandth under a second (a single frame).
+    int minutes = (int)(plan.seconds / 60), decimals = plan.seconds < 1 ? 3 : 1;
+    fprintf(stderr, "ondrel-fit: %s cannot hold %d:%0*.*f of video", target, minutes,
+            decimals + 3, decimals, plan.seconds - 60 * minutes);
+    if (!BppChecked(minBpp, own, fps, plan)) {
+        fprintf(stderr, " at %g kbps: at least %s\n", MIN_VIDEO_KBPS, least);
+        return FIT_USAGE;
+    }
+    PictureSize smallest = SmallestPictureSize(own.width, own.height);
+    // What the video needs at a size, besides what does not follow its rate.
+    double perPixel = minBpp * fps * plan.seconds / 8;
+    char atSmallest[32], atOwn[32];
+    LeastTarget(request, source, files, plan, perPixel * smallest.width * smallest.height,
+                atSmallest, sizeof atSmallest);
+    LeastTarget(request, source, files, plan, perPixel * own.width * own.height, atOwn,
+                sizeof atOwn);
+    fprintf(stderr, " at %g bits per pixel even at %dx%d: at least %s", minBpp, smallest.width,
+            smallest.height, atSmallest);
+    if (smallest.height != own.height)
+        fprintf(stderr, ", %s at %dx%d", atOwn, own.width, own.height);
+    if (!plan.tooSmall)
+        fputs("; or --min-bpp 0\n", stderr);
+    else if (strcmp(least, atSmallest) != 0)
+        fprintf(stderr, "; or --min-bpp 0 and at least %s\n", least);
+    else
+        fputs("\n", stderr);
+    return FIT_USAGE;
+}
+
+// The plan's status; a target too small for the video refused as such.
+static int Planned(int status, const FitRequest &request, const SourceInfo &source,
+                   const PlanFiles &files, double fps, const FitPlan &plan)
+{
+    return status != FIT_FITS && plan.tooSmall ? RefuseTarget(request, source, files, fps, plan)
+                                               : status;
+}
+
 // The picture the plan's rate can hold: at least --min-bpp, at the size
 // --scale gives or picks; a target that holds it at no size is refused, with
 // the least that would. The size goes first in filters.
-static int ChoosePicture(const FitRequest &request, const SourceInfo &source, double fps,
-                         const FitPlan &plan, char *filters, int size)
+static int ChoosePicture(const FitRequest &request, const SourceInfo &source,
+                         const PlanFiles &files, double fps, const FitPlan &plan, char *filters,
+                         int size)
 {
-    double minBpp = request.minBpp >= 0 ? request.minBpp : LeastBitsPerPixel(request.video);
-    PictureSize own = {source.width, source.height};
-    if (request.scaleWidth > 0)
-        own = {request.scaleWidth, request.scaleHeight};
+    double minBpp = MinBpp(request);
+    PictureSize own = OwnSize(request, source);
     PictureSize chosen = own;
-    if (minBpp > 0 && own.width > 0 && own.height > 0 && fps > 0 && plan.seconds > 0) {
+    if (BppChecked(minBpp, own, fps, plan)) {
         chosen = ChoosePictureSize(own.width, own.height, plan.kbps, fps, minBpp);
-        if (chosen.height == 0) {
-            PictureSize least = SmallestPictureSize(own.width, own.height);
-            // What the video needs at a size, besides what does not follow its rate.
-            double perPixel = minBpp * fps * plan.seconds / 8;
-            char target[32], smallest[32], whole[32];
-            SizeText(plan.target, target, sizeof target);
-            SizeText(plan.fixedBytes + perPixel * least.width * least.height, smallest,
-                     sizeof smallest);
-            SizeText(plan.fixedBytes + perPixel * own.width * own.height, whole, sizeof whole);
-            int minutes = (int)(plan.seconds / 60);
-            fprintf(stderr, "ondrel-fit: %s cannot hold %d:%04.1f of video at %g bits per pixel "
-                            "even at %dx%d: at least %s",
-                    target, minutes, plan.seconds - 60 * minutes, minBpp, least.width,
-                    least.height, smallest);
-            if (least.height != own.height)
-                fprintf(stderr, ", %s at %dx%d", whole, own.width, own.height);
-            fputs("; or --min-bpp 0\n", stderr);
-            return FIT_USAGE;
-        }
+        if (chosen.height == 0)
+            return RefuseTarget(request, source, files, fps, plan);
     }
     bool scaled = request.scaleWidth > 0 || (request.scaleAuto && chosen.height != own.height);
     PictureSize shown = request.scaleAuto ? chosen : own;
@@ -684,14 +839,23 @@ static int ChoosePicture(const FitRequest &request, const SourceInfo &source, do
     return LineWhole(length < size, "--vf") ? FIT_FITS : FIT_USAGE;
 }
 
+// A line of pass 1's frame list, as ffmpeg's framecrc writes it: fields of
+// fixed widths, at most 79 bytes (with its flags and side data) and its line
+// break, as a first pass of libx264 wrote it.
+const double FRAME_LINE_BYTES = 80;
+
 // Room for the run before its first encode: twice the target at OUTPUT's
-// folder (the best file and the pass being written) and in TMPDIR.
-static int CheckRoom(const FitRequest &request, const Workspace &work, const FitPlan &plan)
+// folder (the best file and the pass being written), and in TMPDIR, with
+// pass 1's list of the frames.
+static int CheckRoom(const FitRequest &request, const Workspace &work, const FitPlan &plan,
+                     double frames)
 {
     char folder[PATH_MAX];
     FolderOf(request.output, folder);
     int status = CheckSpace(folder, 2 * plan.target, "OUTPUT's folder");
-    return status != FIT_FITS ? status : CheckSpace(work.folder, 2 * plan.target, "TMPDIR");
+    return status != FIT_FITS ? status
+                              : CheckSpace(work.folder, 2 * plan.target + FRAME_LINE_BYTES * frames,
+                                           "TMPDIR");
 }
 
 static int Fit(const FitRequest &request)
@@ -708,9 +872,37 @@ static int Fit(const FitRequest &request)
         PathError("SOURCE", request.source, "holds no video stream");
         return FIT_FILE_TROUBLE;
     }
+    // A container of one rate lays the frames out by their times: read, so
+    // that no two of them share a slot.
+    static SourceTimes times;
+    bool slotted = FindContainer((ContainerKind)request.container, MUXER_FFMPEG)->constantFrameRate &&
+                   request.fpsDen <= 0;
+    if (slotted && !ReadTimes(request.source, &times, true))
+        return FIT_FILE_TROUBLE;
     FrameTiming timing = ChooseFrameTiming((ContainerKind)request.container, source.fpsNum,
-                                           source.fpsDen, request.fpsNum, request.fpsDen);
-    double seconds = VideoSeconds(source, timing, request.container);
+                                           source.fpsDen, request.fpsNum, request.fpsDen,
+                                           times.times, times.count);
+    const char *name = CONTAINER_NAMES[request.container];
+    char rate[48];
+    if (!timing.mode) {
+        RateText(timing.rateNum, timing.rateDen, rate, sizeof rate);
+        char apart[48] = "two have one time";
+        if (timing.closest > 0)
+            snprintf(apart, sizeof apart, "two lie %.1f ms apart", 1000 * timing.closest);
+        fprintf(stderr, "ondrel-fit: '%s': %s holds one frame rate, and none up to 120 fps gives "
+                        "each frame a slot of its own (%s); --fps %s makes the rate constant "
+                        "(frames repeated or dropped), or a .mkv or .mp4 OUTPUT keeps the "
+                        "frames' times\n", request.source, name, apart, rate);
+        return FIT_USAGE;
+    }
+    if (slotted && timing.rateNum * source.fpsDen != source.fpsNum * timing.rateDen) {
+        RateText(timing.rateNum, timing.rateDen, rate, sizeof rate);
+        fprintf(stderr, "ondrel-fit: note: %s holds one frame rate: at %s fps each of the "
+                        "source's frames has a slot of its own (an empty one repeats the frame "
+                        "before)\n", name, rate);
+    }
+    double shown = times.count ? times.times[0] + times.fileStart : 0;
+    double seconds = VideoSeconds(source, timing, request.container, times.count ? &shown : 0);
     double packets = (double)source.streams[source.video].packets;
     bool constant = strcmp(timing.mode, "cfr") == 0;
     double frames = constant ? round(seconds * timing.rateNum / timing.rateDen)
@@ -720,8 +912,9 @@ static int Fit(const FitRequest &request)
     static FitPlan plan;
     PlanFiles estimate = {request.keep, 0, 0, 0, seconds, frames};
     static char filters[COMMAND_TEXT_SIZE];
-    if (request.addAudio && ((status = PlanRate(request, source, estimate, &plan, stderr)) != FIT_FITS ||
-                             (status = ChoosePicture(request, source, frames / seconds, plan,
+    if (request.addAudio && ((status = Planned(PlanRate(request, source, estimate, &plan, stderr),
+                                               request, source, estimate, frames / seconds, plan)) != FIT_FITS ||
+                             (status = ChoosePicture(request, source, estimate, frames / seconds, plan,
                                                      filters, sizeof filters)) != FIT_FITS))
         return status;
     if ((status = CheckFfmpeg()) != FIT_FITS)
@@ -729,7 +922,7 @@ static int Fit(const FitRequest &request)
     Workspace work;
     if ((status = MakeWorkspace(request, &work)) != FIT_FITS)
         return status;
-    if (request.addAudio && !request.dryRun && (status = CheckRoom(request, work, plan)) != FIT_FITS)
+    if (request.addAudio && !request.dryRun && (status = CheckRoom(request, work, plan, frames)) != FIT_FITS)
         return status;
 
     static FfmpegRun run;
@@ -745,6 +938,7 @@ static int Fit(const FitRequest &request)
     recipe.fpsNum = timing.rateNum;
     recipe.fpsDen = timing.rateDen;
     recipe.stats = work.stats;
+    recipe.frameList = request.dryRun ? 0 : work.frameList;
     recipe.audioFrom = request.audioFrom >= 0 ? request.audioFrom : 0;
     if ((status = PrepareAudio(request, source, &work, &run)) != FIT_FITS)
         return status;
@@ -755,12 +949,13 @@ static int Fit(const FitRequest &request)
         return FIT_FILE_TROUBLE;
     PlanFiles files = {work.keptList, request.addAudio ? work.audio : 0, audioMade ? &audio : 0,
                        0, seconds, frames};
-    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
+    if ((status = Planned(PlanRate(request, source, files, &plan, stderr), request, source, files,
+                          frames / seconds, plan)) != FIT_FITS)
         return status;
     RecipeStreams(plan.request, plan.plan, &recipe);
     recipe.bframes = plan.bframes;
     recipe.keyint = plan.keyint;
-    if (!request.addAudio && (status = ChoosePicture(request, source, frames / seconds, plan,
+    if (!request.addAudio && (status = ChoosePicture(request, source, files, frames / seconds, plan,
                                                      filters, sizeof filters)) != FIT_FITS)
         return status;
     if (!filters[0])
@@ -770,7 +965,7 @@ static int Fit(const FitRequest &request)
         recipe.output = request.output;
         return PrintDryRun(plan, recipe);
     }
-    if ((status = CheckRoom(request, work, plan)) != FIT_FITS)
+    if ((status = CheckRoom(request, work, plan, frames)) != FIT_FITS)
         return status;
     CommandLine line;
     if (!LineWhole(PassCommand(recipe, 1, &line), "--vf"))
@@ -784,14 +979,18 @@ static int Fit(const FitRequest &request)
     // Pass 2's rate from the frames as pass 1 encoded and placed them.
     double encoderSeconds;
     double encoded = EncodedFrames(work.firstPassLog, &encoderSeconds);
-    if (!constant && encoded > 0 && encoded < packets)
-        fprintf(stderr, "ondrel-fit: warning: '%s': %.0f frame%s could not be decoded; the "
-                        "encode has %.0f frames\n", request.source, packets - encoded,
-                packets - encoded == 1 ? "" : "s", encoded);
+    if (!constant && encoded > 0 && encoded < packets) {
+        // The frames the source shows: an edit list may leave some out.
+        double shown = ReadTimes(request.source, &times, false) ? (double)times.count : packets;
+        if (encoded < shown)
+            SayDropped(request.source, shown - encoded,
+                       FirstDropped(work.frameList, request.source, &times), encoded);
+    }
     files.firstPass = work.firstPassLog;
     if (encoded > 0)
         files.frames = FramesHeld(timing, (ContainerKind)request.container, seconds, encoded);
-    if ((status = PlanRate(request, source, files, &plan, stderr)) != FIT_FITS)
+    if ((status = Planned(PlanRate(request, source, files, &plan, stderr), request, source, files,
+                          files.frames / seconds, plan)) != FIT_FITS)
         return status;
     RecipeStreams(plan.request, plan.plan, &recipe);
     return EncodeToFit(request, plan, encoderSeconds, &recipe, &run);

@@ -4,12 +4,14 @@
 #include "source/probe.h"
 
 #include "core/containers/packet_count.h"
+#include "core/frame_timing.h"
 #include "source/libav_calls.h"
 
 #include <errno.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -104,6 +106,7 @@ static SourceStreamKind KindOf(const AVStream *stream)
 struct Span {
     long long start, end, length; // length: end - start, once it is known to fit
     bool seen;
+    bool started; // the start alone, from the index (whose entries have no lengths)
 };
 
 static void Describe(const AVStream *stream, const Span &span, SourceStream *row)
@@ -134,7 +137,7 @@ static void Describe(const AVStream *stream, const Span &span, SourceStream *row
         row->seconds = (double)span.length * base;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         row->seconds = (double)stream->duration * base;
-    if (span.seen)
+    if (span.seen || span.started)
         row->start = (double)span.start * base;
     else if (stream->start_time != AV_NOPTS_VALUE)
         row->start = (double)stream->start_time * base;
@@ -204,7 +207,10 @@ static bool IndexHoldsEverything(const AVFormatContext *format)
     return true;
 }
 
-static bool CountFromIndex(AVFormatContext *format, SourceInfo *info)
+// Each stream's first packet from the index: where an edit list starts
+// after it (a cut by stream copy), before the stream's own start, as a copy
+// reads it.
+static bool CountFromIndex(AVFormatContext *format, SourceInfo *info, Span spans[])
 {
     for (unsigned i = 0; i < format->nb_streams && i < (unsigned)SOURCE_STREAMS_MAX; ++i) {
         AVStream *stream = format->streams[i];
@@ -218,6 +224,8 @@ static bool CountFromIndex(AVFormatContext *format, SourceInfo *info)
             CountPacket(&row.sizes, (unsigned long long)entry->size);
             if (!CountTiming(&timing, entry->timestamp, &row.sizes))
                 return OutOfRange(info, (int)i, entry->pos);
+            if (!spans[i].started || entry->timestamp < spans[i].start)
+                spans[i].start = entry->timestamp, spans[i].started = true;
         }
     }
     return true;
@@ -407,7 +415,7 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     }
     static Span spans[SOURCE_STREAMS_MAX];
     memset(spans, 0, sizeof spans);
-    if (!(info->fromIndex ? CountFromIndex(format, info)
+    if (!(info->fromIndex ? CountFromIndex(format, info, spans)
                           : CountByReading(format, info, spans, progress, context))) {
         g_av->avformat_close_input(&format);
         return false;
@@ -431,5 +439,78 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         info->seconds = (double)format->duration / AV_TIME_BASE;
     g_av->avformat_close_input(&format);
+    return true;
+}
+
+// One more time into times, grown as needed.
+static bool AddTime(double **times, long *count, long *room, double time)
+{
+    if (*count == *room) {
+        long more = *room ? 2 * *room : 4096;
+        double *grown = (double *)realloc(*times, (size_t)more * sizeof **times);
+        if (!grown)
+            return false;
+        *times = grown, *room = more;
+    }
+    (*times)[(*count)++] = time;
+    return true;
+}
+
+bool ReadVideoTimes(const char *path, double **times, long *count, double *fileStart,
+                    SourceInfo *info)
+{
+    ++g_openings;
+    *times = 0, *count = 0;
+    const char *why;
+    g_av = LibavCallsLoaded(&why);
+    if (!g_av)
+        return Refuse(info, "%s", why);
+    static char url[PATH_MAX + 8];
+    if (!FileUrl(path, url, sizeof url, info))
+        return false;
+    g_av->av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext *format = 0;
+    if (!Open(url, &format, info))
+        return false;
+    // The file's start as ffmpeg takes it off every timestamp: known once
+    // its streams have been probed.
+    if (IndexHoldsEverything(format) && strcmp(format->iformat->name, "avi") != 0)
+        g_av->avformat_find_stream_info(format, 0);
+    int video = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream *stream = format->streams[i];
+        if (video < 0 && KindOf(stream) == SOURCE_VIDEO)
+            video = (int)i;
+        else
+            stream->discard = AVDISCARD_ALL;
+    }
+    double start = format->start_time != AV_NOPTS_VALUE ? (double)format->start_time / AV_TIME_BASE : 0;
+    *fileStart = start;
+    AVPacket *packet = g_av->av_packet_alloc();
+    bool read = video >= 0 && packet;
+    long room = 0;
+    int status = 0;
+    while (read && (status = g_av->av_read_frame(format, packet)) >= 0) {
+        long long at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        // A packet an edit list leaves out (a cut by stream copy keeps the
+        // frames from the keyframe before it) is decoded, never shown.
+        if (packet->stream_index == video && at != AV_NOPTS_VALUE &&
+            !(packet->flags & AV_PKT_FLAG_DISCARD))
+            read = AddTime(times, count, &room,
+                           (double)at * av_q2d(format->streams[video]->time_base) - start);
+        g_av->av_packet_unref(packet);
+    }
+    g_av->av_packet_free(&packet);
+    if (!read)
+        Refuse(info, video < 0 ? "holds no video stream" : "out of memory");
+    else
+        read = ReadError(format, status, info);
+    g_av->avformat_close_input(&format);
+    if (!read) {
+        free(*times);
+        *times = 0, *count = 0;
+        return false;
+    }
+    SortTimes(*times, *count);
     return true;
 }

@@ -18,6 +18,15 @@ const char *SourceReadingMissing();
 // Reads the file at this path (UTF-8): false, with info->error, when it cannot.
 bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context);
 
+// The presentation times of the first video stream's packets that are shown
+// (not those an MP4's edit list leaves out), or, where a packet has none, as
+// AVI's, its decoding time, in seconds from the file's
+// start as ffmpeg counts it (the earliest stream's, *fileStart), ascending:
+// into *times, allocated (the caller frees it), *count of them. Its packets
+// are read again, never decoded; false, with info->error, when it cannot be.
+bool ReadVideoTimes(const char *path, double **times, long *count, double *fileStart,
+                    SourceInfo *info);
+
 // How many times this process has read a file so (one reading may open it
 // twice, to read it again from the start): a run that plans from one
 // source reads it once.

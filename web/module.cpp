@@ -16,6 +16,7 @@
 #include "web/page_results.h"
 #include "web/page_source.h"
 #include "web/page_state.h"
+#include "web/page_warnings.h"
 #include "web/size_limits.h"
 
 static PageState g_page;
@@ -172,6 +173,9 @@ EXPORT(problem) int Problem()
     return Out(problem ? problem : "");
 }
 
+// The plan's warnings, one a line, or "".
+EXPORT(warnings) int Warnings() { return WrittenOut<PageWarnings>(); }
+
 EXPORT(whole_kbps) int WholeKbps() { return WrittenOut<PageWholeKbps>(); }
 EXPORT(bpp) int Bpp() { return WrittenOut<PageBitsPerPixel>(); }
 // The picture's verdict into the buffer; the size it offers waits for
@@ -183,6 +187,8 @@ EXPORT(picture_verdict) int PictureVerdict()
     return (int)strlen(g_io);
 }
 EXPORT(picture_offer) int PictureOffer() { return Out(g_offer); }
+// The size offered taken: the encode scales to it.
+EXPORT(use_offer) void UseOffer() { ScalePicture(&g_page, g_offer); }
 EXPORT(uncertainty) int Uncertainty() { return WrittenOut<PageUncertainty>(); }
 
 // The bar's segments: their count, then segment i as "KIND LABEL|KB|PERCENT"

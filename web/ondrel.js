@@ -185,10 +185,11 @@ function page(m) {
     $('picture').hidden = !($('picture-verdict').textContent = text(m.picture_verdict));
     const offer = text(m.picture_offer);
     $('picture-offer').hidden = !offer;
-    $('picture-offer').onclick = () => { $('resolution').value = offer; $('resolution').dispatchEvent(new Event('input')); };
+    $('picture-offer').onclick = () => { m.use_offer(); update(true); };
     const problem = text(m.problem);
     $('problem').hidden = !problem;
     $('problem').textContent = problem;
+    $('warnings').hidden = !($('warnings').textContent = text(m.warnings));
     say();
     m.caption();
     document.title = $('caption').textContent = get();
@@ -212,10 +213,11 @@ function page(m) {
     if (navigator.clipboard?.writeText) navigator.clipboard.writeText(lines).then(() => say('Copied.'), select); else select();
   });
 
-  // The one live region: the result and what is wrong with it, written only
-  // when it changes, so that a screen reader reads each new result once.
+  // The one live region: the result, what is wrong with it and its
+  // warnings, written only when it changes, so that a screen reader reads
+  // each new result once.
   function say() {
-    const problem = $('problem').hidden ? '' : ` ${$('problem').textContent}`;
+    const problem = ['problem', 'warnings'].map(id => $(id).hidden ? '' : ` ${$(id).textContent}`).join('');
     const said = `Bitrate ${$('bitrate').textContent} kbps.${problem}`;
     if ($('said').textContent !== said) $('said').textContent = said;
   }

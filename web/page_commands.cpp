@@ -38,6 +38,15 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     snprintf(stats, sizeof stats, "./%s", EncoderOf(page.streams.video)->statsName);
     recipe.stats = stats;
     recipe.kbps = (int)floor(V);
+    // The picture scaled to the size taken, first in the filters, as
+    // ondrel-fit --scale W:H scales it.
+    char scale[24] = "", filters[32];
+    int width, height;
+    if (page.streams.scaled && PageResolution(page.streams, &width, &height)) {
+        snprintf(scale, sizeof scale, "%d:%d", width, height);
+        snprintf(filters, sizeof filters, "scale=%s", scale);
+        recipe.filters = filters;
+    }
     RecipeStreams(page.planned, page.plan, &recipe);
     if (!RecipeText(recipe, text, size)) {
         text[0] = '\0';
@@ -58,7 +67,7 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
         ++number[s.kind];
     }
     static CommandLine line;
-    if (!FitCommand(recipe, page.plan.results.S, keep[0] ? keep : 0, &line) ||
+    if (!FitCommand(recipe, page.plan.results.S, keep[0] ? keep : 0, scale[0] ? scale : 0, &line) ||
         !QuoteCommand(line, fit, fitSize, "ondrel-fit"))
         fit[0] = '\0';
 }

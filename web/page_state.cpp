@@ -67,8 +67,13 @@ void PagePass(PageState *page, int trigger)
         SetText(&Field(page, IDC_SIZE_KB), page->plan.sizeText);
         page->source = SizeSourceAfter(page->source, IDC_SIZE_KB);
     }
+    // The length stays in the fields it was typed in: a first pass's frames
+    // that count over a typed duration show in the frames field.
+    static Inputs shown;
+    shown = page->inputs;
+    shown.byFrames = page->planned.inputs.byFrames;
     FieldWrite writes[PASS_WRITES_MAX];
-    page->writtenCount = PassWrites(page->inputs, page->results, writes);
+    page->writtenCount = PassWrites(shown, page->results, writes);
     for (int i = 0; i < page->writtenCount; ++i) {
         SetText(&Field(page, writes[i].id), writes[i].text);
         page->written[i] = writes[i].id;
@@ -250,7 +255,14 @@ void ChangeSetting(PageState *page, int setting, const char *text)
         return;
     page->touched = true;
     snprintf(page->streams.setting[setting], FIELD_TEXT_SIZE, "%s", text);
+    page->streams.scaled = page->streams.scaled && setting != SETTING_RESOLUTION;
     PagePass(page, 0);
+}
+
+void ScalePicture(PageState *page, const char *size)
+{
+    ChangeSetting(page, SETTING_RESOLUTION, size);
+    page->streams.scaled = true;
 }
 
 void ChooseVideoFormat(PageState *page, int video)

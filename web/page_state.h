@@ -73,6 +73,10 @@ void ChooseContainer(PageState *page, int choice);
 // field then holds the size found, as typed.
 void ChooseSizeFromBitrate(PageState *page, bool on, const char *kbps);
 void ChangeSetting(PageState *page, int setting, const char *text);
+// A smaller picture size taken ("WxH", as the bits per pixel verdict offers
+// it): the resolution becomes it, and the encode scales the picture to it.
+// A resolution typed or read from a video is the video's own again.
+void ScalePicture(PageState *page, const char *size);
 void ChooseVideoFormat(PageState *page, int video);
 // With a muxer, the encoder's first pass as the core read its log: its
 // frames are the length, and the models count its frame structure, as

@@ -207,6 +207,8 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
 {
     if (streams.setting[SETTING_RESOLUTION][0])
         append(context, PAGE_SETTING_NAMES[SETTING_RESOLUTION], streams.setting[SETTING_RESOLUTION]);
+    if (streams.scaled)
+        append(context, "scaled", "1");
     if (streams.choice == 0)
         return;
     char text[FIELD_TEXT_SIZE], key[FIELD_TEXT_SIZE];
@@ -298,6 +300,10 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
             snprintf(streams->fileName[g], FIELD_TEXT_SIZE, "%s", value);
             return See(&seen->fileName[g]) && value[0];
         }
+    if (strcmp(key, "scaled") == 0) {
+        streams->scaled = true;
+        return See(&seen->scaled) && strcmp(value, "1") == 0;
+    }
     if (strcmp(key, "firstpass") == 0) {
         snprintf(streams->firstPassName, FIELD_TEXT_SIZE, "%s", value);
         return See(&seen->firstPassName) && value[0];
@@ -337,6 +343,8 @@ int ReadStreamsPair(PageStreams *streams, StreamsSeen *seen, const char *key, co
 
 bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
 {
+    if (seen.scaled && !streams.setting[SETTING_RESOLUTION][0])
+        return false;
     if (!seen.choice) {
         for (int i = 0; i < SETTING_RESOLUTION; ++i)
             if (seen.setting[i])

@@ -49,6 +49,9 @@ struct PageStreams {
     int choice;
     int video; // VIDEO_*
     char setting[PAGE_SETTINGS][FIELD_TEXT_SIZE];
+    // The resolution is the size the encode scales the picture to, not the
+    // video's own (ondrel-fit's --scale).
+    bool scaled;
     // With a muxer the audio is one list of rows: the groups' first (A, then
     // B: the dialog's fields), then the tracks, which follow both.
     int groupRows;
@@ -114,7 +117,7 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
 
 // Which of their pairs an address has given so far.
 struct StreamsSeen {
-    bool choice, video, tracks, fileName[2], firstPassName;
+    bool choice, video, tracks, fileName[2], firstPassName, scaled;
     bool setting[PAGE_SETTINGS];
     bool track[MAX_STREAMS][2 + TRACK_TEXTS]; // the format, the choice, then the texts
     bool subtitle[MAX_PAGE_SUBTITLES];

@@ -92,11 +92,13 @@ void KeepNoMatchText(const KeepChoice &choice, char *reason, int size)
         snprintf(reason, size, "the source has no %s stream", kind);
 }
 
-const char *const KEEP_GRAMMAR = "not a, s, t, all, a:N, s:N, a:LANG or s:LANG";
+const char *const KEEP_GRAMMAR = "not none, a, s, t, all, a:N, s:N, a:LANG or s:LANG";
 
 bool KeepStreams(const char *list, const SourceInfo &source, int *kept, int *count,
                  KeepChoice *failed)
 {
+    if (strcmp(list, "none") == 0)
+        return true;
     for (const char *item = list;;) {
         int length = (int)strcspn(item, ",");
         if (!ReadChoice(item, length, failed)) {

@@ -1,7 +1,8 @@
 // The source's streams a file keeps as they are, as a list of choices names
 // them: "a", "s", "t", "all" (every stream but the video), "a:N" or "s:N"
 // (the Nth of its kind, from 0, as ffmpeg's 0:a:N), "a:LANG" or "s:LANG" (by
-// ISO 639-2 language), split by commas.
+// ISO 639-2 language), split by commas; or "none" alone, which keeps no
+// stream (where a front end keeps one by default).
 #pragma once
 
 #include "core/source_info.h"

@@ -180,6 +180,29 @@ static bool CheckFormat(Plan *plan, const ContainerRecord &record, int format, d
     return !refusal || writesNothing || Refuse(plan, FIND_REFUSED, subject, index, refusal);
 }
 
+// Whether a length differs from the video's by more than max(1 s, 1 %).
+static bool LengthDiffers(double seconds, double video)
+{
+    return fabs(seconds - video) > fmax(1, 0.01 * video);
+}
+
+// The first pass's frames as the length, at the frame rate given: they are
+// what the encoder encodes. A duration given that differs from them is
+// said.
+static void CountFirstPassFrames(const FirstPass &log, Plan *plan)
+{
+    Inputs &in = plan->inputs;
+    Results given;
+    ComputeLength(in, &given);
+    in.byFrames = true;
+    in.frames = log.frames;
+    double seconds = log.frames / in.fps;
+    if (seconds > 0 && !IsNonFinite(seconds) && LengthDiffers(given.T, seconds)) {
+        Finding *f = Find(plan, FIND_FIRST_PASS_LENGTH, false, SUBJECT_FIRST_PASS, 0);
+        f->number[0] = log.frames, f->number[1] = seconds, f->number[2] = given.T;
+    }
+}
+
 // Every rule of the container, in the order of the file's streams; the
 // settings laid out as they pass.
 static bool CheckContainer(const PlanRequest &request, const ContainerRecord &record, Plan *plan)
@@ -280,6 +303,8 @@ static bool CheckContainer(const PlanRequest &request, const ContainerRecord &re
     if (request.firstPass && in.byFrames && in.frames != request.firstPass->frames)
         return RefuseWith(plan, FIND_FIRST_PASS_FRAMES, SUBJECT_FIRST_PASS, 0,
                           request.firstPass->frames, in.frames);
+    if (request.firstPass && !in.byFrames && !request.lengthHeld)
+        CountFirstPassFrames(*request.firstPass, plan);
     if (!request.lengthGiven)
         return Refuse(plan, FIND_NEEDS_LENGTH, SUBJECT_CONTAINER, 0);
     return request.targetGiven || Refuse(plan, FIND_NEEDS_TARGET, SUBJECT_CONTAINER, 0);
@@ -305,12 +330,11 @@ static double StreamSeconds(const AudioStreamInfo &stream)
     return stream.frames * stream.frameSamples / stream.sampleRate;
 }
 
-// When a stream lasts longer or shorter than the video by more than
-// max(1 s, 1 %).
+// When a stream lasts longer or shorter than the video.
 static void CheckLength(Plan *plan, SubjectKind subject, int index, double seconds)
 {
     double video = plan->results.T;
-    if (fabs(seconds - video) > fmax(1, 0.01 * video)) {
+    if (LengthDiffers(seconds, video)) {
         Finding *f = Find(plan, FIND_LENGTH_DIFFERS, false, subject, index);
         f->number[0] = seconds, f->number[1] = video;
     }
@@ -335,9 +359,6 @@ static void CheckLengths(const PlanRequest &request, Plan *plan)
         if (audio && audio->sampleRate > 0)
             CheckLength(plan, SUBJECT_FILE, f, StreamSeconds(*audio));
     }
-    // The log's frames at the video's frame rate.
-    if (request.firstPass && r.N > 0 && !IsNonFinite(r.N))
-        CheckLength(plan, SUBJECT_FIRST_PASS, 0, request.firstPass->frames * r.T / r.N);
 }
 
 // A rate over the players' limit to the whole kbps: the rate that a size

@@ -59,7 +59,12 @@ struct PlanRequest {
     MuxerKind muxer;
     int video;       // VIDEO_*
     double keyint, bframes;
-    const FirstPass *firstPass; // the encoder's first pass, or 0
+    // The encoder's first pass, or 0. Its frames are what the encoder
+    // encodes: they are the length, over a duration given, unless the length
+    // is the one the file holds (a frame a slot in AVI, where the log counts
+    // only the frames encoded).
+    const FirstPass *firstPass;
+    bool lengthHeld;
     PlanGroup group[2];
     int addedCount;
     // One past the limit: a front end whose rows each hold several tracks
@@ -114,6 +119,10 @@ enum FindingKind {
     // Warnings.
     FIND_WASTE,               // text: why the muxer writes far more, and what to choose
     FIND_LENGTH_DIFFERS,      // number 0: the stream's seconds, 1: the video's
+    // The first pass's frames, which count, against a duration given
+    // (SUBJECT_FIRST_PASS). number 0: the frames, 1: their seconds, 2: the
+    // duration's.
+    FIND_FIRST_PASS_LENGTH,
     // The container's players take less (SUBJECT_CONTAINER). number 0: the
     // rate in whole kbps, 1: the limit's; text: whose limit it is.
     FIND_VIDEO_OVER_PLAYERS, FIND_MUX_OVER_PLAYERS,

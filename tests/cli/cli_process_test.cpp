@@ -1568,7 +1568,11 @@ TEST(Cli, FirstPassLogs)
         {{"--container", "mp4", "--first-pass", x264, "--frames", "149"}, 0, ""},
         {{"--container", "mp4", "--first-pass", x264, "--duration", "6.9"}, 0, ""},
         {{"--container", "mp4", "--first-pass", x264, "--duration", "7.1"}, 0,
-         "ondrel-cli: warning: --first-pass lasts 0:00:06.0, the video 0:00:07.1\n"},
+         "ondrel-cli: warning: --first-pass: '" + x264 +
+             "': its 149 frames (0:00:06.0) are the length, not the 0:00:07.1 given\n"},
+        {{"--container", "mp4", "--first-pass", x264, "--minutes", "1", "--fps", "30"}, 0,
+         "ondrel-cli: warning: --first-pass: '" + x264 +
+             "': its 149 frames (0:00:05.0) are the length, not the 0:01:00.0 given\n"},
         {{"--container", "mp4", "--first-pass", x264, "--frames", "150"}, 2,
          "ondrel-cli: --first-pass: '" + x264 + "': 149 frames, the length 150\n"},
         {{"--first-pass", x264}, 2, "ondrel-cli: --first-pass: needs --container\n"},
@@ -1600,6 +1604,11 @@ TEST(Cli, FirstPassLogs)
         RunCli({"--json", "--container", "mp4", "--first-pass", x264, "--bitrate", "1000"}).out)
                       .at("values");
     EXPECT_EQ(values.at("frames").get<double>(), 149);
+    // A duration given, near the log's or far from it, counts the log's frames.
+    for (const char *duration : {"6.9", "7.1", "1:00:00"})
+        EXPECT_EQ(nlohmann::json::parse(RunCli({"--json", "--container", "mp4", "--first-pass", x264,
+                                                "--bitrate", "1000", "--duration", duration}).out)
+                      .at("values"), values) << duration;
     EXPECT_EQ(values.at("overhead_parts_kb").at("ctts").get<double>() * 1024, 16 + 8 * (1 + 2 * 37));
     EXPECT_EQ(values.at("overhead_parts_kb").at("stss").get<double>() * 1024, 16 + 4);
     EXPECT_EQ(values.at("uncertainty_kb").get<double>(), 0);
@@ -1957,11 +1966,11 @@ TEST(Cli, KeptStreamsAsTheMuxersWriteThem)
         {{"--keep", "a", "--container", "mkv"}, "ondrel-cli: --keep: needs --source\n"},
         {{"--source", mkv, "--keep", "a"}, "ondrel-cli: --keep: needs --container\n"},
         {{"--source", mkv, "--keep", "x", "--container", "mkv"},
-         "ondrel-cli: --keep: not a, s, t, all, a:N, s:N, a:LANG or s:LANG: 'x'\n"},
+         "ondrel-cli: --keep: not none, a, s, t, all, a:N, s:N, a:LANG or s:LANG: 'x'\n"},
         {{"--source", mkv, "--keep", "a,,s", "--container", "mkv"},
-         "ondrel-cli: --keep: not a, s, t, all, a:N, s:N, a:LANG or s:LANG: 'a,,s'\n"},
+         "ondrel-cli: --keep: not none, a, s, t, all, a:N, s:N, a:LANG or s:LANG: 'a,,s'\n"},
         {{"--source", mkv, "--keep", "t:0", "--container", "mkv"},
-         "ondrel-cli: --keep: not a, s, t, all, a:N, s:N, a:LANG or s:LANG: 't:0'\n"},
+         "ondrel-cli: --keep: not none, a, s, t, all, a:N, s:N, a:LANG or s:LANG: 't:0'\n"},
         {{"--source", mkv, "--keep", "a,a:3", "--container", "mkv"},
          "ondrel-cli: --keep: the source has no audio stream 3: 'a,a:3'\n"},
         {{"--source", mkv, "--keep", "s:ger", "--container", "mkv"},

@@ -104,6 +104,7 @@ def transport_kind(path):
     return None
 
 
+DAMAGED_PACKET = 30
 # The quirks of the files people have, each made here at 320x180: how ffmpeg
 # makes each source.
 TEST_PICTURE = 'testsrc2=s=320x180:r={rate}:d={seconds}'
@@ -114,15 +115,23 @@ QUIRKS = {
                '-f', 'lavfi', '-i', f'{SOUND}:d=17.5', '-map', '0:v', '-map', '1:a',
                '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '-c:a', 'ac3',
                '-b:a', '128k', '{out}.mkv'],
-    # 240 frames at 30 fps, then 240 at 60 fps, no audio.
+    # 240 frames at 30 fps, then 240 more in 4 s, no audio: the encoder's
+    # time base of 1/30 s gives the later ones in pairs of one time.
     'vfr': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=30, seconds=16), '-vf',
             "noise=alls=8:allf=t,setpts='if(lt(N,240),2*N,N+240)/(60*TB)'",
             '-fps_mode', 'passthrough', '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20',
             '{out}.mkv'],
-    # Packet 30 damaged: the MPEG-4 Part 2 decoder drops its frame.
+    # A phone's variable rate: 240 frames at 30 fps, then 240 at 60 fps, each
+    # at a time of its own, and its audio; MP4 says 40 fps.
+    'vfr_phone': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=30, seconds=16), '-f', 'lavfi',
+                  '-i', f'{SOUND}:d=12', '-vf',
+                  "noise=alls=8:allf=t,settb=1/60,setpts='if(lt(N,240),2*N,N+240)'",
+                  '-fps_mode', 'passthrough', '-r', '60', '-c:v', 'libx264', '-preset',
+                  'ultrafast', '-crf', '20', '-c:a', 'ac3', '-b:a', '128k', '{out}.mp4'],
+    # Packet DAMAGED_PACKET damaged: the MPEG-4 Part 2 decoder drops its frame.
     'damaged': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=16), '-vf',
                 'noise=alls=8:allf=t', '-c:v', 'mpeg4', '-q:v', '4',
-                '-bsf:v', "noise=amount='if(eq(n\\,30)\\,2\\,0)'", '{out}.mkv'],
+                '-bsf:v', f"noise=amount='if(eq(n\\,{DAMAGED_PACKET})\\,2\\,0)'", '{out}.mkv'],
     # A capture that repeats frames by empty chunks: every third of frames
     # 30 to 300 kept, the gaps left empty.
     'avi_gaps': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=30, seconds=16), '-f', 'lavfi',
@@ -141,12 +150,20 @@ QUIRKS = {
                '-c:a', 'aac', '{out}.mp4'],
     'rate23.976': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate='2997/125', seconds=16),
                    '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '20', '{out}.mp4'],
+    # For the least targets: 20 s alone.
+    'long': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=20), '-c:v', 'libx264',
+             '-preset', 'ultrafast', '{out}.mkv'],
     'one_frame': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=0.04), '-c:v',
                   'libx264', '-preset', 'ultrafast', '{out}.mkv'],
 }
 
+# Quirks cut out of another's file by stream copy, from a moment on: MP4's
+# edit list hides the frames from the keyframe before it (decoded, never
+# shown).
+CUTS = {'cut': ('rate10', '2.5')}
+
 # (the quirk, OUTPUT's extension, the target in KB, options, the codecs of
-#  the file, words said)
+#  the file, words said: {damaged} the damaged packet's time)
 QUIRK_ENCODES = {
     'offset_mp4': ('offset', 'mp4', 1200, [], ['h264', 'ac3'], None),
     'offset_mkv_hevc': ('offset', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc', 'ac3'], None),
@@ -154,14 +171,21 @@ QUIRK_ENCODES = {
     'vfr_mp4': ('vfr', 'mp4', 1200, [], ['h264'], None),
     'vfr_mkv_hevc': ('vfr', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'vfr_avi_fps': ('vfr', 'avi', 1200, ['--fps', '30'], ['h264'], None),
+    # AVI's one rate at 40 fps would give frames 1/60 s apart one slot.
+    'vfr_phone_avi': ('vfr_phone', 'avi', 1200, [], ['h264', 'ac3'],
+                      'at 60 fps each of the source\'s frames has a slot of its own'),
     'damaged_mp4': ('damaged', 'mp4', 1200, [], ['h264'],
-                    '1 frame could not be decoded; the encode has 399 frames'),
+                    '1 frame could not be decoded (at {damaged}); the encode has 399 frames'),
     'avi_gaps_mp4': ('avi_gaps', 'mp4', 1200, [], ['h264', 'ac3'], None),
     'avi_gaps_avi': ('avi_gaps', 'avi', 1200, [], ['h264', 'ac3'], None),
     'avi_gaps_mkv_hevc': ('avi_gaps', 'mkv', 1200, ['--vcodec', 'hevc'], ['hevc', 'ac3'], None),
     'packed_mp4': ('packed', 'mp4', 1200, [], ['h264', 'mp3'], None),
     'packed_mkv': ('packed', 'mkv', 1200, [], ['h264', 'mp3'], None),
     'rate10_mkv': ('rate10', 'mkv', 1200, [], ['h264', 'aac'], None),
+    'cut_mkv': ('cut', 'mkv', 1200, [], ['h264', 'aac'], None),
+    # The audio copied from its first packet on, a second before the video's
+    # first frame shown.
+    'cut_avi': ('cut', 'avi', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
 }
@@ -177,6 +201,15 @@ PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0
 
 def make_quirk(work, quirk):
     """The quirk's source in work, made once."""
+    if quirk in CUTS:
+        base, at = CUTS[quirk]
+        base = make_quirk(work, base)
+        path = os.path.join(work, quirk + os.path.splitext(base)[1])
+        if not os.path.exists(path):
+            part = path + '.part' + os.path.splitext(path)[1]
+            ffmpeg('-ss', at, '-i', base, '-c', 'copy', part)
+            os.rename(part, path)
+        return path
     args = QUIRKS[quirk]
     path = os.path.join(work, args[-1].format(out=quirk))
     if not os.path.exists(path):
@@ -199,12 +232,15 @@ def packed_frames(path):
 
 def video_span(path):
     """The first video stream's length as ffprobe reads its packets: from
-    the first one's time to the end of the last."""
+    the first one's time to the end of the last, those an edit list leaves
+    out (flagged D) left out."""
     out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
-                          'packet=pts_time,dts_time,duration_time', '-of', 'csv=p=0', path],
+                          'packet=pts_time,dts_time,duration_time,flags', '-of', 'csv=p=0', path],
                          check=True, capture_output=True, text=True).stdout
     times = []
     for line in out.split():
+        if 'D' in line.split(',')[3]:
+            continue
         pts, dts, duration = [None if cell in ('', 'N/A') else float(cell)
                               for cell in line.split(',')[:3]]
         # AVI gives decoding times alone.
@@ -213,12 +249,19 @@ def video_span(path):
     return max(t + d for t, d in times) - min(t for t, _ in times)
 
 
-def stream_starts(path):
-    """Each stream's start time, as ffprobe reads the file's header."""
-    out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=start_time',
-                          '-of', 'csv=p=0', path], check=True, capture_output=True,
-                         text=True).stdout
-    return [float(cell) for cell in out.split() if cell not in ('', 'N/A')]
+def audio_starts(path):
+    """Each audio stream's first packet's time, as ffprobe reads the packets:
+    those an edit list leaves out too, which a stream copy copies."""
+    out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'a', '-show_entries',
+                          'packet=stream_index,pts_time,dts_time', '-of', 'csv=p=0', path],
+                         check=True, capture_output=True, text=True).stdout
+    starts = {}
+    for line in out.split():
+        index, pts, dts = line.split(',')[:3]
+        at = pts if pts not in ('', 'N/A') else dts
+        if at not in ('', 'N/A'):
+            starts[index] = min(float(at), starts.get(index, float(at)))
+    return list(starts.values())
 
 
 def video_start(path):
@@ -226,6 +269,18 @@ def video_start(path):
                           'stream=start_time', '-of', 'csv=p=0', path], check=True,
                          capture_output=True, text=True).stdout
     return float(out.strip())
+
+
+def damaged_time(path):
+    """When the damaged packet is shown, from the file's start, as
+    H:MM:SS.mmm."""
+    out = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries',
+                          'packet=pts_time:format=start_time', '-of', 'json', path], check=True,
+                         capture_output=True, text=True).stdout
+    read = json.loads(out)
+    at = float(read['packets'][DAMAGED_PACKET]['pts_time']) - float(read['format']['start_time'])
+    millis = round(at * 1000)
+    return f'{millis // 3600000}:{millis // 60000 % 60:02d}:{millis // 1000 % 60:02d}.{millis % 1000:03d}'
 
 
 def check_quirk(tool, work, tmp, case):
@@ -258,12 +313,17 @@ def check_quirk(tool, work, tmp, case):
         return f'the file holds {probe(out)}, not {codecs}'
     length = video_span(out)
     if ext == 'avi' and '--fps' not in options:
-        # AVI has no start offset: a late video's first frames are empty chunks.
-        seconds += video_start(source) - min(stream_starts(source))
+        # AVI has no start offset: a late video's first frames are empty
+        # chunks, from the audio's first packet copied on.
+        seconds += video_start(source) - min([video_start(source), *audio_starts(source)])
     if abs(length - seconds) > max(0.5, 0.02 * seconds):
         return f'its video lasts {length:.3f} s, the source\'s {seconds:.3f} s'
+    if words and quirk == 'damaged':
+        words = words.format(damaged=damaged_time(source))
     if words and words not in said:
         return f'no {words!r} said'
+    if quirk != 'damaged' and 'could not be decoded' in said:
+        return f'a frame said lost where none is: {said}'
     # The plans after pass 1 read the same streams: their warnings are said once.
     warnings = [line for line in said.splitlines() if ': warning: ' in line]
     if len(warnings) != len(set(warnings)):
@@ -827,6 +887,86 @@ def check_impossible_target(tool, work, tmp):
     return None
 
 
+# Targets refused before any encode, each naming the least that would work:
+# (the source: 'clip', 4 s at 480x270 with 96 KB of AC3, 'wide', 4 s at
+# 1280x720 alone, or a quirk's; OUTPUT's extension; the target in KB;
+# options; what is said, its least targets as groups: each at its options
+# works, one KB less does not).
+LEAST = r'at least (\d+) KB'
+IMPOSSIBLE = {
+    # Under the audio's own bytes.
+    'below_audio': ('clip', 'mkv', 80, ['--min-bpp', '0'],
+                    r'80 KB cannot hold 0:04\.0 of video at 1 kbps: ' + LEAST + '$', [[]]),
+    'below_audio_at_bpp': ('clip', 'mkv', 80, [],
+                           r'80 KB cannot hold 0:04\.0 of video at 0\.05 bits per pixel even at '
+                           r'426x240: ' + LEAST + r', \S+ \S+ at 480x270; or --min-bpp 0 and ' +
+                           LEAST + '$', [[], ['--min-bpp', '0']]),
+    # Under what the overhead needs, no audio there.
+    'below_overhead': ('wide', 'mkv', 1, ['--min-bpp', '0'],
+                       r'1 KB cannot hold 0:04\.0 of video at 1 kbps: ' + LEAST + '$', [[]]),
+    # 20 s at 320x180 alone: Matroska's overhead at 181 KB is more than at
+    # 1 KB, so the least there is planned at it.
+    'below_overhead_at_bpp': ('long', 'mkv', 1, [],
+                              r'1 KB cannot hold 0:20\.0 of video at 0\.05 bits per pixel even at '
+                              r'320x180: ' + LEAST + '; or --min-bpp 0 and ' + LEAST + '$',
+                              [[], ['--min-bpp', '0']]),
+    # A single frame into AVI, whose headers alone are near 6 KB: its length
+    # to the thousandth; through libx265 --min-bpp 0 needs as much, said once.
+    'one_frame_avi': ('one_frame', 'avi', 6, [],
+                      r'6 KB cannot hold 0:00\.040 of video at 0\.05 bits per pixel even at '
+                      r'320x180: ' + LEAST + '; or --min-bpp 0$', [[]]),
+    'one_frame_avi_hevc': ('one_frame', 'avi', 6, ['--vcodec', 'hevc'],
+                           r'6 KB cannot hold 0:00\.040 of video at 0\.035 bits per pixel even at '
+                           r'320x180: ' + LEAST + '$', [[]]),
+}
+
+
+def refused_before_pass1(tool, work, tmp, source, args, ext='mkv'):
+    """A run refused: its exit status, what it said, and the encodes it ran."""
+    fit = run_fit(tool, [source, os.path.join(work, f'out.{ext}'), *args], tmp, fake_ffmpeg(work))
+    status, said = wait_for(fit, 60)
+    return status, said, encodes_run(work)
+
+
+def check_impossible(tool, work, tmp, case):
+    maker, ext, kb, options, words, least_options = IMPOSSIBLE[case]
+    if maker == 'clip':
+        source = os.path.join(work, 'clip4.mkv')
+        make_clip(source, 4)
+    elif maker == 'wide':
+        source = wide_clip(work)
+    else:
+        source = make_quirk(work, maker)
+    status, said, encodes = refused_before_pass1(tool, work, tmp, source,
+                                                 ['--size-kb', str(kb), *options], ext)
+    print(said, end='')
+    found = re.search(words, said.strip().splitlines()[-1] if said.strip() else '')
+    if status != 2 or not found or encodes or 'audio' in said:
+        return f'exit status {status}, encodes {encodes}: {said}'
+    # The least named is the least: at it the plan holds, a KB under it not,
+    # with the words of the case where the room is under 1 kbps.
+    for least, extra in zip(found.groups(), least_options):
+        for target, wanted in ((int(least), 0), (int(least) - 1, 2)):
+            status, said, _ = refused_before_pass1(
+                tool, work, tmp, source, ['--size-kb', str(target), *options, *extra, '--dry-run'],
+                ext)
+            if status != wanted or (wanted and LEAST.split(' ')[0] not in said):
+                return f'{target} KB with {extra}: exit status {status}, not {wanted}: {said}'
+    return None
+
+
+def check_vfr_avi_refused(tool, work, tmp):
+    """Frames of one time have no slots of their own at any rate of AVI:
+    refused before pass 1, naming --fps."""
+    source = make_quirk(work, 'vfr')
+    fit = run_fit(tool, [source, os.path.join(work, 'out.avi'), '--size-kb', '1200'], tmp,
+                  fake_ffmpeg(work))
+    status, said = wait_for(fit, 60)
+    if status != 2 or '--fps 30 makes the rate constant' not in said or encodes_run(work):
+        return f'exit status {status}, encodes {encodes_run(work)}: {said}'
+    return None
+
+
 CHECKS = {'no_fit': check_no_fit, 'progress_line': check_progress_line, 'scale_auto': check_scale_auto,
           'impossible_target': check_impossible_target, 'old_ffmpeg': check_old_ffmpeg, 'interrupted': check_interrupt,
           'failing_ffmpeg': check_failing_ffmpeg, 'existing_output': check_existing_output,
@@ -835,7 +975,9 @@ CHECKS = {'no_fit': check_no_fit, 'progress_line': check_progress_line, 'scale_a
           'refused_rate': check_refused_rate, 'nearest_named_anew': check_nearest_named_anew,
           'stale_part': check_stale_part, 'folders': check_folders,
           'tmpdir_quoted': check_tmpdir_quoted, 'long_line': check_long_line,
-          'stdout_closed': check_stdout_closed}
+          'stdout_closed': check_stdout_closed, 'vfr_avi_refused': check_vfr_avi_refused}
+for case in IMPOSSIBLE:
+    CHECKS[f'impossible_{case}'] = lambda tool, work, tmp, case=case: check_impossible(tool, work, tmp, case)
 for step in STOP_STEPS:
     CHECKS[f'stop_at_{step}'] = lambda tool, work, tmp, step=step: check_stops(tool, work, tmp, step)
 

@@ -51,8 +51,8 @@ class CommandsTest(unittest.TestCase):
     def choose(self, id, label):
         self.assertTrue(self.page.choose(id, label), f"no {label} in {id}")
 
-    def dry_run(self, extension, vcodec, bframes, keyint, more=(), folder=None):
-        printed = subprocess.run([FIT, "SOURCE.mkv", "output." + extension, "--size", "10MB",
+    def dry_run(self, extension, vcodec, bframes, keyint, more=(), folder=None, size="10MB"):
+        printed = subprocess.run([FIT, "SOURCE.mkv", "output." + extension, "--size", size,
                                   "--vcodec", vcodec, "--bframes", bframes, "--keyint", keyint,
                                   "--dry-run", *more], cwd=folder or self.files.name,
                                  capture_output=True, text=True, check=True).stdout.splitlines()
@@ -79,7 +79,7 @@ class CommandsTest(unittest.TestCase):
                 shown = page.js("document.getElementById('commands').textContent").splitlines()
                 self.assertEqual(shown, lines)
                 self.assertEqual(self.shown()[1], f"ondrel-fit SOURCE.mkv output.{extension} --size 9765.625"
-                                 f" --vcodec {vcodec} --bframes {bframes} --keyint {keyint}")
+                                 f" --vcodec {vcodec} --bframes {bframes} --keyint {keyint} --keep none")
                 if vcodec == "hevc":
                     self.assertIn("-x265-params", shown[1])
 
@@ -111,6 +111,34 @@ class CommandsTest(unittest.TestCase):
                     self.assertEqual(len(lines), 3)
                     self.assertIn("-b:a 128k -ar 48000", lines[0])
                     self.assertIn(" -map 1:0 ", lines[2])
+
+    def test_a_source_with_audio_and_nothing_kept_maps_no_audio(self):
+        """ondrel-fit keeps the source's first audio unless told: with none
+        kept and none added on the page, its line says so, and its dry run
+        maps the streams the page counts, at the page's rate."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-commands-none-") as folder:
+            source = os.path.join(folder, "SOURCE.mkv")
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", f"testsrc=size=160x120:rate={FPS}",
+                            "-f", "lavfi", "-i", "sine=r=48000:d=10", "-frames:v", str(FRAMES), "-c:v", "mpeg4",
+                            "-c:a", "ac3", source], check=True)
+            for kept in (False, True):
+                with self.subTest(kept=kept):
+                    page.open("")
+                    page.choose_video(source)
+                    self.choose("container", "Matroska (ffmpeg)")
+                    page.replace("a-tracks", "0")
+                    if kept:
+                        page.click("keep-1")
+                    page.replace("size-preset", "1MB")
+                    lines, fit = self.shown()
+                    self.assertIn(" --keep a:0" if kept else " --keep none", fit)
+                    ran = subprocess.run([FIT, *shlex.split(fit)[1:], "--dry-run"], cwd=folder, capture_output=True,
+                                         text=True, check=True).stdout.splitlines()
+                    self.assertEqual(ran[1:], lines.splitlines())
+                    self.assertEqual(page.js("document.getElementById('whole-kbps').textContent"),
+                                     f"{ran[0].split()[1]} kbps for the encoder")
+                    self.assertEqual(" -map 0:1 " in lines.splitlines()[1], kept)
 
     def shown(self):
         return [self.page.js(f"document.getElementById('{id}').textContent") for id in ("commands", "fit-command")]
@@ -191,6 +219,23 @@ class CommandsTest(unittest.TestCase):
                     page.click("picture-offer")
                     self.assertEqual(page.js("document.getElementById('resolution').value"), chosen)
                     self.assertTrue(page.js("document.getElementById('picture').hidden"))
+                    # Taken, the lines scale the picture to it, as ondrel-fit --scale W:H does.
+                    scale = chosen.replace("x", ":")
+                    kbps, lines = self.dry_run("mp4", vcodec, "3", "250", ("--scale", scale), folder, "200")
+                    shown, fit = self.shown()
+                    self.assertEqual(shown.splitlines(), lines)
+                    self.assertIn(f" -vf scale={scale} ", lines[1])
+                    self.assertEqual(fit, f"ondrel-fit SOURCE.mkv output.mp4 --size 200 --vcodec {vcodec} --bframes 3"
+                                     f" --keyint 250 --scale {scale} --keep none")
+                    ran = subprocess.run([FIT, *shlex.split(fit)[1:], "--dry-run"], cwd=folder, capture_output=True,
+                                         text=True, check=True).stdout.splitlines()
+                    self.assertEqual(ran[1:], lines)
+                    # Kept by the address.
+                    page.open(page.snapshot()["address"])
+                    self.assertEqual(self.shown(), [shown, fit])
+                    # The size typed again is the video's own: no scale.
+                    page.replace("resolution", "1920x1080")
+                    self.assertNotIn("scale", "".join(self.shown()))
 
     def test_no_lines_where_ondrel_fit_writes_no_such_file(self):
         page = self.page

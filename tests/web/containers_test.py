@@ -9,6 +9,7 @@ import base64
 import json
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -271,6 +272,104 @@ class ContainersTest(unittest.TestCase):
                     self.assertNotEqual(page.js("document.getElementById('problem').textContent"), "")
                     page.replace("frames", "100")
                     self.named_log_in_the_address(log + "-0.log", args, printed["bitrate"])
+
+    def warnings(self):
+        return self.page.js("(w => w.hidden ? [] : w.textContent.split('\\n'))(document.getElementById('warnings'))")
+
+    def test_a_duration_typed_beside_a_first_pass_log_counts_the_log_as_the_command_line_does(self):
+        """The log's frames are what the encoder encodes: with a duration
+        typed too, page and command line count the log's frames, and both warn
+        alike of a duration more than max(1 s, 1 %) away."""
+        with tempfile.TemporaryDirectory(prefix="ondrel-first-pass-length-") as folder:
+            log = os.path.join(folder, "pass")
+            # 100 frames at 25 fps: 4 s.
+            subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc=size=64x48:rate=25:duration=4", "-c:v", "libx264", "-b:v", "100k",
+                            "-pass", "1", "-passlogfile", log, "-f", "null", "-"], check=True, cwd=folder)
+            log += "-0.log"
+            page = self.page
+            args = ["--container", "mp4", "--size", "5 MB", "--first-pass", log]
+            alone = json.loads(subprocess.run([CLI, *args, "--json"], capture_output=True, text=True,
+                                              check=True).stdout)["bitrate"]
+            said = re.compile(r"(\d+) frames \(([\d:.]+)\) are the length, not the ([\d:.]+) ")
+            for seconds, warned in (("4.5", False), ("6", True), ("3.9", False), ("2.9", True)):
+                with self.subTest(seconds=seconds):
+                    page.open()
+                    self.select("container", 4)
+                    page.replace("size-preset", "5 MB")
+                    page.drop_file("first-pass-file", log)
+                    self.browser.wait_for("!document.getElementById('first-pass-note').hidden")
+                    page.click("by-duration")
+                    page.replace("hours", "0")
+                    page.replace("minutes", "0")
+                    page.replace("seconds", seconds)
+                    run = subprocess.run([CLI, *args, "--duration", f"0:00:{seconds}"], capture_output=True,
+                                         text=True, check=True)
+                    self.assertEqual(run.stdout.strip(), alone)
+                    self.assertEqual(page.js("document.getElementById('bitrate').textContent"), alone)
+                    # The frames counted show in their field; the duration stays as typed.
+                    self.assertEqual([page.text("frames"), page.text("seconds")], ["100", seconds])
+                    shown = self.warnings()
+                    self.assertEqual([said.findall(w) for w in shown], [said.findall(run.stderr)] if warned else [])
+                    if warned:
+                        self.assertEqual(said.findall(run.stderr), [("100", "0:00:04.0", f"0:00:0{float(seconds):.1f}")])
+
+    def test_blu_ray_warnings_beside_the_result_as_the_command_line_words_them(self):
+        """M2TS over Blu-ray's players' rates: each of ondrel-cli's warnings
+        as a sentence beside the result, said once in the live region, and
+        readable at 320 px."""
+        page = self.page
+        run = subprocess.run([CLI, "--container", "m2ts", "--size", "45GB", "--duration", "1:35:12"],
+                             capture_output=True, text=True, check=True)
+        expected = [w[len("ondrel-cli: warning: "):] for w in run.stderr.splitlines()]
+        self.assertEqual(len(expected), 2)
+        expected = [w[0].upper() + w[1:] + "." for w in expected]
+        for width in (1280, 320):
+            with self.subTest(width=width):
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=800,
+                                  deviceScaleFactor=1, mobile=width < 400)
+                try:
+                    page.open()
+                    self.select("container", 7)
+                    page.replace("size-preset", "45GB")
+                    page.click("by-duration")
+                    page.replace("hours", "1:35:12")
+                    page.tab()
+                    self.assertEqual(page.js("document.getElementById('bitrate').textContent"), run.stdout.strip())
+                    self.assertEqual(self.warnings(), expected)
+                    said = page.js("document.getElementById('said').textContent")
+                    self.assertEqual([said.count(w) for w in expected], [1, 1])
+                    # Not a live region of its own: the result's says it once.
+                    self.assertFalse(page.js("!!document.getElementById('warnings').closest("
+                                             "'[aria-live=polite], [aria-live=assertive], [role=status], [role=alert]')"))
+                    box = page.js("(r => [r.left, r.right])(document.getElementById('warnings').getBoundingClientRect())")
+                    self.assertGreaterEqual(box[0], 0)
+                    self.assertLessEqual(box[1], width)
+                    self.assertLessEqual(page.js("document.documentElement.scrollWidth"), width)
+                    # Under the players' rates, no warning.
+                    page.replace("size-preset", "25GB")
+                    self.assertEqual(self.warnings(), [])
+                finally:
+                    self.browser.call("Emulation.clearDeviceMetricsOverride")
+
+    def test_a_kept_stream_shorter_than_the_video_warned_as_the_command_line_warns(self):
+        """10 s of video with 3 s of AAC, the audio kept: page and command
+        line say the same lengths of the same stream."""
+        page = self.page
+        with tempfile.TemporaryDirectory(prefix="ondrel-kept-length-") as folder:
+            source = os.path.join(folder, "short audio.mp4")
+            subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=10",
+                            "-f", "lavfi", "-i", "sine=r=48000:d=3", "-c:v", "libx264", "-preset", "ultrafast",
+                            "-c:a", "aac", source], check=True)
+            page.open("")
+            page.choose_video(source)
+            page.replace("a-tracks", "0")
+            page.click("keep-1")
+            run = subprocess.run([CLI, "--source", source, "--container", "mp4", "--size", "10MB", "--keep", "a:0"],
+                                 capture_output=True, text=True, check=True)
+            lasts = re.compile(r"lasts ([\d:.]+), the video ([\d:.]+)")
+            self.assertEqual(lasts.findall(run.stderr), [("0:00:03.0", "0:00:10.0")])
+            self.assertEqual(self.warnings(), ["The kept audio a:0 lasts 0:00:03.0, the video 0:00:10.0."])
 
     def named_log_in_the_address(self, path, args, with_log):
         """The address names the log and holds none of it: opened again, the

@@ -16,6 +16,7 @@
 #include "core/control_ids.h"
 #include "core/readers/first_pass_log.h"
 #include "web/page_state.h"
+#include "web/page_warnings.h"
 
 namespace {
 
@@ -291,6 +292,84 @@ TEST(PlanChoices, RefusedAlikeOnThePageAndTheCommandLine)
             options.insert(options.end(), {"--duration", "1:00"});
         options.insert(options.end(), {"--size-kb", "10000"});
         EXPECT_EQ(CliSays(options), c.cli);
+    }
+}
+
+// Plans the file is made of, but with a warning: the page says it beside the
+// result, and ondrel-cli on standard error, with the same numbers.
+TEST(PlanChoices, WarnedAlikeOnThePageAndTheCommandLine)
+{
+    const std::string log = Log();
+    std::ofstream("warned.log", std::ios::binary) << log;
+    static FirstPassFrame frames[16];
+    static FirstPass pass = ReadFirstPass(log.c_str(), (long)log.size(), frames, 16);
+    ASSERT_EQ(pass.refusal, FIRST_PASS_TAKEN);
+    // 3.2 s of AC3 at 48000 Hz (100 frames), read as the page's worker reads it.
+    ASSERT_EQ(system("ffmpeg -v error -y -f lavfi -i sine=r=48000:d=3.2 -c:a ac3 -b:a 192k warned.ac3"), 0);
+    std::ifstream in("warned.ac3", std::ios::binary);
+    const std::string ac3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static AudioStreamInfo stream = ReadAudioStream(ReadMemory, (void *)&ac3, ac3.size());
+    ASSERT_EQ(stream.format, FORMAT_AC3);
+
+    auto at = [](ContainerKind container, std::function<void(PageState *)> more) {
+        return [=](PageState *page) {
+            ChooseContainer(page, ChoiceOf(container, MUXER_FFMPEG));
+            more(page);
+        };
+    };
+    auto duration = [](PageState *page, const char *h, const char *m, const char *s) {
+        Choose(page, IDC_BY_DURATION, 1);
+        ChangeText(page, IDC_HOURS, h);
+        ChangeText(page, IDC_MINUTES, m);
+        ChangeText(page, IDC_SECONDS, s);
+    };
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        std::function<void(PageState *)> onPage;
+        std::string cli;
+        const char *page;
+    } cases[] = {
+        {"blu-ray over its players' rates", {"--container", "m2ts", "--size", "45GB", "--duration", "1:35:12"},
+         at(CONTAINER_M2TS, [=](PageState *p) { ChangeText(p, IDC_SIZE_PRESET, "45GB"), duration(p, "1", "35", "12"); }),
+         "ondrel-cli: warning: the video's rate of 60148 kbps is over the 40000 kbps of Blu-ray's players\n"
+         "ondrel-cli: warning: the whole file's rate of 63025 kbps is over the 48000 kbps of Blu-ray's players\n",
+         "The video's rate of 60148 kbps is over the 40000 kbps of Blu-ray's players.\n"
+         "The whole file's rate of 63025 kbps is over the 48000 kbps of Blu-ray's players."},
+        {"e-ac3 copied into avi", {"--container", "avi", "--size", "700MB", "--duration", "0:10:00", "--a-format", "eac3"},
+         at(CONTAINER_AVI, [=](PageState *p) {
+             ChangeText(p, IDC_SIZE_PRESET, "700MB"), duration(p, "0", "10", "0");
+             Choose(p, IDC_A_FORMAT, FORMAT_EAC3);
+         }),
+         "ondrel-cli: warning: --a-format: ffmpeg's avi writes an empty chunk per byte of eac3 it copies; "
+         "choose mkv or mp4, or another format: 'eac3'\n",
+         "Audio A: ffmpeg's avi writes an empty chunk per byte of eac3 it copies; choose mkv or mp4, or another format."},
+        {"a first pass and a duration typed", {"--container", "mp4", "--size", "100", "--first-pass", "warned.log", "--duration", "0:01:00"},
+         at(CONTAINER_MP4, [&](PageState *p) {
+             ChangeText(p, IDC_SIZE_PRESET, "100");
+             TakeFirstPass(p, &pass, "warned.log");
+             duration(p, "0", "1", "0");
+         }),
+         "ondrel-cli: warning: --first-pass: 'warned.log': its 10 frames (0:00:00.4) are the length, not the 0:01:00.0 given\n",
+         "The first-pass log's 10 frames (0:00:00.4) are the length, not the 0:01:00.0 typed."},
+        {"a group's file shorter than the video", {"--container", "mkv", "--size", "50MB", "--duration", "0:01:00", "--a-file", "warned.ac3"},
+         at(CONTAINER_MKV, [&](PageState *p) {
+             ChangeText(p, IDC_SIZE_PRESET, "50MB"), duration(p, "0", "1", "0");
+             TakeFileStream(p, 0, stream, "warned.ac3");
+         }),
+         "ondrel-cli: warning: --a-file lasts 0:00:03.2, the video 0:01:00.0\n",
+         "Audio A's file warned.ac3 lasts 0:00:03.2, the video 0:01:00.0."},
+    };
+    static PageState page;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPage(&page);
+        c.onPage(&page);
+        EXPECT_EQ(FatalFinding(page.plan), nullptr);
+        char said[1024];
+        PageWarnings(page, said, sizeof said);
+        EXPECT_STREQ(said, c.page);
+        EXPECT_EQ(CliSays(c.options), c.cli);
     }
 }
 
