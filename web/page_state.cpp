@@ -52,6 +52,22 @@ static int ReadSelection(void *context, int id)
     return PageSelection(*(const PageState *)context, id);
 }
 
+// A row of tracks shows, as a group's row does, what its kbps gives its KB
+// per track or its KB its kbps: the dialog's reckoning over the video's length.
+static void WriteTrackTexts(PageState *page)
+{
+    for (int i = 0; i < page->streams.tracks; ++i) {
+        PageTrack &track = page->streams.track[i];
+        AudioInputs one = {1, track.format, 1, track.bySize, ReadNumber(track.text[TRACK_KBPS]),
+                           ReadNumber(track.text[TRACK_KB])};
+        AudioResults a = ComputeAudioGroup(one, false, page->results.T, page->results.N, page->inputs.fps);
+        if (track.bySize)
+            WriteNumber(a.rate, 3, track.text[TRACK_KBPS], FIELD_TEXT_SIZE);
+        else
+            WriteNumber(a.size, 3, track.text[TRACK_KB], FIELD_TEXT_SIZE);
+    }
+}
+
 void PagePass(PageState *page, int trigger)
 {
     page->source = SizeSourceAfter(page->source, trigger);
@@ -63,6 +79,7 @@ void PagePass(PageState *page, int trigger)
     MakePlan(page->planned, &page->plan);
     page->inputs = page->plan.inputs;
     page->results = page->plan.results;
+    WriteTrackTexts(page);
     if (page->fromBitrate) {
         SetText(&Field(page, IDC_SIZE_KB), page->plan.sizeText);
         page->source = SizeSourceAfter(page->source, IDC_SIZE_KB);

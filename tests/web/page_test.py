@@ -428,20 +428,24 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.js(rows), ["a-row", "b-row", "track1"])
         self.assertEqual(page.focused(), "a-format")
         self.assertEqual([self.field(id)["selection"] for id in ("a-format", "b-format")], [3, 3])  # AAC
-        self.assertIn("tracks=1&track1-format=eac3&track1-by=kbps&track1-kbps=640&track1-kb=&track1-hz=48000",
-                      page.snapshot()["address"])
+        # 640 kbps for 5400 s fill 640 x 5400 / 8.192 = 421875 KB a track, which
+        # the row shows as a group's row does.
+        self.assertIn("tracks=1&track1-format=eac3&track1-by=kbps&track1-kbps=640&track1-kb=421875.000"
+                      "&track1-hz=48000", page.snapshot()["address"])
         address = page.snapshot()["address"]
         page.open(address)
         self.assertEqual(page.snapshot()["address"], address)
-        self.assertEqual(page.js("document.getElementById('track1-rate').value"), "640")
-        # 640 kbps for 5400 s fill 640 x 5400 / 8.192 = 421875 KB: by size, the same rate.
+        self.assertEqual(page.js("[document.getElementById('track1-rate').value, document.getElementById('track1-size')"
+                                 ".value, document.getElementById('track1-size').disabled]"), ["640", "421875.000", True])
+        # By size, the same rate.
         by_rate = self.field("bitrate")["text"]
         page.click("track1-by-size")
-        page.replace("track1-size", "421875")
-        self.assertIn("track1-by=kb&track1-kbps=640&track1-kb=421875", page.snapshot()["address"])
         self.assertEqual(self.field("bitrate")["text"], by_rate)
         page.replace("track1-size", "421876")
+        # 421876 x 8.192 / 5400 = 640.0015 kbps
+        self.assertIn("track1-by=kb&track1-kbps=640.002&track1-kb=421876", page.snapshot()["address"])
         self.assertNotEqual(self.field("bitrate")["text"], by_rate)
+        self.assertTrue(page.js("document.getElementById('track1-rate').disabled"))
         # Every row removed: no audio, group A of no tracks.
         for row in ("track1", "b", "a"):
             self.assertTrue(page.focus(f"{row}-remove"))
