@@ -198,6 +198,8 @@ if(ONDREL_WEB_SITE)
   add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
   add_test(NAME web_containers COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/containers_test.py
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_audio_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/audio_rows_test.py
+                                       ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_stream_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/stream_rows_test.py
                                         ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_start COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/start_test.py

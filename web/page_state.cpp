@@ -126,6 +126,22 @@ static void CheckTexts(PageState *page)
     }
 }
 
+// A row of tracks shows, as a group's row does, what its kbps gives its KB
+// per track or its KB its kbps: the dialog's reckoning over the video's length.
+static void WriteTrackTexts(PageState *page)
+{
+    for (int i = 0; i < page->streams.tracks; ++i) {
+        PageTrack &track = page->streams.track[i];
+        AudioInputs one = {1, track.format, 1, track.bySize, ReadNumber(track.text[TRACK_KBPS]),
+                           ReadNumber(track.text[TRACK_KB])};
+        AudioResults a = ComputeAudioGroup(one, false, page->results.T, page->results.N, page->inputs.fps);
+        if (track.bySize)
+            WriteNumber(a.rate, 3, track.text[TRACK_KBPS], FIELD_TEXT_SIZE);
+        else
+            WriteNumber(a.size, 3, track.text[TRACK_KB], FIELD_TEXT_SIZE);
+    }
+}
+
 void PagePass(PageState *page, int trigger)
 {
     page->source = SizeSourceAfter(page->source, trigger);
@@ -138,6 +154,7 @@ void PagePass(PageState *page, int trigger)
     page->inputs = page->plan.inputs;
     page->results = page->plan.results;
     CheckTexts(page);
+    WriteTrackTexts(page);
     if (page->fromBitrate) {
         SetText(&Field(page, IDC_SIZE_KB), page->plan.sizeText);
         page->source = SizeSourceAfter(page->source, IDC_SIZE_KB);
@@ -162,6 +179,18 @@ static void AfterChange(PageState *page, int id, bool carriesTrigger)
     page->writtenCount = 0;
     if (ChangeRecalculates(id))
         PagePass(page, carriesTrigger ? id : 0);
+}
+
+// The groups that are rows when the list is made: up to the last that holds
+// tracks or a file, and both beside tracks.
+static void FindGroupRows(PageState *page)
+{
+    PageStreams &streams = page->streams;
+    streams.groupRows = 0;
+    for (int g = 0; g < 2; ++g)
+        if (ReadCount(PageText(*page, GroupFieldId(g, IDC_A_TRACKS))) != 0 || streams.fileName[g][0] ||
+            streams.tracks > 0)
+            streams.groupRows = g + 1;
 }
 
 static const char TODAYS_SIZE[] = "10 MB", TODAYS_KBPS[] = "128";
@@ -200,6 +229,7 @@ void StartPage(PageState *page)
     Field(page, IDC_FRAME_OVERHEAD).checked = ModeCountsFrameOverhead(START_MODE);
     page->source = SIZE_FROM_PRESETS;
     StartStreams(&page->streams);
+    FindGroupRows(page);
     page->inputs = DefaultInputs();
     PagePass(page, 0);
 }
@@ -285,6 +315,9 @@ void ChooseContainer(PageState *page, int choice)
         StartPage(page);
         return;
     }
+    // From the dialog's model, whose groups show whatever they hold.
+    if (page->streams.choice == 0)
+        FindGroupRows(page);
     page->streams.choice = choice;
     for (int g = 0; g < 2; ++g) {
         PageField &format = Field(page, GroupFieldId(g, IDC_A_FORMAT));
@@ -396,17 +429,76 @@ void KeepSourceStream(PageState *page, int i, bool keep)
     PagePass(page, 0);
 }
 
-void AddPageTrack(PageState *page)
+int AudioRows(const PageState &page) { return page.streams.groupRows + page.streams.tracks; }
+
+// The group's fields as a row of tracks gives them.
+static void PutGroupRow(PageState *page, int g, const PageTrack &track)
 {
-    page->touched = true;
-    if (AddTrack(&page->streams))
-        PagePass(page, 0);
+    SetText(&Field(page, GroupFieldId(g, IDC_A_TRACKS)), track.text[TRACK_COUNT]);
+    Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = track.format;
+    Field(page, GroupFieldId(g, IDC_A_BY_SIZE)).checked = track.bySize;
+    Field(page, GroupFieldId(g, IDC_A_BY_RATE)).checked = !track.bySize;
+    SetText(&Field(page, GroupFieldId(g, IDC_A_RATE)), track.text[TRACK_KBPS]);
+    SetText(&Field(page, GroupFieldId(g, IDC_A_SIZE)), track.text[TRACK_KB]);
+    snprintf(page->streams.setting[SETTING_A_HZ + g], FIELD_TEXT_SIZE, "%s", track.text[TRACK_HZ]);
+    page->streams.hasFile[g] = false;
+    page->streams.fileName[g][0] = '\0';
 }
 
-void RemovePageTrack(PageState *page, int i)
+void AddAudioRow(PageState *page)
 {
     page->touched = true;
-    RemoveTrack(&page->streams, i);
+    PageStreams &streams = page->streams;
+    if (streams.groupRows < 2) {
+        PageTrack track;
+        StartTrack(&track);
+        PutGroupRow(page, streams.groupRows++, track);
+    } else if (!AddTrack(&streams)) {
+        return;
+    }
+    PagePass(page, 0);
+}
+
+// Group B's row into A's fields, its file with it.
+static const int GROUP_ROW_FIELDS[] = {IDC_A_TRACKS, IDC_A_FORMAT, IDC_A_BY_RATE,
+                                       IDC_A_BY_SIZE, IDC_A_RATE,   IDC_A_SIZE};
+
+static void MoveGroupBRow(PageState *page)
+{
+    PageStreams &streams = page->streams;
+    for (int id : GROUP_ROW_FIELDS)
+        Field(page, id) = Field(page, GroupFieldId(1, id));
+    memcpy(streams.setting[SETTING_A_HZ], streams.setting[SETTING_B_HZ], FIELD_TEXT_SIZE);
+    streams.hasFile[0] = streams.hasFile[1];
+    streams.file[0] = streams.file[1];
+    memcpy(streams.fileName[0], streams.fileName[1], FIELD_TEXT_SIZE);
+}
+
+void RemoveAudioRow(PageState *page, int row)
+{
+    PageStreams &streams = page->streams;
+    if (row < 0 || row >= AudioRows(*page))
+        return;
+    page->touched = true;
+    if (row >= streams.groupRows) {
+        RemoveTrack(&streams, row - streams.groupRows);
+    } else {
+        if (row == 0 && streams.groupRows == 2)
+            MoveGroupBRow(page);
+        if (streams.tracks > 0) {
+            PutGroupRow(page, 1, streams.track[0]);
+            RemoveTrack(&streams, 0);
+        } else {
+            // No tracks, in the start-up format and rate, which the muxer
+            // then takes as nothing written.
+            int g = --streams.groupRows;
+            SetText(&Field(page, GroupFieldId(g, IDC_A_TRACKS)), "0");
+            Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = START_FORMAT;
+            snprintf(streams.setting[SETTING_A_HZ + g], FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+            streams.hasFile[g] = false;
+            streams.fileName[g][0] = '\0';
+        }
+    }
     PagePass(page, 0);
 }
 
@@ -748,6 +840,7 @@ bool ReadPageAddress(PageState *page, const char *text)
             read.fields[i].checked == PageChecked(read, RadioPartner(FIELD_TABLE[i].id)))
             return false;
     *page = read;
+    FindGroupRows(page);
     page->touched = true;
     return true;
 }

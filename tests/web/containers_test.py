@@ -185,6 +185,9 @@ class ContainersTest(unittest.TestCase):
             self.assertNotIn(":", page.text("hours"))
         for g in "ab":
             group = s[g]
+            # With a muxer a group is a row once it holds tracks: B is added.
+            if not page.js(f"document.getElementById('{g}-tracks').checkVisibility()"):
+                page.click("add-track")
             page.replace(f"{g}-tracks", group["tracks"])
             self.select(f"{g}-format", FORMATS.index(group["format"]))
             page.replace(f"{g}-hz", group["hz"])
@@ -198,7 +201,7 @@ class ContainersTest(unittest.TestCase):
         for i, (format, kbps, hz) in enumerate(s["added"], 1):
             page.click("add-track")
             self.select(f"track{i}-format", FORMATS.index(format))
-            page.replace(f"track{i}-kbps", kbps)
+            page.replace(f"track{i}-rate", kbps)
             page.replace(f"track{i}-hz", hz)
         if "resolution" in s:
             page.replace("resolution", s["resolution"])
