@@ -57,7 +57,7 @@ static bool ReadByPass(const PageState &page, int id)
     return PageEnabled(page, id) && PageShown(page, id);
 }
 
-// The fields' names in the problem line; a group's "%c" is its letter.
+// The fields' names in the problem line; "%s" is the audio row's name.
 static const struct {
     int id;
     const char *label;
@@ -65,8 +65,8 @@ static const struct {
     {IDC_SIZE_PRESET, "Target size"}, {IDC_SIZE_MUL, "Multiplier"}, {IDC_SIZE_DIV, "Divisor"},
     {IDC_SIZE_KB, "Size (KB)"}, {IDC_FPS, "Frame rate"}, {IDC_HOURS, "Hours"},
     {IDC_MINUTES, "Minutes"}, {IDC_SECONDS, "Seconds"}, {IDC_FRAMES, "Frames"},
-    {IDC_A_TRACKS, "Audio %c tracks"}, {IDC_A_RATE, "Audio %c kbps"}, {IDC_A_SIZE, "Audio %c KB"},
-    {IDC_A_IL_FRAMES, "Audio %c interleave"},
+    {IDC_A_TRACKS, "%s tracks"}, {IDC_A_RATE, "%s kbps"}, {IDC_A_SIZE, "%s KB"},
+    {IDC_A_IL_FRAMES, "%s interleave"},
 };
 
 // Why the command line's option refuses the text, or 0. Hours take a whole
@@ -81,47 +81,65 @@ static const char *Refusal(int id, TextGrammar grammar, const char *typed,
 }
 
 // "LABEL: REASON." into the page's refusal when there is a reason.
-static bool Refuse(PageState *page, const char *why, const char *label, int n)
+static bool Refuse(PageState *page, const char *why, const char *label, const char *row)
 {
-    char name[32];
+    char name[48];
     if (!why)
         return false;
-    snprintf(name, sizeof name, label, n);
+    snprintf(name, sizeof name, label, row);
     snprintf(page->refusal, sizeof page->refusal, "%s: %s.", name, why);
     return true;
+}
+
+// An audio row's name as the page shows it: "Audio A" with the dialog's
+// model, else by its place among the rows (the groups' two first).
+static const char *RowName(const PageState &page, int row, char name[24])
+{
+    if (page.streams.choice)
+        snprintf(name, 24, "Audio %d", row + 1);
+    else
+        snprintf(name, 24, "Audio %c", 'A' + row);
+    return name;
 }
 
 // The first text the pass read that the command line's option for it
 // refuses, in page order, into the page's refusal ("" for none).
 static void CheckTexts(PageState *page)
 {
-    char reason[VALUE_REASON_SIZE];
+    char reason[VALUE_REASON_SIZE], row[24];
     page->refusal[0] = '\0';
+    bool muxer = page->streams.choice != 0;
     if (page->fromBitrate &&
         Refuse(page, Refusal(IDC_BITRATE, FieldById(IDC_BITRATE)->grammar, page->videoKbps, reason),
-               "The video's kbps", 0))
+               "The video's kbps", ""))
         return;
     for (const FieldInfo &field : FIELD_TABLE) {
         int g = AudioGroupOf(field.id), id = g > 0 ? field.id - IDC_GROUP_DISTANCE : field.id;
+        // With a muxer a group is read while it is a row.
+        if (muxer && g >= page->streams.groupRows)
+            continue;
         for (const auto &l : FIELD_LABELS)
             if (l.id == id && ReadByPass(*page, field.id) &&
                 Refuse(page, Refusal(field.id, field.grammar, PageText(*page, field.id), reason),
-                       l.label, "AB"[g > 0]))
+                       l.label, RowName(*page, g, row)))
                 return;
     }
     // The groups' sample rates, as --a-sample-rate and --b-sample-rate.
-    for (int g = 0; g < 2; ++g)
+    for (int g = 0; g < page->streams.groupRows; ++g)
         if (SettingShown(SETTING_A_HZ + g, page->streams.choice) &&
             Refuse(page, Refusal(0, GRAMMAR_DIGITS, page->streams.setting[SETTING_A_HZ + g], reason),
-                   "Audio %c Hz", "AB"[g]))
+                   "%s Hz", RowName(*page, g, row)))
             return;
     for (int i = 0; i < page->streams.tracks; ++i) {
-        // As --add-audio reads its KBPS and HZ; by size, a NUMBER of KB.
+        // As --add-audio reads its KBPS and HZ; by size, a NUMBER of KB;
+        // its count as a group's.
         const PageTrack &t = page->streams.track[i];
         const char *why = t.bySize ? Refusal(0, GRAMMAR_NUMBER, t.text[TRACK_KB], reason)
                                    : Refusal(0, GRAMMAR_KBPS, t.text[TRACK_KBPS], reason);
-        if (Refuse(page, why, t.bySize ? "Track %d KB" : "Track %d kbps", i + 1) ||
-            Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_HZ], reason), "Track %d Hz", i + 1))
+        RowName(*page, 2 + i, row);
+        if (Refuse(page, why, t.bySize ? "%s KB" : "%s kbps", row) ||
+            Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_HZ], reason), "%s Hz", row) ||
+            Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_COUNT], reason), "%s tracks", row))
             return;
     }
 }

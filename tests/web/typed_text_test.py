@@ -99,15 +99,15 @@ class TypedTextTest(unittest.TestCase):
             ("fps", "Frame rate", "--fps", "25x", ()),
             ("fps", "Frame rate", "--fps", "30000/1001", ()),
             ("fps", "Frame rate", "--fps", "25/0", ()),
-            ("a-rate", "Audio A kbps", "--a-kbps", "128kk", ()),
-            ("a-rate", "Audio A kbps", "--a-kbps", "96k", ()),
+            ("a-rate", "Audio 1 kbps", "--a-kbps", "128kk", ()),
+            ("a-rate", "Audio 1 kbps", "--a-kbps", "96k", ()),
             ("size-kb", "Size (KB)", "--size-kb", "700MB", size),
             ("size-kb", "Size (KB)", "--size-kb", "100", size),  # under the audio: red
             ("seconds", "Seconds", "--seconds", "1,5", length),
             ("seconds", "Seconds", "--seconds", "-90", length),  # a negative length: red
             ("hours", "Hours", "--duration", "1:2:3:4", length),
-            ("a-tracks", "Audio A tracks", "--a-tracks", "1.5", ()),
-            ("a-hz", "Audio A Hz", "--a-sample-rate", "48k", ()),
+            ("a-tracks", "Audio 1 tracks", "--a-tracks", "1.5", ()),
+            ("a-hz", "Audio 1 Hz", "--a-sample-rate", "48k", ()),
         ]
         for id, label, option, text, drop in cases:
             with self.subTest(field=id, text=text):
@@ -129,16 +129,18 @@ class TypedTextTest(unittest.TestCase):
         status, size, _ = cli("--bitrate", "2500k", ("--size",))
         self.assertEqual((status, self.page.js("document.getElementById('size-kb').value"), self.shown()[2]),
                          (0, size, ""))
-        # A track added to the list, as --add-audio's KBPS.
+        # A track added to the list after both groups' rows (the third
+        # row), as --add-audio's KBPS and HZ.
         page.open("")
         page.click("add-track")
-        page.replace("track1-kbps", "96kk")
+        page.click("add-track")
+        page.replace("track1-rate", "96kk")
         status, _, reason = cli("--add-audio", "aac:96kk")
-        self.assertEqual((status, self.shown()[2]), (2, f"Track 1 kbps: {reason.removeprefix('KBPS ')}."))
-        page.replace("track1-kbps", "96")
+        self.assertEqual((status, self.shown()[2]), (2, f"Audio 3 kbps: {reason.removeprefix('KBPS ')}."))
+        page.replace("track1-rate", "96")
         page.replace("track1-hz", "44.1k")
         status, _, reason = cli("--add-audio", "aac:96@44.1k")
-        self.assertEqual((status, self.shown()[2]), (2, f"Track 1 Hz: {reason.removeprefix('HZ ')}."))
+        self.assertEqual((status, self.shown()[2]), (2, f"Audio 3 Hz: {reason.removeprefix('HZ ')}."))
 
     def test_a_red_result_says_why(self):
         page = self.page
