@@ -98,6 +98,9 @@ class AudioRowsTest(unittest.TestCase):
                     else:
                         page.replace(*step)
                 self.assertEqual(page.js(ROWS), rows)
+                # The bar has a part for each row, named as the row is.
+                self.assertEqual(page.js("[...document.querySelectorAll('#bar span.audio')].map(s => s.title.split(':')[0])"),
+                                 [f"audio {i + 1}" for i in range(len(rows))])
                 self.assertEqual(page.js("document.getElementById('problem').textContent"), "")
                 shown = self.bitrate()
                 self.assertEqual(shown, cli(*START, *options))

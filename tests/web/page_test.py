@@ -464,7 +464,7 @@ class PageTest(unittest.TestCase):
         for kind, title, _ in parts:
             self.assertRegex(title, r"^[a-z A-Z0-9]+: \d+\.\d{3} KB, \d+\.\d{3} %$")
         names = [p[1].split(":")[0] for p in parts]
-        self.assertEqual(names[:2], ["video", "audio A"])
+        self.assertEqual(names[:2], ["video", "audio 1"])
         # By keyboard: Tab reaches the bar once, which names every part.
         stops = []
         for _ in range(120):  # once round the page
