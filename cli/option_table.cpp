@@ -9,22 +9,22 @@
 #include "res/version.h"
 
 static const OptionRow OPTIONS[] = {
-    {IDC_SIZE_PRESET, 0, 0, VALUE_TARGET_SIZE, "SIZE",
+    {IDC_SIZE_PRESET, 0, 0, VALUE_FIELD, "SIZE",
      "target size: a preset by its text or label (1 CD,\n"
      "2 CD, D5, D5/2 ... D5/6), a NUMBER of KB, or a\n"
      "NUMBER and a unit: KiB, MiB, GiB (1024-based, any\n"
      "case), kB, MB, GB (1000-based, as spelled here) or\n"
      "KB  [D5/3]"},
-    {IDC_SIZE_MUL, 0, 0, VALUE_NUMBER, "NUMBER", "multiplies the preset  [1]"},
-    {IDC_SIZE_DIV, 0, 0, VALUE_NUMBER, "NUMBER", "divides the preset  [1]"},
-    {IDC_SIZE_KB, 0, 0, VALUE_NUMBER, "NUMBER", "target size in KB, typed instead of the preset"},
-    {IDC_BITRATE, 0, 0, VALUE_KBPS, "KBPS", "video kbps: print the target size that gives it"},
-    {IDC_FRAMES, 0, 0, VALUE_DIGITS, "DIGITS", "length as a frame count  [135000]"},
-    {IDC_HOURS, 0, 0, VALUE_DIGITS, "DIGITS", "length as a duration: hours  [0]"},
-    {IDC_MINUTES, 0, 0, VALUE_DIGITS, "DIGITS", "minutes  [0]"},
-    {IDC_SECONDS, 0, 0, VALUE_NUMBER, "NUMBER", "seconds  [0]"},
+    {IDC_SIZE_MUL, 0, 0, VALUE_FIELD, "NUMBER", "multiplies the preset  [1]"},
+    {IDC_SIZE_DIV, 0, 0, VALUE_FIELD, "NUMBER", "divides the preset  [1]"},
+    {IDC_SIZE_KB, 0, 0, VALUE_FIELD, "NUMBER", "target size in KB, typed instead of the preset"},
+    {IDC_BITRATE, 0, 0, VALUE_FIELD, "KBPS", "video kbps: print the target size that gives it"},
+    {IDC_FRAMES, 0, 0, VALUE_FIELD, "DIGITS", "length as a frame count  [135000]"},
+    {IDC_HOURS, 0, 0, VALUE_FIELD, "DIGITS", "length as a duration: hours  [0]"},
+    {IDC_MINUTES, 0, 0, VALUE_FIELD, "DIGITS", "minutes  [0]"},
+    {IDC_SECONDS, 0, 0, VALUE_FIELD, "NUMBER", "seconds  [0]"},
     {0, "duration", 0, VALUE_DURATION, "[[H:]M:]S", "hours, minutes and seconds at once"},
-    {IDC_FPS, 0, 0, VALUE_FPS, "RATE", "frames per second: a NUMBER, or A/B as in\n"
+    {IDC_FPS, 0, 0, VALUE_FIELD, "RATE", "frames per second: a NUMBER, or A/B as in\n"
                                        "24000/1001  [25.000]"},
     {0, "resolution", 0, VALUE_RESOLUTION, "WxH", "video width and height in pixels, for the\n"
                                                   "JSON's bits per pixel (see below)"},
@@ -38,20 +38,20 @@ static const OptionRow OPTIONS[] = {
      "a, s, t (attachments), all (all but the video),\n"
      "a:N or s:N (the Nth of its kind, from 0),\n"
      "a:LANG or s:LANG (ISO 639-2: a:eng), or none"},
-    {IDC_A_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio A: number of tracks  [1]"},
+    {IDC_A_TRACKS, 0, 0, VALUE_FIELD, "N", "audio A: number of tracks  [1]"},
     {IDC_A_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "{dialog formats}; with --container also\n"
                                                  "{container formats}  [ac3]"},
-    {IDC_A_IL_FRAMES, 0, 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
-    {IDC_A_RATE, 0, 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
-    {IDC_A_SIZE, 0, 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
+    {IDC_A_IL_FRAMES, 0, 0, VALUE_FIELD, "N", "video frames per audio chunk  [1]"},
+    {IDC_A_RATE, 0, 0, VALUE_FIELD, "KBPS", "kbps per track  [192]"},
+    {IDC_A_SIZE, 0, 0, VALUE_FIELD, "NUMBER", "size per track in KB instead  [by kbps]"},
     {0, "a-file", 0, VALUE_PATH, "PATH", "size per track from this file instead; with\n"
                                          "--container its frames (see below)"},
     {0, "a-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
-    {IDC_B_TRACKS, 0, 0, VALUE_DIGITS, "N", "audio B: number of tracks  [0]"},
+    {IDC_B_TRACKS, 0, 0, VALUE_FIELD, "N", "audio B: number of tracks  [0]"},
     {IDC_B_FORMAT, 0, 0, VALUE_FORMAT, "FORMAT", "as --a-format  [ac3]"},
-    {IDC_B_IL_FRAMES, 0, 0, VALUE_DIGITS, "N", "video frames per audio chunk  [1]"},
-    {IDC_B_RATE, 0, 0, VALUE_KBPS, "KBPS", "kbps per track  [192]"},
-    {IDC_B_SIZE, 0, 0, VALUE_NUMBER, "NUMBER", "size per track in KB instead  [by kbps]"},
+    {IDC_B_IL_FRAMES, 0, 0, VALUE_FIELD, "N", "video frames per audio chunk  [1]"},
+    {IDC_B_RATE, 0, 0, VALUE_FIELD, "KBPS", "kbps per track  [192]"},
+    {IDC_B_SIZE, 0, 0, VALUE_FIELD, "NUMBER", "size per track in KB instead  [by kbps]"},
     {0, "b-file", 0, VALUE_PATH, "PATH", "size per track from this file instead"},
     {0, "b-sample-rate", 0, VALUE_DIGITS, "HZ", "with --container: sample rate  [48000]"},
     {IDC_FRAME_OVERHEAD, 0, 0, VALUE_NONE, 0, "count 24 bytes per video frame  [off]"},

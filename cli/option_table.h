@@ -28,11 +28,8 @@ inline int OptionForGroup(int g, int aOption) { return aOption + g * AUDIO_OPTIO
 
 enum ValueKind {
     VALUE_NONE,   // a switch
-    VALUE_NUMBER, // see core/typed_values.h for each grammar
-    VALUE_DIGITS,
-    VALUE_KBPS,
-    VALUE_FPS,
-    VALUE_TARGET_SIZE,
+    VALUE_FIELD,  // the field's text, by its grammar (core/field_table.h)
+    VALUE_DIGITS, // see core/typed_values.h for each grammar
     VALUE_DURATION,
     VALUE_FORMAT,
     VALUE_PATH,

@@ -5,6 +5,7 @@
 #include "cli/request.h"
 #include "console/files.h"
 #include "console/messages.h"
+#include "core/field_table.h"
 #include "core/name_lists.h"
 #include "core/typed_values.h"
 #include "source/probe.h"
@@ -17,7 +18,7 @@ static int FindName(const char *const names[], int count, const char *value)
     return -1;
 }
 
-const int REASON_SIZE = 128;
+const int REASON_SIZE = VALUE_REASON_SIZE;
 
 // "not A, B or C", into reason.
 static const char *NotOneOf(const char *const names[], int count, char reason[REASON_SIZE])
@@ -26,13 +27,6 @@ static const char *NotOneOf(const char *const names[], int count, char reason[RE
     snprintf(reason, REASON_SIZE, "not %s", ListNames(names, 0, count, list, sizeof list));
     return reason;
 }
-
-// The readers of the values that put a text into the option's field, by kind.
-typedef const char *(*TextReader)(const char *value, char text[FIELD_TEXT_SIZE]);
-static const TextReader TEXT_READERS[] = {0, ReadNumberValue, ReadDigitsValue, ReadKbpsValue,
-                                          ReadFrameRateValue, ReadSizeValue};
-static_assert(sizeof TEXT_READERS / sizeof TEXT_READERS[0] == VALUE_TARGET_SIZE + 1,
-              "a reader for each kind of text");
 
 // "FORMAT:KBPS[@HZ]" into the request's next added track; the reason when
 // it is none.
@@ -86,12 +80,11 @@ bool TakeValue(int id, const char *value, Request *request, FILE *err)
     switch (kind) {
     case VALUE_NONE:
         break;
-    case VALUE_NUMBER:
+    case VALUE_FIELD:
+        refusal = ReadFieldValue(FieldById(OptionField(id))->grammar, value, request->text[id], reason);
+        break;
     case VALUE_DIGITS:
-    case VALUE_KBPS:
-    case VALUE_FPS:
-    case VALUE_TARGET_SIZE:
-        refusal = TEXT_READERS[kind](value, request->text[id]);
+        refusal = ReadDigitsValue(value, request->text[id]);
         break;
     case VALUE_DURATION:
         refusal = ReadDurationValue(value, request->text + OPT_HOURS);

@@ -58,7 +58,7 @@ add_executable(core_tests
   tests/core/model_helpers_test.cpp tests/core/first_pass_log_test.cpp
   tests/core/subtitle_stream_test.cpp tests/core/attached_file_test.cpp
   tests/core/transport_stream_test.cpp
-  tests/core/shortest_double_test.cpp
+  tests/core/shortest_double_test.cpp tests/core/typed_values_test.cpp
   tests/core/text_fields.cpp)
 target_include_directories(core_tests PRIVATE tests)
 target_compile_options(core_tests PRIVATE -Wno-missing-field-initializers)
@@ -198,10 +198,14 @@ if(ONDREL_WEB_SITE)
   add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
   add_test(NAME web_containers COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/containers_test.py
                                        ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_audio_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/audio_rows_test.py
+                                       ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_stream_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/stream_rows_test.py
                                         ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_start COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/start_test.py
                                   ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
+  add_test(NAME web_typed_text COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/typed_text_test.py
+                                       ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_video COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/video_test.py
                                   ${ONDREL_WEB_SITE} $<TARGET_FILE:ondrel-cli>)
   add_test(NAME web_attachment_rows COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/attachment_rows_test.py

@@ -4,6 +4,7 @@
 
 #include "core/control_ids.h"
 #include "core/preset_lists.h"
+#include "core/typed_values.h"
 
 // Numbered as the page's script reads them.
 enum FieldKind {
@@ -30,6 +31,9 @@ struct FieldInfo {
     PresetListName presets;
     int startEntry;
     const char *startText;
+    // What its text takes, as the command line's option for it and the
+    // page's field read it; GRAMMAR_NONE for a field of no text typed.
+    TextGrammar grammar;
 };
 
 // The fields in the order the command line's JSON lists their texts, the

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "core/field_text.h"
+#include "core/name_lists.h"
 #include "core/preset_lists.h"
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -87,66 +88,150 @@ const char *ReadFrameRateValue(const char *value, char text[FIELD_TEXT_SIZE])
     return 0;
 }
 
-// A preset entry is a number, spaces and a label; it is found by its full text
-// (leading spaces optional) or by its label.
+// A preset entry is a number, spaces and a label.
+static const char *PresetLabel(const char *entry)
+{
+    const char *label = strchr(entry + strspn(entry, " "), ' ');
+    return label + strspn(label, " ");
+}
+
+// A preset found by its full text (leading spaces optional) or by its label.
 static const char *FindPreset(const char *value)
 {
     for (int i = 0; i < PRESETS_SIZE.count; ++i) {
         const char *entry = PresetEntry(PRESETS_SIZE, i);
-        const char *text = entry;
-        while (*text == ' ')
-            ++text;
-        const char *label = strchr(text, ' ');
-        while (*label == ' ')
-            ++label;
-        if (SameTextAnyCase(value, entry) || SameTextAnyCase(value, text) ||
-            SameTextAnyCase(value, label))
+        if (SameTextAnyCase(value, entry) || SameTextAnyCase(value, entry + strspn(entry, " ")) ||
+            SameTextAnyCase(value, PresetLabel(entry)))
             return entry;
     }
     return 0;
 }
 
-// The units a size may carry, and the KB in one of each.
+// The units a size may carry, and the KB in one of each, in the order a
+// refusal names them.
 static const struct {
     const char *name;
     bool anyCase;
     double kb;
 } SIZE_UNITS[] = {
-    {"KiB", true, 1.0}, {"MiB", true, 1024.0}, {"GiB", true, 1048576.0},
-    {"kB", false, 1e3 / 1024}, {"MB", false, 1e6 / 1024}, {"GB", false, 1e9 / 1024},
     {"KB", false, 1.0}, // the dialog's own
+    {"kB", false, 1e3 / 1024}, {"MB", false, 1e6 / 1024}, {"GB", false, 1e9 / 1024},
+    {"KiB", true, 1.0}, {"MiB", true, 1024.0}, {"GiB", true, 1048576.0},
 };
 
-static const char *const NOT_A_SIZE = "not a number, a size preset or a size with a unit";
+// A size typed with a unit: NUMBER, at most one space, and ASCII letters.
+struct SizeParts {
+    char number[FIELD_TEXT_SIZE];
+    bool spaced;
+    const char *unit;
+};
 
-// NUMBER, at most one space, and a unit.
-static const char *ReadSizeWithUnit(const char *value, char text[FIELD_TEXT_SIZE])
+static bool SplitSize(const char *value, SizeParts *parts)
 {
     const char *unit = value + strlen(value);
     while (unit > value && IsLetter(unit[-1]))
         --unit;
     int length = (int)(unit - value);
-    if (length > 0 && value[length - 1] == ' ')
-        --length;
-    char number[FIELD_TEXT_SIZE];
+    parts->spaced = length > 0 && value[length - 1] == ' ';
+    length -= parts->spaced;
+    parts->unit = unit;
     if (length >= FIELD_TEXT_SIZE)
-        return NOT_A_SIZE;
-    snprintf(number, sizeof number, "%.*s", length, value);
-    if (!IsNumber(number))
-        return NOT_A_SIZE;
-    for (const auto &u : SIZE_UNITS) {
-        if (u.anyCase ? !SameTextAnyCase(unit, u.name) : strcmp(unit, u.name) != 0)
-            continue;
-        double kb = atof(number) * u.kb;
-        if (!isfinite(kb))
-            return "a size that is not finite";
-        WriteExactly(kb, text);
-        return 0;
-    }
-    return NOT_A_SIZE;
+        return false;
+    snprintf(parts->number, sizeof parts->number, "%.*s", length, value);
+    return IsNumber(parts->number);
 }
 
-const char *ReadSizeValue(const char *value, char text[FIELD_TEXT_SIZE])
+// "KB, kB, MB, GB, KiB, MiB or GiB" into text.
+static const char *UnitNames(char *text, int size)
+{
+    const char *names[sizeof SIZE_UNITS / sizeof SIZE_UNITS[0]];
+    int count = 0;
+    for (const auto &u : SIZE_UNITS)
+        names[count++] = u.name;
+    return ListNames(names, 0, count, text, size);
+}
+
+// The labels of the size presets: "1 CD, 2 CD, D5, ... or D5/6".
+static const char *PresetLabels(char *text, int size)
+{
+    const char *labels[16];
+    int count = 0;
+    for (int i = 0; i < PRESETS_SIZE.count && count < 16; ++i)
+        labels[count++] = PresetLabel(PresetEntry(PRESETS_SIZE, i));
+    return ListNames(labels, 0, count, text, size);
+}
+
+// The units a near miss meant, by its prefix: the 1000-based unit and the
+// 1024-based one, with their powers of bytes.
+struct MeantUnits {
+    char prefix;
+    const char *units[2];
+    const char *powers[2];
+};
+static const MeantUnits MEANT_UNITS[] = {
+    {'k', {"kB", "KiB"}, {"10^3", "2^10"}},
+    {'m', {"MB", "MiB"}, {"10^6", "2^20"}},
+    {'g', {"GB", "GiB"}, {"10^9", "2^30"}},
+};
+
+// A prefix k, m or g of any case, alone or with a b of either case ("Mb" is
+// also a megabit): the units it meant; 0 for any other letters.
+static const MeantUnits *MeantBy(const char *unit)
+{
+    if (!unit[0] || (unit[1] && (LowerCase(unit[1]) != 'b' || unit[2])))
+        return 0;
+    for (const MeantUnits &m : MEANT_UNITS)
+        if (LowerCase(unit[0]) == m.prefix)
+            return &m;
+    return 0;
+}
+
+// Why the text is no size, with the forms a near miss meant.
+static const char *RefuseSize(const char *value, char reason[VALUE_REASON_SIZE])
+{
+    char units[64], presets[96];
+    UnitNames(units, sizeof units);
+    SizeParts parts;
+    bool split = SplitSize(value, &parts);
+    const MeantUnits *meant = split ? MeantBy(parts.unit) : 0;
+    const char *space = split && parts.spaced ? " " : "";
+    const char *comma = strchr(value, ',');
+    if (comma && !strchr(comma + 1, ',') && strlen(value) < FIELD_TEXT_SIZE) {
+        // Read with a point for the comma: taken, it is what was meant.
+        char pointed[FIELD_TEXT_SIZE], text[FIELD_TEXT_SIZE];
+        snprintf(pointed, sizeof pointed, "%s", value);
+        pointed[comma - value] = '.';
+        const char *why = ReadSizeValue(pointed, text, reason);
+        if (!why)
+            snprintf(reason, VALUE_REASON_SIZE, "a decimal comma: write %s", pointed);
+        return why ? why : reason;
+    }
+    if (meant) {
+        snprintf(reason, VALUE_REASON_SIZE,
+                 "%s is no unit (units: %s%s): write %s%s%s (%s bytes) or %s%s%s (%s bytes)",
+                 parts.unit, units, parts.unit[1] == 'b' ? "; b is a bit" : "", parts.number, space,
+                 meant->units[0], meant->powers[0], parts.number, space, meant->units[1],
+                 meant->powers[1]);
+        return reason;
+    }
+    if (split && strcmp(parts.unit, "B") == 0) {
+        char kb[FIELD_TEXT_SIZE];
+        double bytes = atof(parts.number);
+        if (isfinite(bytes / 1024)) {
+            WriteExactly(bytes / 1024, kb);
+            snprintf(reason, VALUE_REASON_SIZE, "B is no unit (units: %s): %s bytes are %s KB",
+                     units, parts.number, kb);
+            return reason;
+        }
+    }
+    snprintf(reason, VALUE_REASON_SIZE,
+             "not a size: a number of KB, a number and a unit (%s) or a preset (%s)", units,
+             PresetLabels(presets, sizeof presets));
+    return reason;
+}
+
+const char *ReadSizeValue(const char *value, char text[FIELD_TEXT_SIZE],
+                          char reason[VALUE_REASON_SIZE])
 {
     const char *entry = FindPreset(value);
     if (entry) {
@@ -155,7 +240,36 @@ const char *ReadSizeValue(const char *value, char text[FIELD_TEXT_SIZE])
     }
     if (IsNumber(value))
         return ReadNumberValue(value, text);
-    return ReadSizeWithUnit(value, text);
+    SizeParts parts;
+    if (!SplitSize(value, &parts))
+        return RefuseSize(value, reason);
+    for (const auto &u : SIZE_UNITS) {
+        if (u.anyCase ? !SameTextAnyCase(parts.unit, u.name) : strcmp(parts.unit, u.name) != 0)
+            continue;
+        double kb = atof(parts.number) * u.kb;
+        if (!isfinite(kb))
+            return "a size that is not finite";
+        WriteExactly(kb, text);
+        return 0;
+    }
+    return RefuseSize(value, reason);
+}
+
+const char *ReadFieldValue(TextGrammar grammar, const char *value, char text[FIELD_TEXT_SIZE],
+                           char reason[VALUE_REASON_SIZE])
+{
+    switch (grammar) {
+    case GRAMMAR_DIGITS:
+        return ReadDigitsValue(value, text);
+    case GRAMMAR_KBPS:
+        return ReadKbpsValue(value, text);
+    case GRAMMAR_RATE:
+        return ReadFrameRateValue(value, text);
+    case GRAMMAR_SIZE:
+        return ReadSizeValue(value, text, reason);
+    default:
+        return ReadNumberValue(value, text);
+    }
 }
 
 // Read from the right: seconds, minutes, hours.

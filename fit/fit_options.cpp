@@ -200,12 +200,19 @@ static const char *ReadAddedAudio(const char *value, FitRequest *request)
     char kbps[FIELD_TEXT_SIZE], text[FIELD_TEXT_SIZE];
     snprintf(kbps, sizeof kbps, "%.*s", at ? (int)(at - colon - 1) : (int)strlen(colon + 1),
              colon + 1);
-    if (ReadKbpsValue(kbps, text))
-        return "KBPS is not a NUMBER of kbps";
+    // The parts' reasons as ondrel-cli's --add-audio gives them.
+    static char reason[128];
+    const char *why = ReadKbpsValue(kbps, text);
+    if (why) {
+        snprintf(reason, sizeof reason, "KBPS %s", why);
+        return reason;
+    }
     snprintf(request->addedKbps, sizeof request->addedKbps, "%s", text);
     request->addedRate[0] = '\0';
-    if (at && ReadDigitsValue(at + 1, text))
-        return "HZ is not DIGITS";
+    if (at && (why = ReadDigitsValue(at + 1, text)) != 0) {
+        snprintf(reason, sizeof reason, "HZ %s", why);
+        return reason;
+    }
     if (at)
         snprintf(request->addedRate, sizeof request->addedRate, "%s", text);
     return 0;
@@ -269,11 +276,13 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
             return "not a NUMBER";
         request->minBpp = atof(text);
         return request->minBpp < 0 ? "below 0" : 0;
-    case FO_FPS:
-        if (ReadFrameRateValue(value, text) ||
-            !ReadRateFraction(value, &request->fpsNum, &request->fpsDen))
-            return "not a NUMBER or A/B";
-        return 0;
+    case FO_FPS: {
+        // As ondrel-cli's --fps reads it.
+        const char *why = ReadFrameRateValue(value, text);
+        if (!why && !ReadRateFraction(value, &request->fpsNum, &request->fpsDen))
+            why = "not a number or A/B";
+        return why;
+    }
     case FO_BFRAMES:
         request->bframes = value;
         return ReadDigitsValue(value, text);

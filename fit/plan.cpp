@@ -32,10 +32,10 @@ static bool ReadTarget(const FitRequest &request, Inputs *in, FILE *err)
     bool bySize = false, byKb = false;
     for (int i = 0; i + 1 < request.targetCount; i += 2) {
         const char *name = request.target[i], *value = request.target[i + 1];
-        char text[FIELD_TEXT_SIZE], option[40];
+        char text[FIELD_TEXT_SIZE], option[40], reason[VALUE_REASON_SIZE];
         snprintf(option, sizeof option, "--%s", name);
         bool size = strcmp(name, "size") == 0;
-        const char *refusal = size ? ReadSizeValue(value, text) : ReadNumberValue(value, text);
+        const char *refusal = size ? ReadSizeValue(value, text, reason) : ReadNumberValue(value, text);
         if (refusal) {
             FitLine(err, option, refusal, value);
             return false;

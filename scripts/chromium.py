@@ -284,8 +284,8 @@ def prerender(page, site):
     os.replace(built + ".part", built)
 
 
-# Matroska as ffmpeg writes it, group A's track and two AAC tracks added, for
-# 90 minutes at 25 frames a second in 700 MB.
+# Matroska as ffmpeg writes it, three rows of audio (the start's AC3 track
+# and two AAC rows added), for 90 minutes at 25 frames a second in 700 MB.
 EXAMPLE = """(() => {
   const $ = id => document.getElementById(id);
   const set = (el, value, type) => { el.value = value; el.dispatchEvent(new Event(type)); };
@@ -298,7 +298,7 @@ EXAMPLE = """(() => {
   set($('resolution'), '1920x1080', 'input');
   $('add-track').click();
   $('add-track').click();
-  set($('track2-kbps'), '96', 'input');
+  set($('track1-rate'), '96', 'input');
 })()"""
 
 

@@ -154,9 +154,11 @@ EXPORT(format_label) int FormatLabel(int format)
 {
     return Out(g_page.streams.choice ? FORMAT_LABELS[format] : PresetEntry(PRESETS_FORMAT, format));
 }
+// The audio rows: the groups' while they are rows, then the tracks'.
+EXPORT(group_rows) int GroupRows() { return g_page.streams.groupRows; }
 EXPORT(tracks) int Tracks() { return g_page.streams.tracks; }
-EXPORT(add_track) void AddTrackRow() { AddPageTrack(&g_page); }
-EXPORT(remove_track) void RemoveTrackRow(int i) { RemovePageTrack(&g_page, i); }
+EXPORT(add_row) void AddRow() { AddAudioRow(&g_page); }
+EXPORT(remove_row) void RemoveRow(int row) { RemoveAudioRow(&g_page, row); }
 EXPORT(track_format) int TrackFormat(int i) { return g_page.streams.track[i].format; }
 EXPORT(set_track_format) void SetTrackFormat(int i, int format) { ChooseTrackFormat(&g_page, i, format); }
 EXPORT(track_by_size) bool TrackBySize(int i) { return g_page.streams.track[i].bySize; }
@@ -164,12 +166,8 @@ EXPORT(set_track_by_size) void SetTrackBySize(int i, bool bySize) { ChooseTrackB
 EXPORT(track_text) int TrackText(int i, int part) { return Out(g_page.streams.track[i].text[part]); }
 EXPORT(set_track_text) void SetTrackText(int i, int part) { ChangeTrackText(&g_page, i, part, g_io); }
 
-// Why the muxer writes no such file, or "".
-EXPORT(problem) int Problem()
-{
-    const char *problem = PlanProblem(g_page.plan);
-    return Out(problem ? problem : "");
-}
+// What is wrong with the input or the result, or "".
+EXPORT(problem) int Problem() { return WrittenOut<PageProblem>(); }
 
 // The plan's warnings, one a line, or "".
 EXPORT(warnings) int Warnings() { return WrittenOut<PageWarnings>(); }

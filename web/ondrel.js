@@ -46,39 +46,59 @@ function page(m) {
     select.selectedIndex = chosen;
   }
 
+  // With a muxer the audio is one list of rows: groups A and B (the dialog's
+  // fields) while they are rows, then the tracks, each row a copy of A's.
+  const TRACK_PARTS = ['rate', 'size', 'hz', 'tracks'];
+  const rowFormat = r => r < m.group_rows() ? $('ab'[r] + '-format') : $(`track${r - m.group_rows() + 1}-format`);
+  function removeRow(r) {
+    m.remove_row(r);
+    update(true);
+    (r < m.group_rows() + m.tracks() ? rowFormat(r) : $('add-track')).focus();
+  }
   function trackRows() {
-    const list = $('tracks');
+    const list = $('tracks'), muxer = m.container();
+    for (const g of [0, 1]) {
+      $('ab'[g] + '-row').hidden = muxer && g >= m.group_rows();
+      $('ab'[g] + '-row').firstElementChild.textContent = `Audio ${muxer ? g + 1 : 'AB'[g]}`;
+    }
     while (list.children.length > m.tracks()) list.lastElementChild.remove();
     while (list.children.length < m.tracks()) {
-      const row = $('track-row').content.firstElementChild.cloneNode(true), i = list.children.length;
-      const part = name => row.querySelector(`[data-track=${name}]`);
-      for (const el of row.querySelectorAll('[data-track]')) el.id = `track${i + 1}-${el.dataset.track}`;
-      row.querySelector('.track-name').textContent = `Track ${i + 1}`;
-      part('format').setAttribute('aria-label', `Track ${i + 1} format`);
-      part('kbps').setAttribute('aria-label', `Track ${i + 1} kbps`);
-      part('kb').setAttribute('aria-label', `Track ${i + 1} KB`);
-      part('by').setAttribute('aria-label', `Track ${i + 1} by kbps or KB`);
-      part('by').addEventListener('change', e => { m.set_track_by_size(i, e.target.selectedIndex); update(true); });
-      part('hz').setAttribute('aria-label', `Track ${i + 1} sample rate in Hz`);
-      part('remove').setAttribute('aria-label', `Remove track ${i + 1}`);
-      part('format').addEventListener('change', e => { m.set_track_format(i, e.target.selectedIndex); update(true); });
-      ['kbps', 'kb', 'hz'].forEach((name, t) => part(name).addEventListener('input', e => { put(e.target.value); m.set_track_text(i, t); update(true); }));
-      part('remove').addEventListener('click', () => {
-        m.remove_track(i);
-        update(true);
-        (list.children[i]?.querySelector('select') ?? $('add-track')).focus();
+      const i = list.children.length, n = `track${i + 1}`, row = $('a-row').cloneNode(true);
+      const part = name => row.querySelector(`#${n}-${name}`);
+      for (const el of row.querySelectorAll('[id]')) {
+        el.id = el.id.replace(/^a-/, n + '-');
+        el.removeAttribute('data-dialog');
+        if (el.name) el.name = n + '-by';
+        if (el.ariaLabel) el.ariaLabel = el.ariaLabel.replace(/(audio) A/i, `$1 ${i + 3}`).replace(' (drop a file here)', '');
+      }
+      for (const el of row.querySelectorAll('label')) el.htmlFor = el.htmlFor.replace(/^a-/, n + '-');
+      for (const el of row.querySelectorAll('input[type=file], progress, .note, .drop button')) el.remove();
+      row.id = n;
+      row.firstElementChild.textContent = `Audio ${i + 3}`;
+      TRACK_PARTS.forEach((name, t) => {
+        const el = part(name), presets = part(name + '-list');
+        el.oninput = () => { put(el.value); m.set_track_text(i, t); update(true); };
+        if (presets) presets.onchange = () => { el.value = presets.value; el.oninput(); };
       });
+      part('format').onchange = e => { m.set_track_format(i, e.target.selectedIndex); update(true); };
+      part('by-rate').onchange = () => { m.set_track_by_size(i, 0); update(true); };
+      part('by-size').onchange = () => { m.set_track_by_size(i, 1); update(true); };
+      part('remove').onclick = () => removeRow(m.group_rows() + i);
       list.append(row);
     }
     [...list.children].forEach((row, i) => {
-      const part = name => row.querySelector(`[data-track=${name}]`);
+      const part = name => row.querySelector(`#track${i + 1}-${name}`), bySize = m.track_by_size(i);
       fillFormats(part('format'));
       part('format').selectedIndex = m.track_format(i);
-      ['kbps', 'kb', 'hz'].forEach((name, t) => { const v = text(m.track_text, i, t); if (part(name).value !== v) part(name).value = v; });
-      const bySize = m.track_by_size(i);
-      part('by').selectedIndex = bySize ? 1 : 0;
-      part('kbps').hidden = bySize;
-      part('kb').hidden = !bySize;
+      TRACK_PARTS.forEach((name, t) => {
+        const v = text(m.track_text, i, t), presets = part(name + '-list');
+        if (part(name).value !== v) part(name).value = v;
+        if (presets) presets.value = v;
+      });
+      part('by-size').checked = bySize;
+      part('by-rate').checked = !bySize;
+      part('rate').disabled = part('rate-list').disabled = bySize;
+      part('size').disabled = !bySize;
     });
   }
 
@@ -425,10 +445,11 @@ function page(m) {
     if (refused.length) refuse(`Not attached, as the rows are full or a name too long: ${refused.map(f => f.name).join(', ')}.`);
   });
   $('add-track').addEventListener('click', () => {
-    m.add_track();
+    m.add_row();
     update(true);
-    $('tracks').lastElementChild?.querySelector('select').focus();
+    rowFormat(m.group_rows() + m.tracks() - 1).focus();
   });
+  for (const g of [0, 1]) $('ab'[g] + '-remove').addEventListener('click', () => removeRow(g));
   // A video dropped anywhere but on a field is read as one chosen (the
   // page's end script keeps any file dropped from opening in place of the page).
   $('video-input').addEventListener('change', e => { if (e.target.files[0]) video(e.target.files[0]); });

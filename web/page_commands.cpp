@@ -16,7 +16,7 @@ void PageCommands(const PageState &page, const char *source, char *text, int siz
     const ContainerRecord *record = ChoiceRecord(page.streams.choice);
     double V = page.results.V;
     if (!record || !record->ffmpegMuxer || !EncoderOf(page.streams.video) || page.plan.refused ||
-        !(V >= 1 && V < 1e9))
+        page.refusal[0] || !(V >= 1 && V < 1e9))
         return;
     char output[16];
     snprintf(output, sizeof output, "output.%s", record->extensions[0]);

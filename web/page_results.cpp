@@ -2,10 +2,29 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "core/bits_per_pixel.h"
 #include "core/encode_recipe.h"
+#include "core/field_text.h"
 #include "core/picture_size.h"
+#include "core/plan/finding_text.h"
+
+void PageProblem(const PageState &page, char *text, int size)
+{
+    const char *problem = PlanProblem(page.plan);
+    const Finding *red = ResultFinding(page.plan);
+    if (page.refusal[0] || problem) {
+        snprintf(text, size, "%s", page.refusal[0] ? page.refusal : problem);
+    } else if (red) {
+        WriteResultReason(*red, text, size - 1);
+        // A sentence of the command line's reason.
+        text[0] = (char)(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0]);
+        snprintf(text + strlen(text), 2, ".");
+    } else {
+        text[0] = '\0';
+    }
+}
 
 void PageWholeKbps(const PageState &page, char *text, int size)
 {
@@ -75,16 +94,22 @@ int PageSegments(const PageState &page, BarSegment segments[MAX_SEGMENTS])
         s = Segment(s, "audio", "audio", target.audio[0] + target.audio[1]);
         s = Segment(s, "overhead", "overhead", target.overhead);
     } else {
+        // A part for each audio row, named as the row is: the groups' rows
+        // first, then the rows of tracks, each of its tracks.
         char label[FIELD_TEXT_SIZE];
         for (int g = 0; g < 2; ++g)
             if (in.audio[g].tracks > 0) {
-                snprintf(label, sizeof label, "audio %c", 'A' + g);
+                snprintf(label, sizeof label, "audio %d", g + 1);
                 s = Segment(s, "audio", label, target.audio[g]);
             }
-        for (int i = 0; i < in.containerSettings.added; ++i) {
-            snprintf(label, sizeof label, "track %d", i + 1);
-            s = Segment(s, "audio", label,
-                        AddedStreamKb(in.containerSettings.addedStream[i], r.T, r.N, in.fps));
+        const PageStreams &streams = page.streams;
+        for (int row = 0, added = 0; row < streams.tracks && added < in.containerSettings.added; ++row) {
+            double kb = 0;
+            for (int t = ReadCount(streams.track[row].text[TRACK_COUNT]);
+                 t > 0 && added < in.containerSettings.added; --t)
+                kb += AddedStreamKb(in.containerSettings.addedStream[added++], r.T, r.N, in.fps);
+            snprintf(label, sizeof label, "audio %d", streams.groupRows + row + 1);
+            s = Segment(s, "audio", label, kb);
         }
         OverheadParts parts = Parts(page);
         for (int i = 0; i < parts.count; ++i) {

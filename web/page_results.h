@@ -21,6 +21,11 @@ void PagePictureVerdict(const PageState &page, char *text, int size, char *offer
 // it has none.
 void PageUncertainty(const PageState &page, char *text, int size);
 
+// What the problem line says, "" for nothing: a text refused, else why the
+// plan makes no file, else why the result is out of range, as the command
+// line says it ("The length is zero.").
+void PageProblem(const PageState &page, char *text, int size);
+
 // One part of the bar: its kind ("video", "audio" or "overhead"), its label
 // and its KB.
 struct BarSegment {

@@ -26,23 +26,17 @@ static void SetText(PageField *field, const char *text)
     snprintf(field->text, FIELD_TEXT_SIZE, "%s", text);
 }
 
-// The fields that take what the command line's options take: a size with a
-// unit or a preset's label, a frame rate as A/B. A text their grammar does
-// not take reads as the dialog reads it.
-static const struct {
-    int id;
-    const char *(*read)(const char *value, char text[FIELD_TEXT_SIZE]);
-} TYPED_FIELDS[] = {
-    {IDC_SIZE_PRESET, ReadSizeValue}, {IDC_SIZE_KB, ReadSizeValue}, {IDC_FPS, ReadFrameRateValue},
-};
-
+// A field's text as the pass reads it: by the grammar of the command line's
+// option for it, which turns a size with a unit into KB and a rate A/B into
+// its quotient. A text the grammar refuses reads as the dialog reads it,
+// and the page says why it is refused (CheckTexts).
 static void ReadText(void *context, int id, char text[FIELD_TEXT_SIZE])
 {
     const char *typed = PageText(*(const PageState *)context, id);
-    for (const auto &field : TYPED_FIELDS)
-        if (field.id == id && field.read(typed, text) == 0)
-            return;
-    snprintf(text, FIELD_TEXT_SIZE, "%s", typed);
+    char reason[VALUE_REASON_SIZE];
+    TextGrammar grammar = FieldById(id)->grammar;
+    if (grammar == GRAMMAR_NONE || ReadFieldValue(grammar, typed, text, reason) != 0)
+        snprintf(text, FIELD_TEXT_SIZE, "%s", typed);
 }
 
 static bool ReadChecked(void *context, int id) { return PageChecked(*(const PageState *)context, id); }
@@ -50,6 +44,120 @@ static bool ReadChecked(void *context, int id) { return PageChecked(*(const Page
 static int ReadSelection(void *context, int id)
 {
     return PageSelection(*(const PageState *)context, id);
+}
+
+// Whether the pass read the field's text: the size by its source, the rest
+// while the field is enabled and has a meaning.
+static bool ReadByPass(const PageState &page, int id)
+{
+    if (id == IDC_SIZE_KB)
+        return page.source == SIZE_TYPED && !page.fromBitrate;
+    if (id == IDC_SIZE_PRESET || id == IDC_SIZE_MUL || id == IDC_SIZE_DIV)
+        return page.source == SIZE_FROM_PRESETS && !page.fromBitrate;
+    return PageEnabled(page, id) && PageShown(page, id);
+}
+
+// The fields' names in the problem line; "%s" is the audio row's name.
+static const struct {
+    int id;
+    const char *label;
+} FIELD_LABELS[] = {
+    {IDC_SIZE_PRESET, "Target size"}, {IDC_SIZE_MUL, "Multiplier"}, {IDC_SIZE_DIV, "Divisor"},
+    {IDC_SIZE_KB, "Size (KB)"}, {IDC_FPS, "Frame rate"}, {IDC_HOURS, "Hours"},
+    {IDC_MINUTES, "Minutes"}, {IDC_SECONDS, "Seconds"}, {IDC_FRAMES, "Frames"},
+    {IDC_A_TRACKS, "%s tracks"}, {IDC_A_RATE, "%s kbps"}, {IDC_A_SIZE, "%s KB"},
+    {IDC_A_IL_FRAMES, "%s interleave"},
+};
+
+// Why the command line's option refuses the text, or 0. Hours take a whole
+// length H:M:S too, which leaving the field spreads out.
+static const char *Refusal(int id, TextGrammar grammar, const char *typed,
+                           char reason[VALUE_REASON_SIZE])
+{
+    char text[FIELD_TEXT_SIZE], parts[3][FIELD_TEXT_SIZE];
+    if (id == IDC_HOURS && strchr(typed, ':'))
+        return ReadDurationValue(typed, parts);
+    return ReadFieldValue(grammar, typed, text, reason);
+}
+
+// "LABEL: REASON." into the page's refusal when there is a reason.
+static bool Refuse(PageState *page, const char *why, const char *label, const char *row)
+{
+    char name[48];
+    if (!why)
+        return false;
+    snprintf(name, sizeof name, label, row);
+    snprintf(page->refusal, sizeof page->refusal, "%s: %s.", name, why);
+    return true;
+}
+
+// An audio row's name as the page shows it: "Audio A" with the dialog's
+// model, else by its place among the rows (the groups' two first).
+static const char *RowName(const PageState &page, int row, char name[24])
+{
+    if (page.streams.choice)
+        snprintf(name, 24, "Audio %d", row + 1);
+    else
+        snprintf(name, 24, "Audio %c", 'A' + row);
+    return name;
+}
+
+// The first text the pass read that the command line's option for it
+// refuses, in page order, into the page's refusal ("" for none).
+static void CheckTexts(PageState *page)
+{
+    char reason[VALUE_REASON_SIZE], row[24];
+    page->refusal[0] = '\0';
+    bool muxer = page->streams.choice != 0;
+    if (page->fromBitrate &&
+        Refuse(page, Refusal(IDC_BITRATE, FieldById(IDC_BITRATE)->grammar, page->videoKbps, reason),
+               "The video's kbps", ""))
+        return;
+    for (const FieldInfo &field : FIELD_TABLE) {
+        int g = AudioGroupOf(field.id), id = g > 0 ? field.id - IDC_GROUP_DISTANCE : field.id;
+        // With a muxer a group is read while it is a row.
+        if (muxer && g >= page->streams.groupRows)
+            continue;
+        for (const auto &l : FIELD_LABELS)
+            if (l.id == id && ReadByPass(*page, field.id) &&
+                Refuse(page, Refusal(field.id, field.grammar, PageText(*page, field.id), reason),
+                       l.label, RowName(*page, g, row)))
+                return;
+    }
+    // The groups' sample rates, as --a-sample-rate and --b-sample-rate.
+    for (int g = 0; g < page->streams.groupRows; ++g)
+        if (SettingShown(SETTING_A_HZ + g, page->streams.choice) &&
+            Refuse(page, Refusal(0, GRAMMAR_DIGITS, page->streams.setting[SETTING_A_HZ + g], reason),
+                   "%s Hz", RowName(*page, g, row)))
+            return;
+    for (int i = 0; i < page->streams.tracks; ++i) {
+        // As --add-audio reads its KBPS and HZ; by size, a NUMBER of KB;
+        // its count as a group's.
+        const PageTrack &t = page->streams.track[i];
+        const char *why = t.bySize ? Refusal(0, GRAMMAR_NUMBER, t.text[TRACK_KB], reason)
+                                   : Refusal(0, GRAMMAR_KBPS, t.text[TRACK_KBPS], reason);
+        RowName(*page, 2 + i, row);
+        if (Refuse(page, why, t.bySize ? "%s KB" : "%s kbps", row) ||
+            Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_HZ], reason), "%s Hz", row) ||
+            Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_COUNT], reason), "%s tracks", row))
+            return;
+    }
+}
+
+// A row of tracks shows, as a group's row does, what its kbps gives its KB
+// per track or its KB its kbps: the dialog's reckoning over the video's length.
+static void WriteTrackTexts(PageState *page)
+{
+    for (int i = 0; i < page->streams.tracks; ++i) {
+        PageTrack &track = page->streams.track[i];
+        AudioInputs one = {1, track.format, 1, track.bySize, ReadNumber(track.text[TRACK_KBPS]),
+                           ReadNumber(track.text[TRACK_KB])};
+        AudioResults a = ComputeAudioGroup(one, false, page->results.T, page->results.N, page->inputs.fps);
+        if (track.bySize)
+            WriteNumber(a.rate, 3, track.text[TRACK_KBPS], FIELD_TEXT_SIZE);
+        else
+            WriteNumber(a.size, 3, track.text[TRACK_KB], FIELD_TEXT_SIZE);
+    }
 }
 
 void PagePass(PageState *page, int trigger)
@@ -63,6 +171,8 @@ void PagePass(PageState *page, int trigger)
     MakePlan(page->planned, &page->plan);
     page->inputs = page->plan.inputs;
     page->results = page->plan.results;
+    CheckTexts(page);
+    WriteTrackTexts(page);
     if (page->fromBitrate) {
         SetText(&Field(page, IDC_SIZE_KB), page->plan.sizeText);
         page->source = SizeSourceAfter(page->source, IDC_SIZE_KB);
@@ -80,12 +190,25 @@ void PagePass(PageState *page, int trigger)
     }
 }
 
+
 // A change runs a pass when the dialog's would; buttons carry no trigger.
 static void AfterChange(PageState *page, int id, bool carriesTrigger)
 {
     page->writtenCount = 0;
     if (ChangeRecalculates(id))
         PagePass(page, carriesTrigger ? id : 0);
+}
+
+// The groups that are rows when the list is made: up to the last that holds
+// tracks or a file, and both beside tracks.
+static void FindGroupRows(PageState *page)
+{
+    PageStreams &streams = page->streams;
+    streams.groupRows = 0;
+    for (int g = 0; g < 2; ++g)
+        if (ReadCount(PageText(*page, GroupFieldId(g, IDC_A_TRACKS))) != 0 || streams.fileName[g][0] ||
+            streams.tracks > 0)
+            streams.groupRows = g + 1;
 }
 
 static const char TODAYS_SIZE[] = "10 MB", TODAYS_KBPS[] = "128";
@@ -124,6 +247,7 @@ void StartPage(PageState *page)
     Field(page, IDC_FRAME_OVERHEAD).checked = ModeCountsFrameOverhead(START_MODE);
     page->source = SIZE_FROM_PRESETS;
     StartStreams(&page->streams);
+    FindGroupRows(page);
     page->inputs = DefaultInputs();
     PagePass(page, 0);
 }
@@ -209,6 +333,9 @@ void ChooseContainer(PageState *page, int choice)
         StartPage(page);
         return;
     }
+    // From the dialog's model, whose groups show whatever they hold.
+    if (page->streams.choice == 0)
+        FindGroupRows(page);
     page->streams.choice = choice;
     for (int g = 0; g < 2; ++g) {
         PageField &format = Field(page, GroupFieldId(g, IDC_A_FORMAT));
@@ -320,17 +447,76 @@ void KeepSourceStream(PageState *page, int i, bool keep)
     PagePass(page, 0);
 }
 
-void AddPageTrack(PageState *page)
+int AudioRows(const PageState &page) { return page.streams.groupRows + page.streams.tracks; }
+
+// The group's fields as a row of tracks gives them.
+static void PutGroupRow(PageState *page, int g, const PageTrack &track)
 {
-    page->touched = true;
-    if (AddTrack(&page->streams))
-        PagePass(page, 0);
+    SetText(&Field(page, GroupFieldId(g, IDC_A_TRACKS)), track.text[TRACK_COUNT]);
+    Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = track.format;
+    Field(page, GroupFieldId(g, IDC_A_BY_SIZE)).checked = track.bySize;
+    Field(page, GroupFieldId(g, IDC_A_BY_RATE)).checked = !track.bySize;
+    SetText(&Field(page, GroupFieldId(g, IDC_A_RATE)), track.text[TRACK_KBPS]);
+    SetText(&Field(page, GroupFieldId(g, IDC_A_SIZE)), track.text[TRACK_KB]);
+    snprintf(page->streams.setting[SETTING_A_HZ + g], FIELD_TEXT_SIZE, "%s", track.text[TRACK_HZ]);
+    page->streams.hasFile[g] = false;
+    page->streams.fileName[g][0] = '\0';
 }
 
-void RemovePageTrack(PageState *page, int i)
+void AddAudioRow(PageState *page)
 {
     page->touched = true;
-    RemoveTrack(&page->streams, i);
+    PageStreams &streams = page->streams;
+    if (streams.groupRows < 2) {
+        PageTrack track;
+        StartTrack(&track);
+        PutGroupRow(page, streams.groupRows++, track);
+    } else if (!AddTrack(&streams)) {
+        return;
+    }
+    PagePass(page, 0);
+}
+
+// Group B's row into A's fields, its file with it.
+static const int GROUP_ROW_FIELDS[] = {IDC_A_TRACKS, IDC_A_FORMAT, IDC_A_BY_RATE,
+                                       IDC_A_BY_SIZE, IDC_A_RATE,   IDC_A_SIZE};
+
+static void MoveGroupBRow(PageState *page)
+{
+    PageStreams &streams = page->streams;
+    for (int id : GROUP_ROW_FIELDS)
+        Field(page, id) = Field(page, GroupFieldId(1, id));
+    memcpy(streams.setting[SETTING_A_HZ], streams.setting[SETTING_B_HZ], FIELD_TEXT_SIZE);
+    streams.hasFile[0] = streams.hasFile[1];
+    streams.file[0] = streams.file[1];
+    memcpy(streams.fileName[0], streams.fileName[1], FIELD_TEXT_SIZE);
+}
+
+void RemoveAudioRow(PageState *page, int row)
+{
+    PageStreams &streams = page->streams;
+    if (row < 0 || row >= AudioRows(*page))
+        return;
+    page->touched = true;
+    if (row >= streams.groupRows) {
+        RemoveTrack(&streams, row - streams.groupRows);
+    } else {
+        if (row == 0 && streams.groupRows == 2)
+            MoveGroupBRow(page);
+        if (streams.tracks > 0) {
+            PutGroupRow(page, 1, streams.track[0]);
+            RemoveTrack(&streams, 0);
+        } else {
+            // No tracks, in the start-up format and rate, which the muxer
+            // then takes as nothing written.
+            int g = --streams.groupRows;
+            SetText(&Field(page, GroupFieldId(g, IDC_A_TRACKS)), "0");
+            Field(page, GroupFieldId(g, IDC_A_FORMAT)).selection = START_FORMAT;
+            snprintf(streams.setting[SETTING_A_HZ + g], FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+            streams.hasFile[g] = false;
+            streams.fileName[g][0] = '\0';
+        }
+    }
     PagePass(page, 0);
 }
 
@@ -412,7 +598,10 @@ bool PageShown(const PageState &page, int id)
 void PageColour(const PageState &page, int id, char *text, int size)
 {
     unsigned colour;
-    if (id == IDC_BITRATE)
+    // A text refused shows no result as valid.
+    if (page.refusal[0] && (id == IDC_BITRATE || id == IDC_SIZE_KB))
+        colour = COLOUR_BAD;
+    else if (id == IDC_BITRATE)
         colour = page.results.bitrate.colour;
     else if (id == IDC_SIZE_KB)
         colour = page.results.size.colour;
@@ -669,6 +858,7 @@ bool ReadPageAddress(PageState *page, const char *text)
             read.fields[i].checked == PageChecked(read, RadioPartner(FIELD_TABLE[i].id)))
             return false;
     *page = read;
+    FindGroupRows(page);
     page->touched = true;
     return true;
 }

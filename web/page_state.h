@@ -10,6 +10,7 @@
 #include "core/pass_fields.h"
 #include "core/preset_lists.h"
 #include "core/routing.h"
+#include "core/typed_values.h"
 #include "web/page_streams.h"
 
 struct PageField {
@@ -38,6 +39,10 @@ struct PageState {
     // the target size at which the video gets the rate typed here.
     bool fromBitrate;
     char videoKbps[FIELD_TEXT_SIZE];
+    // The first text the last pass read that the command line's option for
+    // it refuses, as the problem line says it ("Target size: REASON."); ""
+    // for none. While there is one, no result shows as valid.
+    char refusal[32 + VALUE_REASON_SIZE];
 };
 
 // Start-up: every field's start-up text and choice, then the first pass.
@@ -94,8 +99,15 @@ bool AddPageAttachment(PageState *page, const char *name, double bytes);
 void RemovePageAttachment(PageState *page, int i);
 // A stream of the source chosen kept or dropped (none is kept at first).
 void KeepSourceStream(PageState *page, int i, bool keep);
-void AddPageTrack(PageState *page);
-void RemovePageTrack(PageState *page, int i);
+// With a muxer, the audio rows: the groups' while they are rows, then the
+// tracks'. A row added is one track as --add-audio's defaults give it, in
+// group A's or B's fields while they are no rows; removed, the rows after it
+// move up (B into A's fields, the first track's row into B's), and a group
+// left over holds no tracks.
+int AudioRows(const PageState &page);
+void AddAudioRow(PageState *page);
+void RemoveAudioRow(PageState *page, int row);
+// A row of the tracks' (i counts from the first after the groups).
 void ChangeTrackText(PageState *page, int i, int part, const char *text);
 void ChooseTrackFormat(PageState *page, int i, int format);
 void ChooseTrackBySize(PageState *page, int i, bool bySize);

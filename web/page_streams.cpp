@@ -20,11 +20,11 @@ static_assert(RowCount(VIDEO_FORMAT_LABELS) == VIDEO_FORMAT_COUNT, "a label per 
 const char *const PAGE_SETTING_NAMES[] = {"keyint", "bframes", "a-hz", "b-hz",
                                                        "chapters", "resolution"};
 static_assert(RowCount(PAGE_SETTING_NAMES) == PAGE_SETTINGS, "a row each");
-const char *const TRACK_TEXT_NAMES[] = {"kbps", "kb", "hz"};
+const char *const TRACK_TEXT_NAMES[] = {"kbps", "kb", "hz", "tracks"};
 static_assert(RowCount(TRACK_TEXT_NAMES) == TRACK_TEXTS, "a row each");
 
 static const int ADDED_FORMAT = FORMAT_AAC;
-static const char ADDED_KBPS[] = "128";
+static const char ADDED_KBPS[] = "128", ADDED_COUNT[] = "1";
 static const char *const TRACK_BY_NAMES[] = {"kbps", "kb"};
 
 static const int MAX_RECORDS = (int)CONTAINER_KINDS * (int)MUXER_KINDS;
@@ -84,20 +84,28 @@ void StartStreams(PageStreams *streams)
                                         DEFAULT_SAMPLE_RATE, "0", ""};
     for (int i = 0; i < PAGE_SETTINGS; ++i)
         snprintf(streams->setting[i], FIELD_TEXT_SIZE, "%s", start[i]);
+    // An address saved before rows held counts gives each row one track.
+    for (PageTrack &track : streams->track)
+        snprintf(track.text[TRACK_COUNT], FIELD_TEXT_SIZE, "%s", ADDED_COUNT);
 }
 
 int OfferedFormats(int choice) { return choice > 0 ? CONTAINER_FORMAT_COUNT : FORMAT_COUNT; }
+
+void StartTrack(PageTrack *track)
+{
+    track->format = ADDED_FORMAT;
+    track->bySize = false;
+    snprintf(track->text[TRACK_KBPS], FIELD_TEXT_SIZE, "%s", ADDED_KBPS);
+    track->text[TRACK_KB][0] = '\0';
+    snprintf(track->text[TRACK_HZ], FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+    snprintf(track->text[TRACK_COUNT], FIELD_TEXT_SIZE, "%s", ADDED_COUNT);
+}
 
 bool AddTrack(PageStreams *streams)
 {
     if (streams->tracks >= MAX_STREAMS)
         return false;
-    PageTrack &track = streams->track[streams->tracks++];
-    track.format = ADDED_FORMAT;
-    track.bySize = false;
-    snprintf(track.text[TRACK_KBPS], FIELD_TEXT_SIZE, "%s", ADDED_KBPS);
-    track.text[TRACK_KB][0] = '\0';
-    snprintf(track.text[TRACK_HZ], FIELD_TEXT_SIZE, "%s", DEFAULT_SAMPLE_RATE);
+    StartTrack(&streams->track[streams->tracks++]);
     return true;
 }
 
@@ -128,12 +136,17 @@ void PlanStreams(const PageStreams &streams, const Inputs &in, PlanRequest *requ
         group.sampleRate = ReadNumber(streams.setting[SETTING_A_HZ + g]);
         group.file = streams.hasFile[g] ? &streams.file[g] : 0;
     }
-    request->addedCount = streams.tracks;
+    // Each row's tracks one by one, as many --add-audio options give them,
+    // up to one past the limit, which the plan refuses.
+    request->addedCount = 0;
     for (int i = 0; i < streams.tracks; ++i) {
         const PageTrack &track = streams.track[i];
-        request->added[i] = {track.format, track.bySize ? 0 : ReadNumber(track.text[TRACK_KBPS]),
-                             track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0,
-                             ReadNumber(track.text[TRACK_HZ])};
+        const PlanAddedAudio added = {
+            track.format, track.bySize ? 0 : ReadNumber(track.text[TRACK_KBPS]),
+            track.bySize ? ReadNumber(track.text[TRACK_KB]) * BYTES_PER_KB : 0,
+            ReadNumber(track.text[TRACK_HZ])};
+        for (int t = ReadCount(track.text[TRACK_COUNT]); t > 0 && request->addedCount <= MAX_STREAMS; --t)
+            request->added[request->addedCount++] = added;
     }
     // A subtitle row counts once its file has been read.
     const PageSubtitles &subtitles = streams.subtitles;
@@ -217,6 +230,9 @@ void AppendStreamsAddress(const PageStreams &streams, AppendPair append, void *c
         snprintf(key, sizeof key, "track%d-by", i + 1);
         append(context, key, TRACK_BY_NAMES[streams.track[i].bySize]);
         for (int t = 0; t < TRACK_TEXTS; ++t) {
+            // A row of one track is written as before rows held counts.
+            if (t == TRACK_COUNT && strcmp(streams.track[i].text[t], ADDED_COUNT) == 0)
+                continue;
             snprintf(key, sizeof key, "track%d-%s", i + 1, TRACK_TEXT_NAMES[t]);
             append(context, key, streams.track[i].text[t]);
         }
@@ -339,9 +355,10 @@ bool StreamsComplete(const PageStreams &streams, const StreamsSeen &seen)
     } else if (!seen.tracks) {
         return false;
     }
+    // Every part of each row counted, its count alone left out at will.
     for (int i = 0; i < MAX_STREAMS; ++i)
-        for (bool part : seen.track[i])
-            if (part != (i < streams.tracks))
+        for (int part = 0; part < 2 + TRACK_TEXTS; ++part)
+            if (seen.track[i][part] ? i >= streams.tracks : i < streams.tracks && part != 2 + TRACK_COUNT)
                 return false;
     return SubtitlesComplete(streams.subtitles, seen.subtitle) &&
            AttachmentsComplete(streams.attachments, seen.attachment);

@@ -32,9 +32,9 @@ extern const char *const PAGE_SETTING_NAMES[];
 // the chapter count with a muxer that writes chapters, the rest with a muxer.
 bool SettingShown(int setting, int choice);
 
-// A track added to the list: its format, kbps or KB (by the choice), and
-// sample rate.
-enum TrackText { TRACK_KBPS, TRACK_KB, TRACK_HZ, TRACK_TEXTS };
+// A row of tracks after the groups' rows: their format, kbps or KB each (by
+// the choice), sample rate and count, each track as --add-audio gives one.
+enum TrackText { TRACK_KBPS, TRACK_KB, TRACK_HZ, TRACK_COUNT, TRACK_TEXTS };
 extern const char *const TRACK_TEXT_NAMES[];
 struct PageTrack {
     int format;
@@ -52,6 +52,9 @@ struct PageStreams {
     // The resolution is the size the encode scales the picture to, not the
     // video's own (ondrel-fit's --scale).
     bool scaled;
+    // With a muxer the audio is one list of rows: the groups' first (A, then
+    // B: the dialog's fields), then the tracks, which follow both.
+    int groupRows;
     int tracks;
     PageTrack track[MAX_STREAMS];
     // A group's audio file as the core's reader read it, while the group's
@@ -83,8 +86,10 @@ int OfferedFormats(int choice);
 // "E-AC3": a format as the lists show it.
 extern const char *const FORMAT_LABELS[];
 
-// Adds a track as --add-audio's defaults give it (AAC at 128 kbps, 48000
-// Hz); false once the list is full. Removes the track at index i.
+// A new row: one track as --add-audio's defaults give it (AAC at 128 kbps,
+// 48000 Hz).
+void StartTrack(PageTrack *track);
+// Adds such a row; false once the list is full. Removes the row at index i.
 bool AddTrack(PageStreams *streams);
 void RemoveTrack(PageStreams *streams, int i);
 

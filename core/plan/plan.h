@@ -67,7 +67,9 @@ struct PlanRequest {
     bool lengthHeld;
     PlanGroup group[2];
     int addedCount;
-    PlanAddedAudio added[MAX_STREAMS];
+    // One past the limit: a front end whose rows each hold several tracks
+    // gives the one the plan refuses.
+    PlanAddedAudio added[MAX_STREAMS + 1];
     const SourceInfo *source; // the source whose streams are kept, or 0
     int keptCount;            // its rows, in the order of the file
     int kept[PLAN_KEPT_MAX];

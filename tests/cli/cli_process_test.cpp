@@ -30,6 +30,7 @@
 #include "core/field_table.h"
 #include "file_sizes.h"
 #include "recalc_cases.h"
+#include "typed_sizes.h"
 #include "res/version.h"
 
 extern char **environ;
@@ -122,8 +123,6 @@ const std::set<int> OPTION_FIELDS = {IDC_SIZE_PRESET, IDC_SIZE_KB,     IDC_FPS, 
                                      IDC_A_TRACKS,    IDC_A_IL_FRAMES, IDC_A_SIZE};
 
 const char *const FORMATS[] = {"mp3-cbr", "mp3-vbr", "ac3"};
-
-#define NOT_A_SIZE "not a number, a size preset or a size with a unit"
 
 // What one command line cannot say, and the cases that need it.
 const std::map<std::string, std::string> NOT_EXPRESSIBLE = {
@@ -286,11 +285,10 @@ TEST(Cli, UsageErrors)
         {{"--frames", "1.5"}, "ondrel-cli: --frames: not 1 to 63 decimal digits: '1.5'", false},
         {{"--a-tracks", "-1"}, "ondrel-cli: --a-tracks: not 1 to 63 decimal digits: '-1'", false},
         {{"--size", "D9"}, "ondrel-cli: --size: " NOT_A_SIZE ": 'D9'", false},
-        {{"--size", "700mb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700mb'", false},
-        {{"--size", "700Mb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700Mb'", false},
-        {{"--size", "700kb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700kb'", false},
-        {{"--size", "700Kb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700Kb'", false},
-        {{"--size", "700gb"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700gb'", false},
+        {{"--size", "700mb"}, "ondrel-cli: --size: mb is no unit (units: " SIZE_UNITS "; b is a bit)", false},
+        {{"--size", "700Mb"}, "ondrel-cli: --size: Mb is no unit (units: " SIZE_UNITS "; b is a bit)", false},
+        {{"--size", "700kb"}, "ondrel-cli: --size: kb is no unit (units: " SIZE_UNITS "; b is a bit)", false},
+        {{"--size", "700gb"}, "ondrel-cli: --size: gb is no unit (units: " SIZE_UNITS "; b is a bit)", false},
         {{"--size", "700XB"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700XB'", false},
         {{"--size", "700  MB"}, "ondrel-cli: --size: " NOT_A_SIZE ": '700  MB'", false},
         {{"--size", " 700MB"}, "ondrel-cli: --size: " NOT_A_SIZE ": ' 700MB'", false},
@@ -433,6 +431,25 @@ TEST(Cli, WriteErrorsExitThree)
 
 // Each line: the arguments of a red result, and the one line on standard error
 // that says why: the first cause that applies.
+// Each typed size as the command line takes it: its KB in the JSON, or the
+// refusal as a usage error with the reason word for word.
+TEST(Cli, TypedSizes)
+{
+    for (const TypedSize &t : TYPED_SIZES) {
+        SCOPED_TRACE(std::string("'") + t.text + "'");
+        CliRun run = RunCli({"--json", "--size", t.text});
+        if (std::isnan(t.kb)) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, std::string("ondrel-cli: --size: ") + t.reason + ": '" + t.text + "'\n");
+            continue;
+        }
+        ASSERT_NE(run.status, 2) << run.err;
+        // Three decimals, the tie the runtime's to round.
+        double kb = std::stod(nlohmann::json::parse(run.out).at("size_kb").get<std::string>());
+        EXPECT_TRUE(kb == t.kb || std::abs(kb - t.kb) <= 0.0005 + 1e-9) << kb;
+    }
+}
+
 TEST(Cli, WhyARedResultIsRed)
 {
     const struct {

@@ -923,6 +923,20 @@ def check_impossible_target(tool, work, tmp):
     return None
 
 
+def check_typed_texts(tool, work, tmp):
+    """The target sizes and rates ondrel-cli refuses, refused before any
+    encode with its reason word for word."""
+    cli = os.path.join(os.path.dirname(tool), 'ondrel-cli')
+    for option, text in (('--size', '10mb'), ('--size', '4,7 GB'), ('--size', '10000000B'), ('--size', '1 DVD'),
+                         ('--size-kb', '700MB'), ('--fps', '25x')):
+        said = subprocess.run([cli, option, text], capture_output=True, text=True).stderr
+        fit, _ = start(tool, work, tmp, 1, 'typed.mkv', [option, text], fake_ffmpeg(work))
+        fit_said = fit.communicate()[1]
+        if fit.returncode != 2 or fit_said != said.replace('ondrel-cli: ', 'ondrel-fit: ', 1) or encodes_run(work):
+            return f'{option} {text!r}: exit status {fit.returncode}: {fit_said!r}, ondrel-cli {said!r}'
+    return None
+
+
 # Targets refused before any encode, each naming the least that would work:
 # (the source: 'clip', 4 s at 480x270 with 96 KB of AC3, 'wide', 4 s at
 # 1280x720 alone, or a quirk's; OUTPUT's extension; the target in KB;
@@ -1014,7 +1028,8 @@ CHECKS = {'no_fit': check_no_fit,
           'refused_rate': check_refused_rate, 'nearest_named_anew': check_nearest_named_anew,
           'stale_part': check_stale_part, 'folders': check_folders,
           'tmpdir_quoted': check_tmpdir_quoted, 'long_line': check_long_line,
-          'stdout_closed': check_stdout_closed, 'vfr_avi_refused': check_vfr_avi_refused}
+          'stdout_closed': check_stdout_closed, 'vfr_avi_refused': check_vfr_avi_refused,
+          'typed_texts': check_typed_texts}
 for case in IMPOSSIBLE:
     CHECKS[f'impossible_{case}'] = lambda tool, work, tmp, case=case: check_impossible(tool, work, tmp, case)
 for step in STOP_STEPS:

@@ -185,6 +185,9 @@ class ContainersTest(unittest.TestCase):
             self.assertNotIn(":", page.text("hours"))
         for g in "ab":
             group = s[g]
+            # With a muxer a group is a row once it holds tracks: B is added.
+            if not page.js(f"document.getElementById('{g}-tracks').checkVisibility()"):
+                page.click("add-track")
             page.replace(f"{g}-tracks", group["tracks"])
             self.select(f"{g}-format", FORMATS.index(group["format"]))
             page.replace(f"{g}-hz", group["hz"])
@@ -198,7 +201,7 @@ class ContainersTest(unittest.TestCase):
         for i, (format, kbps, hz) in enumerate(s["added"], 1):
             page.click("add-track")
             self.select(f"track{i}-format", FORMATS.index(format))
-            page.replace(f"track{i}-kbps", kbps)
+            page.replace(f"track{i}-rate", kbps)
             page.replace(f"track{i}-hz", hz)
         if "resolution" in s:
             page.replace("resolution", s["resolution"])
@@ -219,7 +222,9 @@ class ContainersTest(unittest.TestCase):
                         self.assertNotEqual(problem, "", f"{args}: {run.stderr}")
                         refused += 1
                         continue
-                    self.assertEqual(problem, "", args)
+                    # A red result says why, as the command line does in its last line.
+                    said = run.stderr.strip().split("\n")[-1].removeprefix("ondrel-cli: ") if run.returncode else ""
+                    self.assertEqual(problem, said[:1].upper() + said[1:] + "." if said else "", args)
                     printed = json.loads(run.stdout)
                     expected = {k: bits(v) for k, v in flat(printed["values"]).items()}
                     self.assertEqual(self.page.js(MODULE_VALUES % "null"), expected, args)

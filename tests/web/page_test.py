@@ -344,8 +344,8 @@ class PageTest(unittest.TestCase):
             self.assertEqual([n for n in named if not n[1].strip()], [])
             names = {n[1] for n in named}
             for name in (["Container", "Size limits", "Resolution"] +
-                         (["Keyframe interval", "B-frames", "Track 2 kbps", "Remove track 1",
-                           "Add an audio track", "Audio A sample rate in Hz"] if muxer else [])):
+                         (["Keyframe interval", "B-frames", "Audio 3 kbps per track", "Remove audio 3",
+                           "Remove audio B", "Add audio", "Audio A sample rate in Hz"] if muxer else [])):
                 self.assertIn(name, names)
 
     def test_the_page_fetches_its_four_files_under_150_kb(self):
@@ -389,9 +389,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(before["frames"]["text"], "135000")
         self.choose_muxer("MP4 (ffmpeg)")
         visible = lambda id: page.js(f"document.getElementById('{id}').checkVisibility()")
-        for id in ("a-il-frames", "b-il-frames", "frame-overhead", "mode-xvid", "mode-divx"):
+        # Group B, of no tracks, is no row of the muxer's audio.
+        for id in ("a-il-frames", "b-il-frames", "frame-overhead", "mode-xvid", "mode-divx", "b-hz"):
             self.assertFalse(visible(id), id)
-        for id in ("keyint", "bframes", "a-hz", "b-hz", "add-track"):
+        for id in ("keyint", "bframes", "a-hz", "add-track"):
             self.assertTrue(visible(id), id)
         after = page.snapshot()["fields"]
         for id in ("size-preset", "size-kb", "fps", "frames", "a-tracks", "a-rate", "a-format"):
@@ -404,43 +405,54 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.snapshot()["fields"], before)
         self.assertNotIn("container=", page.snapshot()["address"])
 
-    def test_tracks_added_and_removed_by_keyboard(self):
+    def test_audio_rows_added_and_removed_by_keyboard(self):
         page = self.page
         self.choose_muxer("Matroska (mkvmerge)")
         start = self.field("bitrate")["text"]
+        # Group A's row; B's and two of tracks added.
         for _ in range(3):
             self.assertTrue(page.focus("add-track"))
             page.key("Enter", "Enter", 13, text="\r")
-        self.assertEqual(page.js("document.querySelectorAll('#tracks li').length"), 3)
-        self.assertEqual(page.focused(), "track3-format")
+        rows = "[...document.querySelectorAll('.groups > fieldset')].filter(f => f.checkVisibility()).map(f => f.id)"
+        self.assertEqual(page.js(rows), ["a-row", "b-row", "track1", "track2"])
+        self.assertEqual(page.focused(), "track2-format")
         page.arrow()  # AAC to E-AC3
-        self.assertEqual(page.js("document.getElementById('track3-format').selectedOptions[0].text"), "E-AC3")
-        page.tab()
-        page.type("640")
-        self.assertEqual(page.js("document.getElementById('track3-kbps').value"), "640")
-        self.assertIn("track3-format=eac3&track3-by=kbps&track3-kbps=640", page.snapshot()["address"])
-        with_three = self.field("bitrate")["text"]
-        self.assertNotEqual(with_three, start)
-        self.assertTrue(page.focus("track1-remove"))
+        self.assertEqual(page.js("document.getElementById('track2-format').selectedOptions[0].text"), "E-AC3")
+        page.replace("track2-rate", "640")
+        self.assertIn("track2-format=eac3&track2-by=kbps&track2-kbps=640", page.snapshot()["address"])
+        with_four = self.field("bitrate")["text"]
+        self.assertNotEqual(with_four, start)
+        # The first row removed: B's row moves into A's fields, the first track's into B's.
+        self.assertTrue(page.focus("a-remove"))
         page.key(" ", "Space", 32, text=" ")
-        self.assertEqual(page.js("document.querySelectorAll('#tracks li').length"), 2)
-        self.assertEqual(page.focused(), "track1-format")
-        # The removed track was the first AAC one: the E-AC3 track is now the second.
-        self.assertIn("tracks=2&track1-format=aac&track1-by=kbps&track1-kbps=128&track1-kb=&track1-hz=48000"
-                      "&track2-format=eac3&track2-by=kbps&track2-kbps=640", page.snapshot()["address"])
+        self.assertEqual(page.js(rows), ["a-row", "b-row", "track1"])
+        self.assertEqual(page.focused(), "a-format")
+        self.assertEqual([self.field(id)["selection"] for id in ("a-format", "b-format")], [3, 3])  # AAC
+        # 640 kbps for 5400 s fill 640 x 5400 / 8.192 = 421875 KB a track, which
+        # the row shows as a group's row does.
+        self.assertIn("tracks=1&track1-format=eac3&track1-by=kbps&track1-kbps=640&track1-kb=421875.000"
+                      "&track1-hz=48000", page.snapshot()["address"])
         address = page.snapshot()["address"]
         page.open(address)
         self.assertEqual(page.snapshot()["address"], address)
-        self.assertEqual(page.js("document.getElementById('track2-kbps').value"), "640")
-        # 128 kbps for 5400 s fill 128 x 5400 / 8.192 = 84375 KB: by size, the same rate.
+        self.assertEqual(page.js("[document.getElementById('track1-rate').value, document.getElementById('track1-size')"
+                                 ".value, document.getElementById('track1-size').disabled]"), ["640", "421875.000", True])
+        # By size, the same rate.
         by_rate = self.field("bitrate")["text"]
-        self.assertTrue(page.focus("track1-by"))
-        page.arrow()
-        page.replace("track1-kb", "84375")
-        self.assertIn("track1-by=kb&track1-kbps=128&track1-kb=84375", page.snapshot()["address"])
+        page.click("track1-by-size")
         self.assertEqual(self.field("bitrate")["text"], by_rate)
-        page.replace("track1-kb", "84376")
+        page.replace("track1-size", "421876")
+        # 421876 x 8.192 / 5400 = 640.0015 kbps
+        self.assertIn("track1-by=kb&track1-kbps=640.002&track1-kb=421876", page.snapshot()["address"])
         self.assertNotEqual(self.field("bitrate")["text"], by_rate)
+        self.assertTrue(page.js("document.getElementById('track1-rate').disabled"))
+        # Every row removed: no audio, group A of no tracks.
+        for row in ("track1", "b", "a"):
+            self.assertTrue(page.focus(f"{row}-remove"))
+            page.key(" ", "Space", 32, text=" ")
+        self.assertEqual(page.js(rows), [])
+        self.assertEqual(page.focused(), "add-track")
+        self.assertIn("a-tracks=0&", page.snapshot()["address"])
 
     def test_the_bar_gives_each_part_on_hover_and_focus(self):
         page = self.page
@@ -452,7 +464,7 @@ class PageTest(unittest.TestCase):
         for kind, title, _ in parts:
             self.assertRegex(title, r"^[a-z A-Z0-9]+: \d+\.\d{3} KB, \d+\.\d{3} %$")
         names = [p[1].split(":")[0] for p in parts]
-        self.assertEqual(names[:2], ["video", "audio A"])
+        self.assertEqual(names[:2], ["video", "audio 1"])
         # By keyboard: Tab reaches the bar once, which names every part.
         stops = []
         for _ in range(120):  # once round the page
@@ -511,7 +523,7 @@ class PageTest(unittest.TestCase):
                 try:
                     self.page.open()
                     self.browser.evaluate(EXAMPLE)
-                    self.assertEqual(self.page.js("document.querySelectorAll('#tracks li').length"), 2)
+                    self.assertEqual(self.page.js("document.querySelectorAll('#tracks > fieldset').length"), 1)
                     self.assertLessEqual(self.page.js("document.documentElement.scrollWidth"), width)
                     wide = self.page.js(f"[...document.querySelectorAll('main *')].filter(el => el.checkVisibility()"
                                         f" && el.getBoundingClientRect().right > {width} + 0.5)"

@@ -84,8 +84,11 @@ struct Choice {
 
 void Tracks(PageState *page, int n, int format = FORMAT_AAC)
 {
+    // The rows after both groups' are the tracks --add-audio adds: group B
+    // a row of no tracks.
+    page->streams.groupRows = 2;
     for (int i = 0; i < n; ++i) {
-        AddPageTrack(page);
+        AddTrack(&page->streams);
         ChooseTrackFormat(page, page->streams.tracks - 1, format);
     }
 }
@@ -190,6 +193,26 @@ TEST(PlanChoices, RefusedAlikeOnThePageAndTheCommandLine)
         {"a group and 64 tracks", std::vector<std::string>{"--container", "mkv", "--a-tracks", "1"} + Added(64),
          at(MKV, [=](PageState *p) { Tracks(p, 64); }), FIND_TOO_MANY_STREAMS, SUBJECT_ADDED, 63,
          "ondrel-cli: --add-audio: more than 64 audio tracks in all with --container: 'aac:128'\n",
+         "A file holds at most 64 audio tracks."},
+        // A row of tracks after both groups' rows counts each as --add-audio does.
+        {"two rows and a row of 63", std::vector<std::string>{"--container", "mkv", "--a-tracks", "1", "--b-tracks", "1",
+                                                              "--b-format", "aac", "--b-kbps", "128"} + Added(63),
+         at(MKV, [](PageState *p) {
+             AddAudioRow(p), AddAudioRow(p);
+             ChangeTrackText(p, 0, TRACK_COUNT, "63");
+         }),
+         FIND_TOO_MANY_STREAMS, SUBJECT_ADDED, 62,
+         "ondrel-cli: --add-audio: more than 64 audio tracks in all with --container: 'aac:128'\n",
+         "A file holds at most 64 audio tracks."},
+        // Past what the plan holds: it refuses the first track past the limit.
+        {"a row of 1000 beside groups of none", std::vector<std::string>{"--container", "mkv", "--a-tracks", "0"} + Added(65),
+         at(MKV, [](PageState *p) {
+             AddAudioRow(p), AddAudioRow(p);
+             ChangeText(p, IDC_A_TRACKS, "0"), ChangeText(p, IDC_B_TRACKS, "0");
+             ChangeTrackText(p, 0, TRACK_COUNT, "1000");
+         }),
+         FIND_TOO_MANY_STREAMS, SUBJECT_ADDED, 64,
+         "ondrel-cli: --add-audio: more than 64 audio tracks with --container: 'aac:128'\n",
          "A file holds at most 64 audio tracks."},
         {"64 tracks and an attachment",
          std::vector<std::string>{"--container", "mkv", "--a-tracks", "0", "--attach", "choices.ttf"} + Added(64),

@@ -21,6 +21,7 @@ namespace {
 using nlohmann::json;
 
 const char *g_scripts;
+const char BLUE[] = "rgb(0, 0, 192)";
 const char *g_cli;
 
 int IdOf(const std::string &name)
@@ -200,6 +201,11 @@ TEST(WebReplay, ThePageShowsWhatItsBindingHoldsAfterEveryStep)
             ASSERT_EQ(state, step["state"]) << "script " << s << ", step " << steps << ": "
                                             << step["action"] << ", from the binding to the page: "
                                             << json::diff(state, step["state"]).dump();
+            // A result not shown as valid always says why.
+            char problem[512];
+            PageProblem(page, problem, sizeof problem);
+            EXPECT_TRUE(state["bitrateColour"] == BLUE || problem[0])
+                << "script " << s << ", step " << steps << ": " << step["action"];
             ++steps;
         }
 
