@@ -3,6 +3,8 @@
 // refuses a keyframe interval the encoder cannot be given.
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,18 @@
 
 namespace {
 
+// The tests' files, in a folder of their own among the temporary files,
+// wherever the tests are run from.
+std::string Scratch(const char *name)
+{
+    static std::string folder;
+    if (folder.empty()) {
+        folder = testing::TempDir() + "ondrel-fit-plan-" + std::to_string(getpid()) + "/";
+        mkdir(folder.c_str(), 0700);
+    }
+    return folder + name;
+}
+
 // A 2 s clip of 25 fps at 160x90 with an AC3 track that starts late, as a
 // source holds them.
 std::string Source()
@@ -20,8 +34,7 @@ std::string Source()
     static std::string path;
     if (!path.empty())
         return path;
-    // In the build's folder, where the tests run.
-    path = "fit-plan-source.mkv";
+    path = Scratch("source.mkv");
     std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=160x90:r=25:d=2 "
                           "-itsoffset 0.12 -f lavfi -i sine=f=330:r=48000:d=2 -map 0:v -map 1:a "
                           "-c:v libx264 -preset ultrafast -c:a ac3 -b:a 96k " + path;
@@ -60,7 +73,7 @@ int Count(const std::string &text, const std::string &part)
 TEST(FitPlan, TheSourceIsReadOncePerRun)
 {
     std::string source = Source();
-    std::string output = "fit-plan-output.mkv";
+    std::string output = Scratch("output.mkv");
     int before = SourceOpenings();
     Ran ran = RunFitWith({source, output, "--size-kb", "150", "--preset", "ultrafast", "--keep", "a",
                    "--add-audio", "aac:64k"});
@@ -84,8 +97,8 @@ TEST(FitPlan, TheSourceIsReadOncePerRun)
     EXPECT_STREQ(written.streams[1].codec, "ac3");
     EXPECT_STREQ(written.streams[2].codec, "aac");
     remove(output.c_str());
-    remove("fit-plan-output.under.mkv");
-    remove("fit-plan-output.over.mkv");
+    remove(Scratch("output.under.mkv").c_str());
+    remove(Scratch("output.over.mkv").c_str());
 }
 
 // A filter that changes the frame rate gives pass 1 fewer frames than the
@@ -94,12 +107,12 @@ TEST(FitPlan, TheSourceIsReadOncePerRun)
 TEST(FitPlan, ALogOfAnotherFrameRateIsTheEncodesFrames)
 {
     std::string source = Source();
-    Ran ran = RunFitWith({source, "fit-plan-halved.mkv", "--size-kb", "150", "--preset", "ultrafast", "--vf",
+    Ran ran = RunFitWith({source, Scratch("halved.mkv"), "--size-kb", "150", "--preset", "ultrafast", "--vf",
                           "fps=12.5", "-q"});
     ASSERT_TRUE(ran.status == FIT_FITS || ran.status == FIT_MISSES) << ran.err;
     EXPECT_EQ(ran.err.find("--first-pass"), std::string::npos) << ran.err;
-    for (const char *kept : {"fit-plan-halved.mkv", "fit-plan-halved.under.mkv", "fit-plan-halved.over.mkv"})
-        remove(kept);
+    for (const char *kept : {"halved.mkv", "halved.under.mkv", "halved.over.mkv"})
+        remove(Scratch(kept).c_str());
 }
 
 TEST(FitPlan, AStreamNamedTwiceIsMappedOnceInEveryPass)
