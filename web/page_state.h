@@ -105,6 +105,10 @@ void KeepSourceStream(PageState *page, int i, bool keep);
 // move up (B into A's fields, the first track's row into B's), and a group
 // left over holds no tracks.
 int AudioRows(const PageState &page);
+// An audio row's name as the page shows it: "Audio A" with the dialog's
+// model, else by its place among the rows (the groups' two first).
+const int AUDIO_ROW_NAME_SIZE = 24;
+const char *AudioRowName(const PageState &page, int row, char name[AUDIO_ROW_NAME_SIZE]);
 void AddAudioRow(PageState *page);
 void RemoveAudioRow(PageState *page, int row);
 // A row of the tracks' (i counts from the first after the groups).
