@@ -167,6 +167,9 @@ QUIRKS = {
              '-preset', 'ultrafast', '{out}.mkv'],
     'one_frame': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=0.04), '-c:v',
                   'libx264', '-preset', 'ultrafast', '{out}.mkv'],
+    # A length whose tenths round up to the next minute.
+    'minute_less': ['-f', 'lavfi', '-i', 'testsrc2=s=64x36:r=50:d=59.98', '-c:v', 'libx264',
+                    '-preset', 'ultrafast', '{out}.mkv'],
 }
 
 # Quirks cut out of another's file by stream copy, from a moment on: MP4's
@@ -968,6 +971,9 @@ IMPOSSIBLE = {
     'one_frame_avi_hevc': ('one_frame', 'avi', 6, ['--vcodec', 'hevc'],
                            r'6 KB cannot hold 0:00\.040 of video at 0\.035 bits per pixel even at '
                            r'320x180: ' + LEAST + '$', [[]]),
+    # 59.98 s said as 1:00.0, not 0:60.0.
+    'minute_less': ('minute_less', 'mkv', 1, ['--min-bpp', '0'],
+                    r'1 KB cannot hold 1:00\.0 of video at 1 kbps: ' + LEAST + '$', [[]]),
 }
 
 
