@@ -188,7 +188,6 @@ void PagePass(PageState *page, int trigger)
     }
 }
 
-
 // A change runs a pass when the dialog's would; buttons carry no trigger.
 static void AfterChange(PageState *page, int id, bool carriesTrigger)
 {
