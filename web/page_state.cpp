@@ -369,6 +369,10 @@ void ChangeSetting(PageState *page, int setting, const char *text)
 
 void ScalePicture(PageState *page, const char *size)
 {
+    // No size, no offer: a picture scaled to nothing would make an address
+    // that opens no more.
+    if (!size[0])
+        return;
     ChangeSetting(page, SETTING_RESOLUTION, size);
     page->streams.scaled = true;
 }

@@ -80,7 +80,8 @@ void ChooseSizeFromBitrate(PageState *page, bool on, const char *kbps);
 void ChangeSetting(PageState *page, int setting, const char *text);
 // A smaller picture size taken ("WxH", as the bits per pixel verdict offers
 // it): the resolution becomes it, and the encode scales the picture to it.
-// A resolution typed or read from a video is the video's own again.
+// A resolution typed or read from a video is the video's own again; an
+// empty size changes nothing.
 void ScalePicture(PageState *page, const char *size);
 void ChooseVideoFormat(PageState *page, int video);
 // With a muxer, the encoder's first pass as the core read its log: its
