@@ -54,7 +54,7 @@ TEST(EncodeRecipe, PassesOfLibx264)
                             "-fps_mode passthrough -r:v 24000/1001 -f null -");
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -map 0:v:0 -map 0:2 -c:v libx264 -preset medium "
-                            "-b:v 1234k -bf 3 -g 250 -x264-params ratetol=0.1 -pass 2 "
+                            "-b:v 1234k -bf 3 -g 250 -x264-params ratetol=0.2 -pass 2 "
                             "-passlogfile /tmp/s/x264 -fps_mode passthrough -r:v 24000/1001 "
                             "-c:a copy -f avi out.avi");
 }
@@ -224,7 +224,7 @@ TEST(EncodeRecipe, FilesAndAttachmentsOfThePlan)
     ASSERT_TRUE(PassCommand(recipe, 2, &line));
     EXPECT_EQ(Quoted(line), "ffmpeg -i in.mkv -i /tmp/s/audio.aac -i sub.srt -map 0:v:0 -map 0:1 "
                             "-map 1:0 -map 2:0 -c:v libx264 -preset medium -b:v 1234k -bf 3 -g 250 "
-                            "-x264-params ratetol=0.1 -pass 2 -passlogfile /tmp/s/x264 -c:a copy "
+                            "-x264-params ratetol=0.2 -pass 2 -passlogfile /tmp/s/x264 -c:a copy "
                             "-c:s copy "
                             "-attach fonts/Sans.ttf -metadata:s:t:0 mimetype=font/ttf "
                             "-f matroska out.mkv");

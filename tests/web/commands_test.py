@@ -146,11 +146,11 @@ class CommandsTest(unittest.TestCase):
     def test_the_lines_run_as_printed_make_the_file(self):
         """A video chosen on the page (a moving picture with noise, at
         30000/1001 fps with audio at 44100 Hz, its name with a space), the
-        lines run as printed: the file lands within 1.5 % of the target (a
-        plain two-pass misses by what the encoder's rate control misses: at
-        the recipe's rate tolerance this clip's MP4 lands 1.05 % over, at
-        x264's own one 0.28 % under, where the fit tests' clips miss by up
-        to 4.6 %) and holds the video and the new audio track; and the
+        lines run as printed: the file lands within 1 % of the target (a
+        plain two-pass misses by what the encoder's rate control misses:
+        this clip's files by 0.8 % at most at the recipe's rate tolerance,
+        where at a tolerance of 0.1 its MP4 landed 1.05 % over) and holds
+        the video and the new audio track; and the
         ondrel-fit line beside them, run dry, prints the same lines."""
         page = self.page
         with tempfile.TemporaryDirectory(prefix="ondrel-commands-run-") as folder:
@@ -186,7 +186,7 @@ class CommandsTest(unittest.TestCase):
                     for line in lines.splitlines():
                         subprocess.run(["sh", "-c", line], cwd=run, check=True, capture_output=True)
                     made = os.path.join(run, "output." + extension)
-                    self.assertLess(abs(os.path.getsize(made) / TARGET - 1), 0.015)
+                    self.assertLess(abs(os.path.getsize(made) / TARGET - 1), 0.01)
                     kinds = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
                                             "-of", "csv=p=0", made], capture_output=True, text=True,
                                            check=True).stdout.split()
