@@ -2,16 +2,9 @@
 // refuses and packets of no size or time count for nothing, so the plan of a
 // kept stream is the one without them.
 //   node module_exports.mjs ondrel.wasm
-import { readFileSync } from 'node:fs';
+import { loadModule } from './module_io.mjs';
 
-const module = await WebAssembly.compile(readFileSync(process.argv[2]));
-const stubs = {};
-for (const i of WebAssembly.Module.imports(module)) (stubs[i.module] ??= {})[i.name] = () => 52;
-const m = (await WebAssembly.instantiate(module, stubs)).exports;
-
-const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
-const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, b.length - 1)).written; b[n] = 0; };
-const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
+const { m, get, put } = await loadModule(process.argv[2]);
 
 m.start();
 let mkv = -1;
