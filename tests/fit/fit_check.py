@@ -214,8 +214,8 @@ QUIRK_ENCODES = {
 # frames' durations (16 s of video after 1.5 s of empty chunks), so a rate
 # not scaled to the real length misses by a third, or by 6 %.
 # On 5 s with a scene cut, libx264's second pass at its own rate tolerance
-# fell 3 % under, its size barely following its rate; at the recipe's,
-# within 0.2 %.
+# fell 3 % under, its size barely following its rate; at the recipe's
+# (0.2), 0.84 % under.
 PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0.03,
                   'scene_cut_mp4': 0.01}
 
