@@ -40,6 +40,10 @@ extern "C" void *memset(void *to, int byte, size_t bytes)
     return to;
 }
 
+// Whether an index the script gives is one of count rows: a read past them
+// would read the module's other memory.
+static bool Within(int i, int count) { return i >= 0 && i < count; }
+
 static int Out(const char *text)
 {
     snprintf(g_io, sizeof g_io, "%s", text);
@@ -137,7 +141,7 @@ EXPORT(setting_name) int SettingName(int k)
 {
     return k >= 0 && k < PAGE_SETTINGS ? Out(PAGE_SETTING_NAMES[k]) : -1;
 }
-EXPORT(setting) int Setting(int k) { return Out(g_page.streams.setting[k]); }
+EXPORT(setting) int Setting(int k) { return Out(Within(k, PAGE_SETTINGS) ? g_page.streams.setting[k] : ""); }
 EXPORT(setting_shown) bool SettingIsShown(int k) { return SettingShown(k, g_page.streams.choice); }
 EXPORT(set_setting) void SetSetting(int k) { ChangeSetting(&g_page, k, g_io); }
 
@@ -152,18 +156,23 @@ EXPORT(set_video) void SetVideo(int video) { ChooseVideoFormat(&g_page, video); 
 EXPORT(formats) int Formats() { return OfferedFormats(g_page.streams.choice); }
 EXPORT(format_label) int FormatLabel(int format)
 {
-    return Out(g_page.streams.choice ? FORMAT_LABELS[format] : PresetEntry(PRESETS_FORMAT, format));
+    if (g_page.streams.choice)
+        return Out(Within(format, CONTAINER_FORMAT_COUNT) ? FORMAT_LABELS[format] : "");
+    return Out(PresetEntry(PRESETS_FORMAT, format));
 }
 // The audio rows: the groups' while they are rows, then the tracks'.
 EXPORT(group_rows) int GroupRows() { return g_page.streams.groupRows; }
 EXPORT(tracks) int Tracks() { return g_page.streams.tracks; }
 EXPORT(add_row) void AddRow() { AddAudioRow(&g_page); }
 EXPORT(remove_row) void RemoveRow(int row) { RemoveAudioRow(&g_page, row); }
-EXPORT(track_format) int TrackFormat(int i) { return g_page.streams.track[i].format; }
+EXPORT(track_format) int TrackFormat(int i) { return Within(i, g_page.streams.tracks) ? g_page.streams.track[i].format : 0; }
 EXPORT(set_track_format) void SetTrackFormat(int i, int format) { ChooseTrackFormat(&g_page, i, format); }
-EXPORT(track_by_size) bool TrackBySize(int i) { return g_page.streams.track[i].bySize; }
+EXPORT(track_by_size) bool TrackBySize(int i) { return Within(i, g_page.streams.tracks) && g_page.streams.track[i].bySize; }
 EXPORT(set_track_by_size) void SetTrackBySize(int i, bool bySize) { ChooseTrackBySize(&g_page, i, bySize); }
-EXPORT(track_text) int TrackText(int i, int part) { return Out(g_page.streams.track[i].text[part]); }
+EXPORT(track_text) int TrackText(int i, int part)
+{
+    return Out(Within(i, g_page.streams.tracks) && Within(part, TRACK_TEXTS) ? g_page.streams.track[i].text[part] : "");
+}
 EXPORT(set_track_text) void SetTrackText(int i, int part) { ChangeTrackText(&g_page, i, part, g_io); }
 
 // What is wrong with the input or the result, or "".
@@ -310,8 +319,8 @@ EXPORT(attachment_label) int AttachmentRowLabel(int i)
 
 // Group g's file: its name into the buffer; whether its frames count (it was
 // read since the page opened).
-EXPORT(file_name) int FileName(int g) { return Out(g_page.streams.fileName[g]); }
-EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
+EXPORT(file_name) int FileName(int g) { return Out(Within(g, 2) ? g_page.streams.fileName[g] : ""); }
+EXPORT(file_read) bool FileRead(int g) { return Within(g, 2) && g_page.streams.hasFile[g]; }
 
 // A video chosen on the page, as the worker's demuxing library read it: a
 // new source, then each stream (its codec and language in the buffer as

@@ -1,6 +1,7 @@
 // The page's module as a hostile script calls it, under node: a stream it
 // refuses and packets of no size or time count for nothing, so the plan of a
-// kept stream is the one without them.
+// kept stream is the one without them; the rows' readers asked for rows that
+// are not there read nothing (past the module's memory, a read would trap).
 //   node module_exports.mjs ondrel.wasm
 import { loadModule } from './module_io.mjs';
 
@@ -60,5 +61,22 @@ for (const [name, after] of Object.entries(cases)) {
   if (values !== alone) failures.push(`${name}: the plan is ${values}, without them ${alone}`);
 }
 if (mkv < 0) failures.push('no Matroska (ffmpeg) among the containers');
+m.start();
+m.set_container(mkv);
+for (const i of [-1, 64, -1e8, 1e8]) {
+  const read = {
+    setting: () => m.setting(i), format_label: () => m.format_label(i), track_format: () => m.track_format(i),
+    track_by_size: () => m.track_by_size(i), track_text: () => m.track_text(i, 0),
+    track_part: () => m.track_text(0, i), file_name: () => m.file_name(i), file_read: () => m.file_read(i),
+  };
+  for (const [name, call] of Object.entries(read)) {
+    try {
+      const value = call();
+      if (value && get() !== '') failures.push(`${name}(${i}): ${value}, '${get()}'`);
+    } catch (e) {
+      failures.push(`${name}(${i}): ${e.message}`);
+    }
+  }
+}
 for (const f of failures) console.log(f);
 process.exit(failures.length ? 1 : 0);
