@@ -302,6 +302,7 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
             return refusal;
         // Read whole: atoi would take 4294967297 as 1.
         long jobs = strtol(text, 0, 10);
+        static_assert(FIT_JOBS_MAX == 8, "--help and this refusal say 1 to 8");
         request->jobs = jobs >= 1 && jobs <= FIT_JOBS_MAX ? (int)jobs : 0;
         return request->jobs ? 0 : "not 1 to 8";
     }
