@@ -50,7 +50,7 @@ foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp
         scene_cut_mp4
         vfr_phone_avi vfr_avi_refused scale_auto impossible_target impossible_below_audio
         impossible_below_audio_at_bpp impossible_below_overhead impossible_below_overhead_at_bpp
-        impossible_one_frame_avi impossible_one_frame_avi_hevc typed_texts)
+        impossible_one_frame_avi impossible_one_frame_avi_hevc impossible_minute_less typed_texts)
   add_test(NAME fit_${case} COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/fit/fit_check.py
     $<TARGET_FILE:ondrel-fit> ${CMAKE_BINARY_DIR}/fit ${case})
 endforeach()

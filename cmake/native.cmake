@@ -194,6 +194,8 @@ if(ONDREL_WEB_SITE)
     COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/web/module_cases.mjs ${ONDREL_WEB_SITE}/ondrel.wasm
             web_cases.json)
   set_tests_properties(web_module_cases PROPERTIES FIXTURES_REQUIRED web_cases)
+  add_test(NAME web_module_exports
+    COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/web/module_exports.mjs ${ONDREL_WEB_SITE}/ondrel.wasm)
 
   add_test(NAME web_page COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${ONDREL_WEB_SITE})
   add_test(NAME web_containers COMMAND ${PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/containers_test.py

@@ -48,6 +48,11 @@ static bool SlotEach(const double *times, long count, long long num, long long d
     return true;
 }
 
+// How many times the larger of two positive numbers their ratio holds the
+// smaller: ordered as |log ratio|, without log, which the release build's
+// static libm does not link.
+static double FactorApart(double ratio) { return ratio >= 1 ? ratio : 1 / ratio; }
+
 FrameTiming ChooseFrameTiming(ContainerKind container, long long sourceNum, long long sourceDen,
                               long long askedNum, long long askedDen, const double *times,
                               long count)
@@ -62,12 +67,13 @@ FrameTiming ChooseFrameTiming(ContainerKind container, long long sourceNum, long
     for (const auto &rate : COMMON_RATES)
         if ((double)rate[0] / (double)rate[1] > source && SlotEach(times, count, rate[0], rate[1]))
             return {"passthrough", rate[0], rate[1], 0};
-    // None: the common rate nearest the source's, for a constant rate.
+    // None: the common rate nearest the source's by their ratio, for a
+    // constant rate.
     FrameTiming none = {0, 0, 0, HUGE_VAL};
     for (const auto &rate : COMMON_RATES) {
         double ratio = (double)rate[0] / (double)rate[1] / source;
         double best = (double)none.rateNum / (double)(none.rateDen ? none.rateDen : 1) / source;
-        if (!none.rateDen || fabs(log(ratio)) < fabs(log(best)))
+        if (!none.rateDen || FactorApart(ratio) < FactorApart(best))
             none.rateNum = rate[0], none.rateDen = rate[1];
     }
     for (long i = 1; i < count; ++i)

@@ -256,7 +256,9 @@ void RunFfmpegs(const CommandLine lines[], int count, bool withProgress, FfmpegR
         pollfd fds[3 * CHILDREN_MAX];
         for (int i = 0; i < count; ++i) {
             Child &child = children[i];
-            if (child.pid < 0)
+            // One reaped whose group nothing holds may have its number
+            // taken by another process's group.
+            if (child.pid < 0 || !Running(child))
                 continue;
             if (stopNow)
                 kill(-child.pid, SIGTERM);

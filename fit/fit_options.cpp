@@ -298,11 +298,14 @@ static const char *TakeValue(int id, const char *value, FitRequest *request)
         return *value ? 0 : "empty";
     case FO_AUDIO_FROM:
         return ReadAudioFrom(value, &request->audioFrom);
-    case FO_JOBS:
+    case FO_JOBS: {
         if (const char *refusal = ReadDigitsValue(value, text))
             return refusal;
-        request->jobs = atoi(text);
-        return request->jobs < 1 || request->jobs > FIT_JOBS_MAX ? "not 1 to 8" : 0;
+        // Read whole: atoi would take 4294967297 as 1.
+        long jobs = strtol(text, 0, 10);
+        request->jobs = jobs >= 1 && jobs <= FIT_JOBS_MAX ? (int)jobs : 0;
+        return request->jobs ? 0 : "not 1 to 8";
+    }
     case FO_KEEP_LOGS:
         request->keepLogs = value;
         return *value ? 0 : "empty";

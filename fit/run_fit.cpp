@@ -855,10 +855,13 @@ static int RefuseTarget(const FitRequest &request, const SourceInfo &source, con
     SizeText(plan.target, target, sizeof target);
     LeastTarget(request, source, files, plan, MIN_VIDEO_KBPS * 125 * plan.seconds, least,
                 sizeof least);
-    // M:SS.s, to the thousandth under a second (a single frame).
-    int minutes = (int)(plan.seconds / 60), decimals = plan.seconds < 1 ? 3 : 1;
+    // M:SS.s, to the thousandth under a second (a single frame), rounded
+    // before it is split: 59.98 s is 1:00.0.
+    int decimals = plan.seconds < 1 ? 3 : 1;
+    double per = decimals == 3 ? 1000 : 10, shown = floor(plan.seconds * per + 0.5) / per;
+    int minutes = (int)(shown / 60);
     fprintf(stderr, "ondrel-fit: %s cannot hold %d:%0*.*f of video", target, minutes,
-            decimals + 3, decimals, plan.seconds - 60 * minutes);
+            decimals + 3, decimals, shown - 60 * minutes);
     if (!BppChecked(minBpp, own, fps, plan)) {
         fprintf(stderr, " at %g kbps: at least %s\n", MIN_VIDEO_KBPS, least);
         return FIT_USAGE;

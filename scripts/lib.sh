@@ -41,6 +41,13 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# ondrel-cli as it ships, which scripts/cli runs: a release build with the
+# libm functions it calls linked in, which the sanitizers' build does not do.
+build_release_cli() {
+    cmake -S "$ROOT" -B "$BUILD/cli" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$BUILD/cli" -j"$(nproc)" --target ondrel-cli >/dev/null
+}
+
 # build_native / build_win32 [build type [target...]]: every target, or those
 # named; build_web [build type].
 # The native tree runs under the sanitizers, and tests the Windows tree's

@@ -386,21 +386,29 @@ static int g_openings;
 
 int SourceOpenings() { return g_openings; }
 
-bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context)
+// The file at the path opened as Open opens it, its URL kept for opening it
+// again.
+static char g_url[PATH_MAX + 8];
+
+static bool OpenPath(const char *path, AVFormatContext **format, SourceInfo *info)
 {
     ++g_openings;
-    memset(info, 0, sizeof *info);
-    info->video = -1;
     const char *why;
     g_av = LibavCallsLoaded(&why);
     if (!g_av)
         return Refuse(info, "%s", why);
-    static char url[PATH_MAX + 8];
-    if (!FileUrl(path, url, sizeof url, info))
+    if (!FileUrl(path, g_url, sizeof g_url, info))
         return false;
     g_av->av_log_set_level(AV_LOG_QUIET); // the demuxers' own remarks are not ours to print
+    return Open(g_url, format, info);
+}
+
+bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, void *context)
+{
+    memset(info, 0, sizeof *info);
+    info->video = -1;
     AVFormatContext *format = 0;
-    if (!Open(url, &format, info))
+    if (!OpenPath(path, &format, info))
         return false;
     snprintf(info->demuxer, sizeof info->demuxer, "%s", format->iformat->name);
     info->certainty = format->probe_score;
@@ -410,7 +418,7 @@ bool ProbeSource(const char *path, SourceInfo *info, SourceProgress progress, vo
     if (info->fromIndex && !ReadAsIndexed(format)) {
         info->fromIndex = false;
         g_av->avformat_close_input(&format);
-        if (!Open(url, &format, info))
+        if (!Open(g_url, &format, info))
             return false;
     }
     static Span spans[SOURCE_STREAMS_MAX];
@@ -459,18 +467,9 @@ static bool AddTime(double **times, long *count, long *room, double time)
 bool ReadVideoTimes(const char *path, double **times, long *count, double *fileStart,
                     SourceInfo *info)
 {
-    ++g_openings;
     *times = 0, *count = 0;
-    const char *why;
-    g_av = LibavCallsLoaded(&why);
-    if (!g_av)
-        return Refuse(info, "%s", why);
-    static char url[PATH_MAX + 8];
-    if (!FileUrl(path, url, sizeof url, info))
-        return false;
-    g_av->av_log_set_level(AV_LOG_QUIET);
     AVFormatContext *format = 0;
-    if (!Open(url, &format, info))
+    if (!OpenPath(path, &format, info))
         return false;
     // The file's start as ffmpeg takes it off every timestamp: known once
     // its streams have been probed.

@@ -318,8 +318,11 @@ EXPORT(file_read) bool FileRead(int g) { return g_page.streams.hasFile[g]; }
 // "CODEC|LANGUAGE"), then its rate (0/0 unknown), size and length taken into
 // the fields.
 static SourceInfo g_source;
+// Whether the stream last added was taken: its packets count only then.
+static bool g_streamTaken;
 EXPORT(source_start) void SourceStart()
 {
+    g_streamTaken = false;
     g_page.streams.source = 0;
     StartSource(&g_source);
 }
@@ -333,6 +336,7 @@ EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double byte
                                            int sampleRate, int headerBytes, double adtsBytes,
                                            double ticksPerSecond)
 {
+    g_streamTaken = false;
     char *bar = strchr(g_io, '|');
     if (kind < SOURCE_VIDEO || kind > SOURCE_DATA || !bar || !(ticksPerSecond >= 1 && ticksPerSecond < 1e15) ||
         sampleRate < 0)
@@ -348,13 +352,14 @@ EXPORT(source_stream) bool SourceStreamRow(int kind, double packets, double byte
     g_clock = AudioCopyClock{};
     g_ticksPerSecond = (long long)ticksPerSecond;
     g_frameSamples = CopiedFrameSamples(s.codec, sampleRate);
+    g_streamTaken = true;
     return true;
 }
 // A packet of the stream last added, in the order of the file, at this many
 // of its ticks: audio timed as a copy times it, in samples.
 EXPORT(source_packet) void SourcePacket(double bytes, double ticks)
 {
-    if (g_source.streamCount == 0 || !(fabs(ticks) < 1e15))
+    if (!g_streamTaken || !(bytes >= 0 && bytes < 1e15) || !(fabs(ticks) < 1e15))
         return;
     SourceStream &s = g_source.streams[g_source.streamCount - 1];
     CountPacket(&s.sizes, (unsigned long long)bytes);

@@ -91,14 +91,12 @@ static bool Refuse(PageState *page, const char *why, const char *label, const ch
     return true;
 }
 
-// An audio row's name as the page shows it: "Audio A" with the dialog's
-// model, else by its place among the rows (the groups' two first).
-static const char *RowName(const PageState &page, int row, char name[24])
+const char *AudioRowName(const PageState &page, int row, char name[AUDIO_ROW_NAME_SIZE])
 {
     if (page.streams.choice)
-        snprintf(name, 24, "Audio %d", row + 1);
+        snprintf(name, AUDIO_ROW_NAME_SIZE, "Audio %d", row + 1);
     else
-        snprintf(name, 24, "Audio %c", 'A' + row);
+        snprintf(name, AUDIO_ROW_NAME_SIZE, "Audio %c", 'A' + row);
     return name;
 }
 
@@ -106,7 +104,7 @@ static const char *RowName(const PageState &page, int row, char name[24])
 // refuses, in page order, into the page's refusal ("" for none).
 static void CheckTexts(PageState *page)
 {
-    char reason[VALUE_REASON_SIZE], row[24];
+    char reason[VALUE_REASON_SIZE], row[AUDIO_ROW_NAME_SIZE];
     page->refusal[0] = '\0';
     bool muxer = page->streams.choice != 0;
     if (page->fromBitrate &&
@@ -121,14 +119,14 @@ static void CheckTexts(PageState *page)
         for (const auto &l : FIELD_LABELS)
             if (l.id == id && ReadByPass(*page, field.id) &&
                 Refuse(page, Refusal(field.id, field.grammar, PageText(*page, field.id), reason),
-                       l.label, RowName(*page, g, row)))
+                       l.label, AudioRowName(*page, g, row)))
                 return;
     }
     // The groups' sample rates, as --a-sample-rate and --b-sample-rate.
     for (int g = 0; g < page->streams.groupRows; ++g)
         if (SettingShown(SETTING_A_HZ + g, page->streams.choice) &&
             Refuse(page, Refusal(0, GRAMMAR_DIGITS, page->streams.setting[SETTING_A_HZ + g], reason),
-                   "%s Hz", RowName(*page, g, row)))
+                   "%s Hz", AudioRowName(*page, g, row)))
             return;
     for (int i = 0; i < page->streams.tracks; ++i) {
         // As --add-audio reads its KBPS and HZ; by size, a NUMBER of KB;
@@ -136,7 +134,7 @@ static void CheckTexts(PageState *page)
         const PageTrack &t = page->streams.track[i];
         const char *why = t.bySize ? Refusal(0, GRAMMAR_NUMBER, t.text[TRACK_KB], reason)
                                    : Refusal(0, GRAMMAR_KBPS, t.text[TRACK_KBPS], reason);
-        RowName(*page, 2 + i, row);
+        AudioRowName(*page, 2 + i, row);
         if (Refuse(page, why, t.bySize ? "%s KB" : "%s kbps", row) ||
             Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_HZ], reason), "%s Hz", row) ||
             Refuse(page, Refusal(0, GRAMMAR_DIGITS, t.text[TRACK_COUNT], reason), "%s tracks", row))
@@ -189,7 +187,6 @@ void PagePass(PageState *page, int trigger)
         page->written[i] = writes[i].id;
     }
 }
-
 
 // A change runs a pass when the dialog's would; buttons carry no trigger.
 static void AfterChange(PageState *page, int id, bool carriesTrigger)
@@ -372,6 +369,10 @@ void ChangeSetting(PageState *page, int setting, const char *text)
 
 void ScalePicture(PageState *page, const char *size)
 {
+    // No size, no offer: a picture scaled to nothing would make an address
+    // that opens no more.
+    if (!size[0])
+        return;
     ChangeSetting(page, SETTING_RESOLUTION, size);
     page->streams.scaled = true;
 }

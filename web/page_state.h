@@ -80,7 +80,8 @@ void ChooseSizeFromBitrate(PageState *page, bool on, const char *kbps);
 void ChangeSetting(PageState *page, int setting, const char *text);
 // A smaller picture size taken ("WxH", as the bits per pixel verdict offers
 // it): the resolution becomes it, and the encode scales the picture to it.
-// A resolution typed or read from a video is the video's own again.
+// A resolution typed or read from a video is the video's own again; an
+// empty size changes nothing.
 void ScalePicture(PageState *page, const char *size);
 void ChooseVideoFormat(PageState *page, int video);
 // With a muxer, the encoder's first pass as the core read its log: its
@@ -105,6 +106,10 @@ void KeepSourceStream(PageState *page, int i, bool keep);
 // move up (B into A's fields, the first track's row into B's), and a group
 // left over holds no tracks.
 int AudioRows(const PageState &page);
+// An audio row's name as the page shows it: "Audio A" with the dialog's
+// model, else by its place among the rows (the groups' two first).
+const int AUDIO_ROW_NAME_SIZE = 24;
+const char *AudioRowName(const PageState &page, int row, char name[AUDIO_ROW_NAME_SIZE]);
 void AddAudioRow(PageState *page);
 void RemoveAudioRow(PageState *page, int row);
 // A row of the tracks' (i counts from the first after the groups).

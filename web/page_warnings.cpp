@@ -9,8 +9,9 @@ static void StreamName(const PageState &page, const Subject &subject, char *text
 {
     const PlanRequest &p = page.planned;
     int i = subject.index;
+    char row[AUDIO_ROW_NAME_SIZE];
     if (subject.kind == SUBJECT_GROUP) {
-        snprintf(text, size, "Audio %c's file %s", "AB"[i], page.streams.fileName[i]);
+        snprintf(text, size, "%s's file %s", AudioRowName(page, i, row), page.streams.fileName[i]);
     } else if (subject.kind == SUBJECT_KEPT) {
         // Named as its row: its kind and its number among its kind's.
         const SourceStream &s = p.source->streams[p.kept[i]];
@@ -30,10 +31,10 @@ void PageWarnings(const PageState &page, char *text, int size)
     text[0] = '\0';
     for (int i = 0; i < page.plan.findingCount && used < size; ++i) {
         const Finding &f = page.plan.finding[i];
-        char line[320], name[160], a[32], b[32];
+        char line[320], name[160], a[32], b[32], row[AUDIO_ROW_NAME_SIZE];
         switch (f.kind) {
         case FIND_WASTE:
-            snprintf(line, sizeof line, "Audio %c: %s.", "AB"[f.subject.index], f.text);
+            snprintf(line, sizeof line, "%s: %s.", AudioRowName(page, f.subject.index, row), f.text);
             break;
         case FIND_LENGTH_DIFFERS:
             StreamName(page, f.subject, name, sizeof name);

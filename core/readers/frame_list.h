@@ -12,7 +12,9 @@ struct FrameList {
 
 // Stream 0's packets' presentation times in seconds, ascending, into room
 // for up to capacity (the lines of the text are enough); frames 0 where the
-// text is no such list.
+// text is no such list. The text's numbers are read up to the first byte
+// that is none: a NUL must follow its length bytes, as a file read whole
+// has.
 FrameList ReadFrameList(const char *text, long length, double *times, long capacity);
 
 // The packet lines a text holds at most: room enough for ReadFrameList.

@@ -175,6 +175,9 @@ QUIRKS = {
     # jumps by 5 % between whole rates.
     'noisy_half': ['-f', 'lavfi', '-i', 'testsrc2=s=640x360:r=25,noise=alls=10:allf=t', '-t',
                    '0.5', '-c:v', 'libx264', '-crf', '10', '{out}.mkv'],
+    # A length whose tenths round up to the next minute.
+    'minute_less': ['-f', 'lavfi', '-i', 'testsrc2=s=64x36:r=50:d=59.98', '-c:v', 'libx264',
+                    '-preset', 'ultrafast', '{out}.mkv'],
 }
 
 # Quirks cut out of another's file by stream copy, from a moment on: MP4's
@@ -225,8 +228,8 @@ QUIRK_ENCODES = {
 # frames' durations (16 s of video after 1.5 s of empty chunks), so a rate
 # not scaled to the real length misses by a third, or by 6 %.
 # On 5 s with a scene cut, libx264's second pass at its own rate tolerance
-# fell 3 % under, its size barely following its rate; at the recipe's,
-# within 0.2 %.
+# fell 3 % under, its size barely following its rate; at the recipe's
+# (0.2), 0.84 % under.
 PASS2_MISS_MAX = {'vfr_mkv_hevc': 0.1, 'avi_gaps_mkv_hevc': 0.1, 'offset_avi': 0.03,
                   'scene_cut_mp4': 0.01}
 
@@ -982,6 +985,9 @@ IMPOSSIBLE = {
     'one_frame_avi_hevc': ('one_frame', 'avi', 6, ['--vcodec', 'hevc'],
                            r'6 KB cannot hold 0:00\.040 of video at 0\.035 bits per pixel even at '
                            r'320x180: ' + LEAST + '$', [[]]),
+    # 59.98 s said as 1:00.0, not 0:60.0.
+    'minute_less': ('minute_less', 'mkv', 1, ['--min-bpp', '0'],
+                    r'1 KB cannot hold 1:00\.0 of video at 1 kbps: ' + LEAST + '$', [[]]),
 }
 
 

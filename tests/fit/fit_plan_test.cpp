@@ -149,7 +149,8 @@ TEST(FitPlan, JobsOutOfRangeIsAUsageError)
 {
     const struct {
         const char *jobs, *reason;
-    } cases[] = {{"0", "not 1 to 8"}, {"9", "not 1 to 8"}, {"two", nullptr}};
+    } cases[] = {{"0", "not 1 to 8"}, {"9", "not 1 to 8"}, {"4294967297", "not 1 to 8"},
+                 {"two", nullptr}};
     for (const auto &c : cases) {
         Ran ran = RunFitWith({"fit-plan-none.mkv", "/tmp/never-written.mkv", "--size-kb", "150",
                               "--jobs", c.jobs, "--dry-run"});

@@ -42,6 +42,7 @@ void FillBiggest(PageState *page)
     PageStreams &streams = page->streams;
     for (auto &setting : streams.setting)
         strcpy(setting, text.c_str());
+    streams.scaled = true;
     for (int g = 0; g < 2; ++g)
         strcpy(streams.fileName[g], text.c_str());
     strcpy(streams.firstPassName, text.c_str());
@@ -80,6 +81,18 @@ TEST(PageAddress, HoldsTheBiggestStateWhole)
     EXPECT_EQ(Address(read), address);
     EXPECT_STREQ(read.streams.attachments.row[MAX_STREAMS - 1].name, Wide(FILE_NAME_SIZE - 1).c_str());
     EXPECT_EQ(read.streams.attachments.row[MAX_STREAMS - 1].bytes, 1e14 + MAX_STREAMS - 1);
+}
+
+// The size offered taken where none is offered (a script's call) leaves an
+// address that opens again.
+TEST(PageAddress, OpensAgainAfterAnOfferOfNoSizeTaken)
+{
+    static PageState page, read;
+    StartPage(&page);
+    ScalePicture(&page, "");
+    const std::string address = Address(page);
+    StartPage(&read);
+    EXPECT_TRUE(ReadPageAddress(&read, address.c_str())) << address;
 }
 
 // However small the room, what is written is the whole address up to a

@@ -4,16 +4,10 @@
 // table's bits of T N A B S V and the native build's bits of every value.
 //   node module_cases.mjs ondrel.wasm cases.json
 import { readFileSync } from 'node:fs';
+import { loadModule } from './module_io.mjs';
 
 const [wasmPath, casesPath] = process.argv.slice(2);
-const module = await WebAssembly.compile(readFileSync(wasmPath));
-const stubs = {};
-for (const i of WebAssembly.Module.imports(module)) (stubs[i.module] ??= {})[i.name] = () => 52;
-const m = (await WebAssembly.instantiate(module, stubs)).exports;
-
-const io = () => new Uint8Array(m.memory.buffer, m.io(), m.io_size());
-const put = text => { const b = io(), n = new TextEncoder().encodeInto(text, b.subarray(0, b.length - 1)).written; b[n] = 0; };
-const get = () => { const b = io(); return new TextDecoder().decode(b.subarray(0, b.indexOf(0))); };
+const { m, get, put } = await loadModule(wasmPath);
 
 // A NaN's sign bit is left out: a wasm NaN's is the host's.
 function hex(x) {

@@ -343,7 +343,7 @@ TEST(PlanChoices, WarnedAlikeOnThePageAndTheCommandLine)
          }),
          "ondrel-cli: warning: --a-format: ffmpeg's avi writes an empty chunk per byte of eac3 it copies; "
          "choose mkv or mp4, or another format: 'eac3'\n",
-         "Audio A: ffmpeg's avi writes an empty chunk per byte of eac3 it copies; choose mkv or mp4, or another format."},
+         "Audio 1: ffmpeg's avi writes an empty chunk per byte of eac3 it copies; choose mkv or mp4, or another format."},
         {"a first pass and a duration typed", {"--container", "mp4", "--size", "100", "--first-pass", "warned.log", "--duration", "0:01:00"},
          at(CONTAINER_MP4, [&](PageState *p) {
              ChangeText(p, IDC_SIZE_PRESET, "100");
@@ -358,7 +358,7 @@ TEST(PlanChoices, WarnedAlikeOnThePageAndTheCommandLine)
              TakeFileStream(p, 0, stream, "warned.ac3");
          }),
          "ondrel-cli: warning: --a-file lasts 0:00:03.2, the video 0:01:00.0\n",
-         "Audio A's file warned.ac3 lasts 0:00:03.2, the video 0:01:00.0."},
+         "Audio 1's file warned.ac3 lasts 0:00:03.2, the video 0:01:00.0."},
     };
     static PageState page;
     for (const auto &c : cases) {
