@@ -82,7 +82,7 @@ static const char INTRODUCTION[] =
     "Encodes SOURCE's video two-pass with the ffmpeg on PATH (5.1 or later) at\n"
     "the rate that fills the target size, measures the file, and corrects the\n"
     "rate in up to three more passes from the first pass's statistics (fourteen\n"
-    "for a clip of at most 10 s; each at several rates at once by --jobs),\n"
+    "for a clip of at most 2 s; each at several rates at once by --jobs),\n"
     "until OUTPUT lies at or under the target\n"
     "by at most max(0.2 %, what one kbps makes over the length), or one kbps\n"
     "under a rate that lands over it. The container is OUTPUT's extension:\n"

@@ -39,7 +39,7 @@ const int OLDEST_FFMPEG = 501;
 // rate (a few frames' size may grow as the rate's cube).
 const int CORRECTIVE_PASSES = 3;
 const int CORRECTIVE_PASSES_MAX = 14;
-const double SHORT_CLIP_SECONDS = 10;
+const double SHORT_CLIP_SECONDS = 2;
 const int FFMPEG_TAIL_LINES = 10;
 const double VERSION_LIMIT_SECONDS = 10;
 // Each pass's file is read back: its length within this of the plan's.
