@@ -46,6 +46,7 @@ foreach(case avi_h264_ac3 mkv_h264_aac mp4_h264_ac3 mkv_hevc_ac3 mp4_hevc_aac mp
         stop_at_source stop_at_version stop_at_audio stop_at_pass1 stop_at_pass2 stop_at_pass2_at_once
         offset_mp4 offset_avi offset_mkv_hevc vfr_mp4 vfr_mkv_hevc vfr_avi_fps damaged_mp4
         avi_gaps_mp4 avi_gaps_avi avi_gaps_mkv_hevc packed_mp4 packed_mkv rate10_mkv cut_mkv cut_avi rate23.976_mp4_hevc one_frame_mkv
+        still_frame_mp4 noisy_half_mp4 noisy_half_mkv
         scene_cut_mp4
         vfr_phone_avi vfr_avi_refused scale_auto impossible_target impossible_below_audio
         impossible_below_audio_at_bpp impossible_below_overhead impossible_below_overhead_at_bpp

@@ -33,59 +33,116 @@ static double Proportional(const FitWindow &window, const MeasuredPass &pass, do
     return pass.kbps * (aim - window.fixedBytes) / video;
 }
 
+// A size and a rate in logarithms: an encoder's size follows a power of
+// its rate far closer than the rate itself, short clips most of all (a
+// single frame's size grows by a third of its rate's share, a few noisy
+// frames' by three times it).
+struct LogPoint {
+    double rate, size;
+};
+
+static LogPoint LogOf(const MeasuredPass &pass)
+{
+    return {log((double)pass.kbps), log(pass.bytes)};
+}
+
+// The passes at the highest rate known under the target and the lowest
+// over it; -1 for none.
+static void Bracket(const FitWindow &window, const MeasuredPass passes[], int count, int *atUnder,
+                    int *atOver)
+{
+    *atUnder = *atOver = -1;
+    for (int i = 0; i < count; ++i) {
+        const MeasuredPass &pass = passes[i];
+        int *at = pass.bytes <= window.target ? atUnder : atOver;
+        bool under = at == atUnder;
+        if (*at < 0 || (under ? pass.kbps > passes[*at].kbps : pass.kbps < passes[*at].kbps))
+            *at = i;
+    }
+}
+
+// Once a pass has landed on each side: regula falsi between the bracket's
+// ends in logarithms. Where one end has held while the passes after it all
+// landed on the other side, its miss counts half for each such pass (the
+// Illinois rule: else a curved size leaves the step creeping from one end).
+// Where it has held three times (a size that jumps between whole rates, or
+// the encoder's noise), the bracket is halved instead.
+static double Bracketed(const MeasuredPass &low, const MeasuredPass &high, double aim)
+{
+    LogPoint a = LogOf(low), b = LogOf(high);
+    double missA = a.size - log(aim), missB = b.size - log(aim);
+    int held = low.pass < high.pass ? high.pass - low.pass - 1 : low.pass - high.pass - 1;
+    if (held >= 3)
+        return exp((a.rate + b.rate) / 2);
+    double weight = held > 0 ? ldexp(1.0, -held) : 1;
+    if (low.pass < high.pass)
+        missA *= weight;
+    else
+        missB *= weight;
+    return exp(a.rate + (b.rate - a.rate) * missA / (missA - missB));
+}
+
+// All passes on one side: from the nearest, along the slope in logarithms
+// through a second of another pass (the rates of one pass run at once lie
+// a kbps or two apart, where their sizes differ by the encoder's noise as
+// much as by their rates), but never by less than the proportional step
+// (no creeping toward a target far off) nor by more than eight times it
+// (a size that hardly grows says little of how far).
+static double Extrapolated(const FitWindow &window, const MeasuredPass &a,
+                           const MeasuredPass *second, double aim)
+{
+    double proportional = Proportional(window, a, aim);
+    if (!second || !(proportional > 0))
+        return proportional;
+    LogPoint p = LogOf(a), q = LogOf(*second);
+    double slope = (q.size - p.size) / (q.rate - p.rate);
+    // A size that falls as the rate rises says nothing of where to go.
+    if (!(slope > 0))
+        return proportional;
+    double least = log(proportional) - p.rate, step = (log(aim) - p.size) / slope;
+    if (fabs(step) < fabs(least))
+        step = least;
+    if (fabs(step) > 8 * fabs(least))
+        step = 8 * least;
+    return exp(p.rate + step);
+}
+
 int NextRate(const FitWindow &window, const MeasuredPass passes[], int count, double *bytesPerKbps)
 {
     if (count <= 0)
         return 0;
     // The middle of the window leaves room for the encoder's miss either way.
     double aim = window.target - window.tolerance / 2;
-    int under = 0, over = 1 << 30; // the highest rate known under, the lowest over
-    int nearestUnder = -1, nearestOver = -1, nearest = 0;
-    for (int i = 0; i < count; ++i) {
-        const MeasuredPass &pass = passes[i];
-        bool isUnder = pass.bytes <= window.target;
-        int &side = isUnder ? nearestUnder : nearestOver;
-        if (side < 0 || fabs(pass.bytes - aim) < fabs(passes[side].bytes - aim))
-            side = i;
-        if (isUnder && pass.kbps > under)
-            under = pass.kbps;
-        if (!isUnder && pass.kbps < over)
-            over = pass.kbps;
-        if (fabs(pass.bytes - aim) < fabs(passes[nearest].bytes - aim))
+    int atUnder, atOver, nearest = 0;
+    Bracket(window, passes, count, &atUnder, &atOver);
+    // The highest rate known under and the lowest over.
+    int under = atUnder >= 0 ? passes[atUnder].kbps : 0;
+    int over = atOver >= 0 ? passes[atOver].kbps : 1 << 30;
+    for (int i = 0; i < count; ++i)
+        if (fabs(passes[i].bytes - aim) < fabs(passes[nearest].bytes - aim))
             nearest = i;
-    }
-    // Once a pass has landed on each side, the secant between the nearest of
-    // each interpolates; else it runs through the two nearest of different
-    // passes: the rates of one pass run at once lie a kbps or two apart,
-    // where their sizes differ by the encoder's noise as much as by their
-    // rates.
-    if (nearestUnder >= 0 && nearestOver >= 0)
-        nearest = nearestUnder;
+    double rate;
     const MeasuredPass &a = passes[nearest];
-    int second = nearestOver;
-    if (nearestUnder < 0 || nearestOver < 0) {
-        second = -1;
+    if (atUnder >= 0 && atOver >= 0) {
+        rate = Bracketed(passes[atUnder], passes[atOver], aim);
+    } else {
+        int second = -1;
         for (int i = 0; i < count; ++i) {
             bool differs = passes[i].pass != a.pass && passes[i].kbps != a.kbps &&
-                           passes[i].bytes != a.bytes;
+                           passes[i].bytes != a.bytes && passes[i].bytes > 0;
             if (differs &&
                 (second < 0 || fabs(passes[i].bytes - aim) < fabs(passes[second].bytes - aim)))
                 second = i;
         }
+        rate = Extrapolated(window, a, second >= 0 ? &passes[second] : 0, aim);
     }
-    double slope = second >= 0 ? (passes[second].bytes - a.bytes) / (passes[second].kbps - a.kbps)
-                               : 0;
-    double rate = Proportional(window, a, aim);
-    // A size that falls as the rate rises says nothing of where to go.
-    if (slope > 0)
-        rate = a.kbps + (aim - a.bytes) / slope;
     // A rate the plan could not give is no step: the encoders refuse it, or
     // the sizes measured say nothing of it.
     if (!isfinite(rate) || rate < 0.5 || rate >= BITRATE_MAX + 0.5)
         return 0;
-    // The slope of the step taken, the proportional one's too.
-    if (bytesPerKbps)
-        *bytesPerKbps = rate != a.kbps ? (aim - a.bytes) / (rate - a.kbps) : slope;
+    // The bytes a kbps moves the file by on the step taken, from the nearest.
+    if (bytesPerKbps && rate != a.kbps)
+        *bytesPerKbps = (aim - a.bytes) / (rate - a.kbps);
     long long next = llround(rate);
     if (next <= under)
         next = under + 1;

@@ -1,9 +1,11 @@
 // The rate of each corrective pass, stepped from the sizes the passes before
 // it measured. An encoder's size does not follow its rate in proportion, so
-// after the first measure the step is a secant: between the passes nearest
-// the target on each side once one has landed under and one over it, else
-// through the two nearest it of different passes; kept between the rates
-// known to land under and over it.
+// after the first measure the step follows the size's logarithm against the
+// rate's: while every pass lies on one side of the target, along the slope
+// through the two nearest it of different passes, by at least the miss;
+// once passes lie on both sides, by regula falsi between the rates known to
+// land under and over it (the Illinois rule, and halving where one end
+// holds).
 #pragma once
 
 // The file a pass made at a rate (pass 2 on: several rates of one pass may

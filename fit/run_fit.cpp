@@ -34,7 +34,12 @@
 
 // ffmpeg 5.1 is what the container models were checked against.
 const int OLDEST_FFMPEG = 501;
-const int CORRECTIVE_PASSES_MAX = 3;
+// Corrective passes after pass 2; a clip of at most SHORT_CLIP_SECONDS has
+// more, its passes being cheap and its size the least proportional to its
+// rate (a few frames' size may grow as the rate's cube).
+const int CORRECTIVE_PASSES = 3;
+const int CORRECTIVE_PASSES_MAX = 14;
+const double SHORT_CLIP_SECONDS = 2;
 const int FFMPEG_TAIL_LINES = 10;
 const double VERSION_LIMIT_SECONDS = 10;
 // Each pass's file is read back: its length within this of the plan's.
@@ -488,13 +493,18 @@ static int RunRound(const FitRequest &request, const FitPlan &plan, int pass, co
     return FIT_FITS;
 }
 
+static int CorrectivePasses(const FitPlan &plan)
+{
+    return plan.seconds <= SHORT_CLIP_SECONDS ? CORRECTIVE_PASSES_MAX : CORRECTIVE_PASSES;
+}
+
 // "pass 3 of at most 5, 1234 kbps (1230, 1238 beside), target 700 KB,
 // last +0.25 %": the rates run at once, the miss of the last round's first.
 static void PassLabel(int pass, const int rates[], int jobs, const FitPlan &plan,
                       const MeasuredPass *last, char *label, int size)
 {
     int length = snprintf(label, size, "pass %d of at most %d, %d kbps", pass,
-                          2 + CORRECTIVE_PASSES_MAX, rates[0]);
+                          2 + CorrectivePasses(plan), rates[0]);
     for (int job = 1; job < jobs; ++job)
         length += snprintf(label + length, size - length, "%s%d%s", job == 1 ? " (" : ", ",
                            rates[job], job == jobs - 1 ? " beside)" : "");
@@ -519,7 +529,7 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, double en
     FolderOf(request.output, folder);
     // Beside the first run, those of the other rates of a round: as quiet.
     static FfmpegRun runs[FIT_JOBS_MAX];
-    for (int pass = 2; pass <= 2 + CORRECTIVE_PASSES_MAX && !refused &&
+    for (int pass = 2; pass <= 2 + CorrectivePasses(plan) && !refused &&
                        !(under.made && Fits(window, under.bytes));
          ++pass) {
         // The rate one pass at a time takes, from each pass's own; the others
@@ -549,7 +559,7 @@ static int EncodeToFit(const FitRequest &request, const FitPlan &plan, double en
             runs[job].showProgress = run->showProgress && job == 0;
             // From pass 2's time on, each pass that may follow this one as long.
             runs[job].laterSeconds =
-                pass > 2 ? pass2Seconds * (2 + CORRECTIVE_PASSES_MAX - pass) : -1;
+                pass > 2 ? pass2Seconds * (2 + CorrectivePasses(plan) - pass) : -1;
         }
         Candidate made[FIT_JOBS_MAX];
         int statuses[FIT_JOBS_MAX];
@@ -1081,7 +1091,7 @@ static int Fit(const FitRequest &request)
     if (!LineWhole(PassCommand(recipe, 1, &line), "--vf"))
         return FIT_USAGE;
     char label[64];
-    snprintf(label, sizeof label, "pass 1 of at most %d, %d kbps", 2 + CORRECTIVE_PASSES_MAX,
+    snprintf(label, sizeof label, "pass 1 of at most %d, %d kbps", 2 + CorrectivePasses(plan),
              recipe.kbps);
     run.label = label;
     if ((status = RunStep(line, &run)) != FIT_FITS)

@@ -167,6 +167,14 @@ QUIRKS = {
              '-preset', 'ultrafast', '{out}.mkv'],
     'one_frame': ['-f', 'lavfi', '-i', TEST_PICTURE.format(rate=25, seconds=0.04), '-c:v',
                   'libx264', '-preset', 'ultrafast', '{out}.mkv'],
+    # One sharp frame: its size grows by a third of its rate's share, every
+    # pass landing under the target until the rate doubles.
+    'still_frame': ['-f', 'lavfi', '-i', 'testsrc2=s=640x360:r=25', '-frames:v', '1', '-c:v',
+                    'libx264', '-preset', 'ultrafast', '-crf', '5', '{out}.mkv'],
+    # Half a second of noise: its size grows as the rate's cube or more, and
+    # jumps by 5 % between whole rates.
+    'noisy_half': ['-f', 'lavfi', '-i', 'testsrc2=s=640x360:r=25,noise=alls=10:allf=t', '-t',
+                   '0.5', '-c:v', 'libx264', '-crf', '10', '{out}.mkv'],
     # A length whose tenths round up to the next minute.
     'minute_less': ['-f', 'lavfi', '-i', 'testsrc2=s=64x36:r=50:d=59.98', '-c:v', 'libx264',
                     '-preset', 'ultrafast', '{out}.mkv'],
@@ -203,6 +211,12 @@ QUIRK_ENCODES = {
     'cut_avi': ('cut', 'avi', 1200, [], ['h264', 'aac'], None),
     'rate23.976_mp4_hevc': ('rate23.976', 'mp4', 1200, ['--vcodec', 'hevc'], ['hevc'], None),
     'one_frame_mkv': ('one_frame', 'mkv', 6, [], ['h264'], None),
+    'still_frame_mp4': ('still_frame', 'mp4', 20, ['--jobs', '1'], ['h264'],
+                        None),
+    'noisy_half_mp4': ('noisy_half', 'mp4', 100, ['--jobs', '1'], ['h264'],
+                       None),
+    'noisy_half_mkv': ('noisy_half', 'mkv', 100, ['--jobs', '1'], ['h264'],
+                       None),
     # One pass at a time: each rate's own size.
     'scene_cut_mp4': ('scene_cut', 'mp4', 427, ['--jobs', '1'], ['h264', 'ac3'], None),
 }

@@ -45,7 +45,7 @@ TEST(RateSteps, StepsByTable)
     const struct {
         const char *what;
         double fixedBytes;
-        MeasuredPass passes[4];
+        MeasuredPass passes[6];
         int count;
         int next;
     } cases[] = {
@@ -75,9 +75,28 @@ TEST(RateSteps, StepsByTable)
         {"one side", 0, {{1045, 1002500, 2}, {1040, 1001000, 3}, {1100, 1050000, 4}}, 3, 1033},
         // Two rates of pass 3 run at once a kbps apart, their sizes in the
         // encoder's noise (40 B a kbps): through the nearest and pass 2's,
-        // 1010 + 7000 / (16000 / 8) = 1013.5 (through the two nearest, 1010
-        // + 7000 / 40 = 1185).
-        {"noise beside", 0, {{1010, 992000, 3}, {1009, 991960, 3}, {1002, 976000, 2}}, 3, 1014},
+        // the size grows as the rate squared (ln(992/976) / ln(1010/1002) =
+        // 2.04), a step of half the miss: at least the miss, 1010 * 999000 /
+        // 992000 = 1017.1 (through the two nearest, a slope of 0.04 in
+        // logarithms: eight times the miss, 1010 * e^(8 ln(999/992)) = 1068).
+        {"noise beside", 0, {{1010, 992000, 3}, {1009, 991960, 3}, {1002, 976000, 2}}, 3, 1017},
+        // All under, the size growing as the rate to the power ln(850/800) /
+        // ln(1250/1000) = 0.272: 1250 * e^(ln(999/850) / 0.272) = 2265.2 (the
+        // plain secant would creep to 1250 + 149000 / 200 = 1995).
+        {"all under, in logarithms", 0, {{1000, 800000, 2}, {1250, 850000, 3}}, 2, 2265},
+        // A size that hardly grows (a power of 0.016) steps by eight times the
+        // miss, 2000 * e^(8 ln(999/910)) = 4219.1, not e^5.85 times the rate.
+        {"all under, the step bounded", 0, {{1000, 900000, 2}, {2000, 910000, 3}}, 2, 4219},
+        // 2000 over (pass 3), then two passes under: its miss ln(1500/999)
+        // counts half, ln 1300 + ln(2000/1300) * ln(999/980) / (ln(999/980) +
+        // ln(1500/999) / 2) = ln 1349.3 (1325.5 counted whole).
+        {"bracket, one end held", 0,
+         {{1000, 900000, 2}, {2000, 1500000, 3}, {1200, 960000, 4}, {1300, 980000, 5}}, 4, 1349},
+        // Held for three passes: halved in logarithms, sqrt(1390 * 2000) = 1667.3.
+        {"bracket, held three times", 0,
+         {{1000, 900000, 2}, {2000, 1500000, 3}, {1200, 960000, 4}, {1300, 980000, 5},
+          {1380, 995000, 6}, {1390, 997000, 7}},
+         6, 1667},
         // A one-frame file barely grows with its rate: 1 * 999000 / 10 =
         // 99900 kbps is past 64000, a step not taken.
         {"above the range", 0, {{1, 10, 2}}, 1, 0},
