@@ -500,18 +500,24 @@ static int CorrectivePasses(const FitPlan &plan)
 
 // "pass 3 of at most 5, 1234 kbps (1230, 1238 beside), target 700 KB,
 // last +0.25 %": the rates run at once, the miss of the last round's first.
+// The label's length once snprintf has written a part after it: never past
+// the end, where a part is cut.
+static int Appended(int length, int written, int size)
+{
+    return written < 0 ? length : length + written < size ? length + written : size - 1;
+}
+
 static void PassLabel(int pass, const int rates[], int jobs, const FitPlan &plan,
                       const MeasuredPass *last, char *label, int size)
 {
-    int length = snprintf(label, size, "pass %d of at most %d, %d kbps", pass,
-                          2 + CorrectivePasses(plan), rates[0]);
+    int length = Appended(0, snprintf(label, size, "pass %d of at most %d, %d kbps", pass,
+                                      2 + CorrectivePasses(plan), rates[0]), size);
     for (int job = 1; job < jobs; ++job)
-        length += snprintf(label + length, size - length, "%s%d%s", job == 1 ? " (" : ", ",
-                           rates[job], job == jobs - 1 ? " beside)" : "");
-    length += snprintf(label + length, size - length, ", target %.0f KB", plan.target / 1024);
+        length = Appended(length, snprintf(label + length, size - length, "%s%d%s", job == 1 ? " (" : ", ",
+                                           rates[job], job == jobs - 1 ? " beside)" : ""), size);
+    length = Appended(length, snprintf(label + length, size - length, ", target %.0f KB", plan.target / 1024), size);
     if (last)
-        snprintf(label + length, size - length, ", last %+.2f %%",
-                 100 * (last->bytes - plan.target) / plan.target);
+        snprintf(label + length, size - length, ", last %+.2f %%", 100 * (last->bytes - plan.target) / plan.target);
 }
 
 // The passes from pass 2 on; the largest file at or under the target is
