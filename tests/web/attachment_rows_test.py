@@ -15,7 +15,7 @@ import tempfile
 import unittest
 from urllib.parse import quote
 
-from page_input import Chromium, Page, serve
+from page_input import PageTestCase
 from containers_test import bits, flat
 import stream_rows_test
 from stream_rows_test import INPUTS
@@ -62,15 +62,13 @@ ROWS = "[...document.querySelectorAll('#attachments li .track-name')].map(e => e
 BITRATE = "document.getElementById('bitrate').textContent"
 
 
-class AttachmentRowsTest(unittest.TestCase):
+class AttachmentRowsTest(PageTestCase):
     choose_muxer = stream_rows_test.StreamRowsTest.choose_muxer
     enter = stream_rows_test.StreamRowsTest.enter
 
     @classmethod
     def setUpClass(cls):
-        cls.server, url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, url)
+        super().setUpClass()
         cls.files = tempfile.TemporaryDirectory(prefix="ondrel-attachments-test-")
         rng = random.Random(28)
         for name, size in FILES.items():
@@ -79,8 +77,7 @@ class AttachmentRowsTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
+        super().tearDownClass()
         cls.files.cleanup()
 
     @classmethod
@@ -248,4 +245,5 @@ class AttachmentRowsTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CLI = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

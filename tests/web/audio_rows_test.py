@@ -11,7 +11,7 @@ import subprocess
 import sys
 import unittest
 
-from page_input import Chromium, Page, serve
+from page_input import PageTestCase
 
 SITE = CLI = None
 # The page's start as the command line takes it, but for the container.
@@ -55,18 +55,7 @@ def cli(*args):
     return subprocess.run([CLI, *args], capture_output=True, text=True, check=True).stdout.strip()
 
 
-class AudioRowsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server, url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, url)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
-
+class AudioRowsTest(PageTestCase):
     def pick(self, id, label):
         """Arrow presses on the list until it shows the entry."""
         page = self.page
@@ -121,4 +110,5 @@ class AudioRowsTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CLI = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

@@ -11,7 +11,7 @@ import sys
 import tempfile
 import unittest
 
-from page_input import Chromium, Page, serve
+from page_input import PageTestCase
 
 SITE = FIT = None
 FRAMES, FPS = 250, 25
@@ -30,12 +30,10 @@ MADE = [("MP4 (ffmpeg)", "mp4", 0), ("Matroska (ffmpeg)", "mkv", 0), ("AVI (ffmp
 TARGET = 1000000  # bytes: "1MB"
 
 
-class CommandsTest(unittest.TestCase):
+class CommandsTest(PageTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server, url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, url)
+        super().setUpClass()
         cls.files = tempfile.TemporaryDirectory(prefix="ondrel-commands-test-")
         # The page names the source SOURCE.mkv until a video is dropped.
         subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i",
@@ -44,8 +42,7 @@ class CommandsTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
+        super().tearDownClass()
         cls.files.cleanup()
 
     def choose(self, id, label):
@@ -277,4 +274,5 @@ class CommandsTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, FIT = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

@@ -17,7 +17,7 @@ import sys
 import tempfile
 import unittest
 
-from page_input import Chromium, Page, serve
+from page_input import PageTestCase
 
 SITE = CLI = None
 FORMATS = ["mp3-cbr", "mp3-vbr", "ac3", "aac", "eac3", "opus", "flac"]
@@ -142,17 +142,8 @@ def cli_args(s):
     return args
 
 
-class ContainersTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server, url = serve(SITE)
-        cls.browser = Chromium(width=1280, height=1000)
-        cls.page = Page(cls.browser, url)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
+class ContainersTest(PageTestCase):
+    window = dict(width=1280, height=1000)
 
     def select(self, id, index):
         """Arrow presses on the focused list until it shows the entry."""
@@ -431,4 +422,5 @@ class ContainersTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CLI = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

@@ -4,6 +4,7 @@ it, for the browser tests."""
 import json
 import os
 import sys
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
 from chromium import Chromium, serve  # noqa: E402,F401
@@ -179,3 +180,22 @@ class Page:
         """Waits until the video chosen or dropped is read."""
         self.browser.wait_for("!document.getElementById('video-note').hidden"
                               " && !document.getElementById('video-note').textContent.startsWith('Reading')", timeout=30)
+
+
+class PageTestCase(unittest.TestCase):
+    """Tests of the page in one headless Chromium for the class, the site
+    served from `site` (each test's command line names it before the tests
+    run); `window`, the browser's size where the tests want their own."""
+    site = None
+    window = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server, cls.url = serve(PageTestCase.site)
+        cls.browser = Chromium(**cls.window)
+        cls.page = Page(cls.browser, cls.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.shutdown()

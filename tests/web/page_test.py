@@ -14,7 +14,7 @@ import tempfile
 import threading
 import unittest
 
-from page_input import Chromium, Page, serve
+from page_input import Page, PageTestCase
 from chromium import EXAMPLE, QuietHandler
 
 BLUE, RED = "rgb(0, 0, 192)", "rgb(240, 0, 0)"
@@ -62,18 +62,15 @@ TYPED_ADDRESS = ("size-preset=1529947.9%20%20%20%20D5%2F3&size-mul=1&size-div=1&
                  "&b-size=126562.500&b-il-frames=1&frame-overhead=0&source=typed&mode=xvid")
 
 
-class PageTest(unittest.TestCase):
+class PageTest(PageTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server, url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, url)
+        super().setUpClass()
         cls.files = tempfile.TemporaryDirectory(prefix="ondrel-page-test-")
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
+        super().tearDownClass()
         cls.files.cleanup()
 
     def setUp(self):
@@ -639,4 +636,5 @@ class PageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE = sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

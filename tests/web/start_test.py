@@ -11,7 +11,7 @@ import sys
 import tempfile
 import unittest
 
-from page_input import DIALOG_START, Chromium, Page, serve
+from page_input import DIALOG_START, PageTestCase
 
 SITE = CLI = None
 # Today's start, as the command line takes it.
@@ -49,18 +49,7 @@ def cli(*args):
     return run.stdout.strip()
 
 
-class StartTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server, cls.url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, cls.url)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
-
+class StartTest(PageTestCase):
     def value(self, id):
         return self.page.js(f"document.getElementById({json.dumps(id)}).value")
 
@@ -225,4 +214,5 @@ class StartTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CLI = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-from page_input import Chromium, Page, serve
+from page_input import PageTestCase
 from containers_test import AT_ADDRESS, PLAN_VALUE_BITS, bits, flat
 
 SITE = CLI = None
@@ -64,12 +64,10 @@ CHAPTER_VALUES = """(async () => {
 """ + AT_ADDRESS + PLAN_VALUE_BITS + "})()"
 
 
-class StreamRowsTest(unittest.TestCase):
+class StreamRowsTest(PageTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server, url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, url)
+        super().setUpClass()
         cls.files = tempfile.TemporaryDirectory(prefix="ondrel-subtitles-test-")
         for name, text in (("film.srt", SRT), ("film.ass", ASS), ("notes.txt", "no subtitles\n")):
             with open(os.path.join(cls.files.name, name), "w") as f:
@@ -77,8 +75,7 @@ class StreamRowsTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
+        super().tearDownClass()
         cls.files.cleanup()
 
     def choose_muxer(self, label):
@@ -195,4 +192,5 @@ class StreamRowsTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CLI = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

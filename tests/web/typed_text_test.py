@@ -13,7 +13,7 @@ import subprocess
 import sys
 import unittest
 
-from page_input import Chromium, Page, serve
+from page_input import PageTestCase
 
 SITE = CLI = None
 BLUE = "rgb(0, 0, 192)"
@@ -48,18 +48,7 @@ def cli(option, text, drop=(), extra=None):
     return run.returncode, run.stdout.strip(), err.removeprefix("ondrel-cli: ").strip()
 
 
-class TypedTextTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server, cls.url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, cls.url)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
-
+class TypedTextTest(PageTestCase):
     def shown(self):
         return self.page.js("""[document.getElementById('bitrate').textContent,
             getComputedStyle(document.getElementById('bitrate')).color,
@@ -155,4 +144,5 @@ class TypedTextTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CLI = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)

@@ -14,7 +14,7 @@ import tempfile
 import unittest
 from fractions import Fraction
 
-from page_input import Chromium, Page, serve
+from page_input import PageTestCase
 
 SITE = CLI = None
 SHOTS = os.environ.get("ONDREL_SCREENSHOTS", ".")
@@ -66,12 +66,10 @@ def run(*args):
     return subprocess.run(args, capture_output=True, text=True, check=True).stdout
 
 
-class VideoTest(unittest.TestCase):
+class VideoTest(PageTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server, url = serve(SITE)
-        cls.browser = Chromium()
-        cls.page = Page(cls.browser, url)
+        super().setUpClass()
         cls.files = tempfile.TemporaryDirectory(prefix="ondrel-video-test-")
         srt = os.path.join(cls.files.name, "cues.srt")
         with open(srt, "w") as f:
@@ -82,8 +80,7 @@ class VideoTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.shutdown()
+        super().tearDownClass()
         cls.files.cleanup()
 
     def path(self, name):
@@ -181,4 +178,5 @@ class VideoTest(unittest.TestCase):
 
 if __name__ == "__main__":
     SITE, CLI = sys.argv.pop(1), sys.argv.pop(1)
+    PageTestCase.site = SITE
     unittest.main(verbosity=2)
